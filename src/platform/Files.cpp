@@ -1,0 +1,115 @@
+#include "platform/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace files {
+
+bool exists(const QString& path) {
+  if (path.isEmpty()) return false;
+  QFileInfo fi(path);
+  return fi.exists() || fi.isSymLink();
+}
+
+bool isDir(const QString& path) {
+  if (path.isEmpty()) return false;
+  QFileInfo fi(path);
+  return fi.isDir() && !fi.isSymLink();
+}
+
+bool remove(const QString& path) {
+  if (path.isEmpty()) return false;
+  QFileInfo fi(path);
+  if (fi.isSymLink() || !fi.isDir()) return QFile::remove(path);
+  // removeRecursively does not follow links inside the tree.
+  return QDir(path).removeRecursively();
+}
+
+bool makePath(const QString& path) {
+  if (path.isEmpty()) return false;
+  return QDir().mkpath(path);
+}
+
+bool copy(const QString& from, const QString& to) {
+  if (from.isEmpty() || to.isEmpty() || !QFileInfo(from).isFile()) return false;
+  if (exists(to)) return false;
+  return QFile::copy(from, to);
+}
+
+bool copyOverride(const QString& from, const QString& to) {
+  if (from.isEmpty() || to.isEmpty() || !QFileInfo(from).isFile()) return false;
+  if (exists(to) && !remove(to)) return false;
+  return QFile::copy(from, to);
+}
+
+bool rename(const QString& from, const QString& to) {
+  if (from.isEmpty() || to.isEmpty() || exists(to)) return false;
+  return QFile::rename(from, to);
+}
+
+std::optional<QDateTime> modificationTime(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
+  QFileInfo fi(path);
+  if (!fi.exists()) return std::nullopt;
+  return fi.lastModified().toUTC();
+}
+
+QStringList list(const QString& folder) {
+  if (folder.isEmpty()) return {};
+  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                QDir::Name);
+}
+
+bool writeAtomic(const QString& path, const QByteArray& bytes) {
+  if (path.isEmpty()) return false;
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (f.write(bytes) != bytes.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
+std::optional<QByteArray> readAll(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  return f.readAll();
+}
+
+bool isSafeName(const QString& name) {
+  if (name.isEmpty() || name == "." || name == "..") return false;
+  return !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+bool isSafeRelativePath(const QString& relative) {
+  if (relative.isEmpty() || relative.startsWith('/') || relative.contains(QChar(0)) ||
+      relative.contains('\\'))
+    return false;
+  const QStringList parts = relative.split('/', Qt::SkipEmptyParts);
+  if (parts.isEmpty()) return false;
+  for (const QString& p : parts)
+    if (p == "." || p == "..") return false;
+  return true;
+}
+
+QString joinInside(const QString& folder, const QString& relative) {
+  if (folder.isEmpty() || !isSafeRelativePath(relative)) return {};
+  QString base = folder;
+  while (base.size() > 1 && base.endsWith('/')) base.chop(1);
+  return base + '/' + relative;
+}
+
+bool isInside(const QString& folder, const QString& path) {
+  if (folder.isEmpty() || path.isEmpty() || path.contains(QChar(0))) return false;
+  const QString f = QDir::cleanPath(folder);
+  const QString p = QDir::cleanPath(path);
+  if (p == f) return true;
+  const QString prefix = f.endsWith('/') ? f : f + '/';
+  return p.startsWith(prefix);
+}
+
+}  // namespace files

@@ -1,0 +1,46 @@
+#pragma once
+// File-system operations the rest of the code uses. Errors are not thrown:
+// each operation says whether it succeeded and leaves the tree as it was
+// otherwise.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace files {
+
+bool exists(const QString& path);
+bool isDir(const QString& path);
+// Removes a file, or a folder with everything below it. Symbolic links are
+// removed as links, never followed.
+bool remove(const QString& path);
+// Makes the folder and every missing folder above it.
+bool makePath(const QString& path);
+// Copies when the source exists; an existing target is kept (returns false).
+bool copy(const QString& from, const QString& to);
+// Copies when the source exists, replacing the target.
+bool copyOverride(const QString& from, const QString& to);
+// Moves a file, replacing nothing.
+bool rename(const QString& from, const QString& to);
+std::optional<QDateTime> modificationTime(const QString& path);
+// Entry names of a folder (no "." or ".."), sorted by name; empty when the
+// folder is missing.
+QStringList list(const QString& folder);
+// Writes bytes atomically.
+bool writeAtomic(const QString& path, const QByteArray& bytes);
+std::optional<QByteArray> readAll(const QString& path);
+
+// Whether a single file or folder name from outside (a server, a scan, a
+// record) is safe to use as one path component: not empty, not "." or "..",
+// no "/" or "\\", no NUL.
+bool isSafeName(const QString& name);
+// Whether a relative path from outside stays inside a folder once joined:
+// not empty, not absolute, no NUL, and no "." or ".." component.
+bool isSafeRelativePath(const QString& relative);
+// The joined path when `relative` is safe, otherwise empty.
+QString joinInside(const QString& folder, const QString& relative);
+// Whether `path`, once cleaned, lies at or below `folder` (cleaned).
+bool isInside(const QString& folder, const QString& path);
+
+}  // namespace files

@@ -1,0 +1,48 @@
+#pragma once
+// Property lists as Qt values: a dictionary is a QVariantMap, an array a
+// QVariantList, and the leaves are QString, qint64, double, bool, QDateTime
+// (UTC) and QByteArray. Files are read in either the XML or the binary form
+// and written as XML, atomically.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+
+namespace plist {
+
+// Reading. A missing, unreadable or malformed file reads as absent.
+std::optional<QVariant> fromData(const QByteArray& data);
+std::optional<QVariant> readFile(const QString& path);
+// The same, but only a dictionary at the top counts.
+std::optional<QVariantMap> readDictFile(const QString& path);
+std::optional<QVariantMap> dictFromData(const QByteArray& data);
+
+// Writing. Fails (returns empty / false) when the value holds something a
+// property list cannot carry, a non-finite number among them.
+std::optional<QByteArray> toXml(const QVariant& value);
+std::optional<QByteArray> toBinary(const QVariant& value);
+bool writeXmlFile(const QString& path, const QVariant& value);
+
+// Typed look-ups in a dictionary. A value of another type reads as missing;
+// numbers are integers or reals, and a non-finite real reads as missing.
+QString string(const QVariantMap& d, const QString& key, const QString& fallback = QString());
+bool boolean(const QVariantMap& d, const QString& key, bool fallback = false);
+std::optional<qint64> integer(const QVariantMap& d, const QString& key);
+std::optional<double> real(const QVariantMap& d, const QString& key);
+qint64 integer(const QVariantMap& d, const QString& key, qint64 fallback);
+double real(const QVariantMap& d, const QString& key, double fallback);
+std::optional<QVariantMap> dict(const QVariantMap& d, const QString& key);
+std::optional<QVariantList> array(const QVariantMap& d, const QString& key);
+std::optional<QDateTime> date(const QVariantMap& d, const QString& key);
+std::optional<QByteArray> data(const QVariantMap& d, const QString& key);
+
+// The kind a value has as a property-list node, or Invalid for a value that
+// is none of them.
+enum class Kind { Invalid, Dict, Array, String, Integer, Real, Boolean, Date, Data };
+Kind kindOf(const QVariant& v);
+
+}  // namespace plist
