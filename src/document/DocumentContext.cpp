@@ -4,25 +4,31 @@
 #include "platform/Device.h"
 #include "platform/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace docctx {
 
-double pdfScale() { return 1.0; }
-double pdfScaleToScale1() { return 1.0; }
-double pdfScaleToScale1FromPlist() { return 1.0; }
-double userDrawingScale() { return 1.0; }
-double textScaleDownValueWhileExport() { return 1.0; }
+State& state() {
+  static State s;
+  return s;
+}
+
+double pdfScale() { return state().pdfScale; }
+double pdfScaleToScale1() { return state().pdfScaleToScale1; }
+double pdfScaleToScale1FromPlist() { return state().pdfScaleToScale1FromPlist; }
+double userDrawingScale() { return state().userDrawingScale; }
+double textScaleDownValueWhileExport() { return state().textScaleDownValueWhileExport; }
 
 double zoomFactor() {
   const double k = pdfScale() * pdfScaleToScale1();
   return std::isfinite(k) && k > 0 ? k : 1.0;
 }
 
-int currentCommand() { return 0; }
-int fingerToPointGap() { return 30; }
-double viewRotation() { return 0; }
-bool isMetric() { return true; }
+int currentCommand() { return state().currentCommand; }
+int fingerToPointGap() { return state().fingerToPointGap; }
+double viewRotation() { return state().viewRotation; }
+bool isMetric() { return state().isMetric; }
 QColor rulerShapeColor() { return QColor::fromRgbF(1, 0, 0, 1); }
 bool isIPhone() { return device::current().phone; }
 
@@ -32,6 +38,10 @@ double mmToInchesMultiplyValue() { return 0.03937007874016; }
 double meterToFeetsMultiplyValue() { return 3.280839895013; }
 
 qint64 getRoundNumberFromDouble(double value, qint64 roundingTo) {
+  // Guarded: nothing measurable is this long, and the ten added below must
+  // not overflow.
+  if (!std::isfinite(value)) return 0;
+  value = std::clamp(value, -9e18, 9e18);
   const qint64 t = num::toInteger(value);
   const qint64 m = roundingTo != 0 ? t - t % roundingTo : t;
   return value - double(m) > 5.0 ? m + 10 : m;

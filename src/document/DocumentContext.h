@@ -9,6 +9,15 @@
 
 namespace docctx {
 
+struct State {
+  double pdfScale = 1, pdfScaleToScale1 = 1, pdfScaleToScale1FromPlist = 1, userDrawingScale = 1,
+         textScaleDownValueWhileExport = 1;
+  int currentCommand = 0, fingerToPointGap = 30;
+  double viewRotation = 0;
+  bool isMetric = true;
+};
+State& state();
+
 // Drawing screen state.
 double pdfScale();
 double pdfScaleToScale1();
