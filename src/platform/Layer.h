@@ -1,0 +1,147 @@
+#pragma once
+// A layer: one item of the page scene with the geometry model the annotation
+// objects are written against. A layer has bounds with an origin, sits with
+// its anchor point at a position in its superlayer, and carries an affine
+// transform applied about that anchor. It owns its sublayers through its own
+// ordered list (insertion order is drawing order and the order in which a tap
+// lists candidates); QGraphicsItem's childItems() sorts by z and is not used.
+//
+// Ownership: layers live in std::shared_ptr. A layer is the parent item of its
+// sublayers only for painting; its destructor detaches them first, so the
+// QGraphicsItem destructor never deletes a layer some shared_ptr still holds.
+// Whoever owns a scene takes its top layers out before the scene goes
+// (Layer::detachFromScene).
+
+#include <QColor>
+#include <QGraphicsItem>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <memory>
+#include <vector>
+
+class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
+ public:
+  Layer();
+  ~Layer() override;
+  Layer(const Layer&) = delete;
+  Layer& operator=(const Layer&) = delete;
+
+  // Geometry ------------------------------------------------------------
+  QRectF bounds() const { return bounds_; }
+  void setBounds(const QRectF& b);
+  // The anchor point's place in the superlayer.
+  QPointF position() const { return position_; }
+  void setPosition(QPointF p);
+  // The anchor in unit coordinates of the bounds: (0.5, 0.5) is the centre.
+  QPointF anchorPoint() const { return anchor_; }
+  void setAnchorPoint(QPointF a);
+  // The transform about the anchor point (rotation, scale).
+  QTransform affineTransform() const { return affine_; }
+  void setAffineTransform(const QTransform& t);
+  // Relative changes: the rotation or scale is applied before the present
+  // transform, as turning and pinching do.
+  void rotateBy(double radians);
+  void scaleBy(double factor);
+  // Read back from the transform ("transform.rotation.z", "transform.scale").
+  double transformRotation() const;
+  double transformScale() const;
+  // The axis-aligned box of the transformed bounds in the superlayer.
+  QRectF frame() const;
+  // Places an untransformed layer: bounds get the frame's size (origin kept)
+  // and the position follows from the anchor point.
+  void setFrame(const QRectF& f);
+
+  // Depth: the z value among siblings (higher draws above).
+  double depth() const { return zValue(); }
+  void setDepth(double z) { setZValue(z); }
+  // Hidden skips drawing and hit tests of the whole subtree.
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool h);
+
+  QString name() const { return name_; }
+  void setName(const QString& n) { name_ = n; }
+
+  // Looks --------------------------------------------------------------
+  // Image contents, drawn scaled into the bounds.
+  const QImage& contents() const { return contents_; }
+  void setContents(const QImage& image);
+  QColor backgroundColor() const { return background_; }
+  void setBackgroundColor(const QColor& c);
+  double borderWidth() const { return borderWidth_; }
+  void setBorderWidth(double w);
+  QColor borderColor() const { return borderColor_; }
+  void setBorderColor(const QColor& c);
+  double cornerRadius() const { return cornerRadius_; }
+  void setCornerRadius(double r);
+  // Clips contents and sublayers to the (rounded) bounds.
+  bool masksToBounds() const { return masksToBounds_; }
+  void setMasksToBounds(bool m);
+  // Rendering resolution hint; painting is vector, so only kept.
+  double contentsScale() const { return contentsScale_; }
+  void setContentsScale(double s) { contentsScale_ = s; }
+
+  // Sublayers ----------------------------------------------------------
+  const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
+  Layer* superlayer() const { return superlayer_; }
+  void addSublayer(const std::shared_ptr<Layer>& layer);
+  void insertSublayer(const std::shared_ptr<Layer>& layer, size_t index);
+  void removeFromSuperlayer();
+  void removeAllSublayers();
+  // Takes a top layer out of its scene without deleting it.
+  void detachFromScene();
+
+  // Points --------------------------------------------------------------
+  // Converts between this layer's coordinates and another's; a null layer
+  // stands for the scene.
+  QPointF convertPointFrom(QPointF p, const Layer* from) const;
+  QPointF convertPointTo(QPointF p, const Layer* to) const;
+  // Whether a point in this layer's coordinates lies in its bounds.
+  virtual bool containsPoint(QPointF p) const;
+  // The deepest visible layer under a point given in the superlayer's
+  // coordinates, topmost sublayer first; null when none. A layer that does
+  // not mask to its bounds passes the test on to its sublayers even where its
+  // own bounds do not reach (a zero-size container finds its children).
+  Layer* hitTest(QPointF pointInSuperlayer);
+
+  // No implicit animations exist here; kept so callers can say they want
+  // none.
+  static void getAllActionsToDisable() {}
+
+  // QGraphicsItem
+  QRectF boundingRect() const override;
+  QPainterPath shape() const override;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ protected:
+  // What a subclass paints beyond the bounds (strokes, text).
+  virtual QRectF paintedRect() const { return bounds_; }
+  // Draws the layer's own content in its coordinates, above background and
+  // contents and below the border.
+  virtual void paintContent(QPainter*) {}
+  // Call before anything that paintedRect() depends on changes.
+  void geometryWillChange() { prepareGeometryChange(); }
+
+ private:
+  void applyGeometry();
+  void attach(const std::shared_ptr<Layer>& layer);
+  void restack();
+
+  QRectF bounds_;
+  QPointF position_;
+  QPointF anchor_{0.5, 0.5};
+  QTransform affine_;
+  bool hidden_ = false;
+  QString name_;
+  QImage contents_;
+  QColor background_;
+  double borderWidth_ = 0;
+  QColor borderColor_ = Qt::black;
+  double cornerRadius_ = 0;
+  bool masksToBounds_ = false;
+  double contentsScale_ = 1.0;
+  std::vector<std::shared_ptr<Layer>> sublayers_;
+  Layer* superlayer_ = nullptr;
+};

@@ -1,0 +1,86 @@
+#include "platform/LayerText.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+constexpr double kReferenceSize = 100.0;
+}
+
+TextLayer::TextLayer() = default;
+
+void TextLayer::setText(const QString& t) {
+  geometryWillChange();
+  text_ = t;
+  update();
+}
+
+void TextLayer::setFontSize(double s) {
+  geometryWillChange();
+  fontSize_ = std::isfinite(s) && s > 0 ? s : 0.0;
+  update();
+}
+
+void TextLayer::setFontFamily(const QString& f) {
+  geometryWillChange();
+  family_ = f;
+  update();
+}
+
+void TextLayer::setUnderlined(bool u) {
+  underline_ = u;
+  update();
+}
+
+void TextLayer::setTextColor(const QColor& c) {
+  color_ = c;
+  update();
+}
+
+void TextLayer::setAlignment(Alignment a) {
+  alignment_ = a;
+  update();
+}
+
+QFont TextLayer::referenceFont() const {
+  QFont f = family_.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : QFont(family_);
+  if (family_.isEmpty()) f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(int(kReferenceSize));
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setUnderline(underline_);
+  return f;
+}
+
+double TextLayer::factor() const { return fontSize_ / kReferenceSize; }
+
+QSizeF TextLayer::preferredSize() const {
+  if (fontSize_ <= 0) return QSizeF(0, 0);
+  const QFontMetricsF m(referenceFont());
+  const double w = text_.isEmpty() ? 0.0 : m.horizontalAdvance(text_);
+  return QSizeF(w * factor(), m.height() * factor());
+}
+
+QRectF TextLayer::paintedRect() const {
+  const QRectF b = bounds();
+  const QSizeF s = preferredSize();
+  const double x = alignment_ == Alignment::Center ? b.x() + (b.width() - s.width()) / 2 : b.x();
+  return QRectF(QPointF(x, b.y()), s).adjusted(-1, -1, 1, 1);
+}
+
+void TextLayer::paintContent(QPainter* painter) {
+  if (text_.isEmpty() || fontSize_ <= 0) return;
+  const QRectF b = bounds();
+  const QSizeF s = preferredSize();
+  const double x = alignment_ == Alignment::Center ? b.x() + (b.width() - s.width()) / 2 : b.x();
+  const QFont f = referenceFont();
+  const QFontMetricsF m(f);
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setRenderHint(QPainter::TextAntialiasing);
+  painter->translate(x, b.y());
+  painter->scale(factor(), factor());
+  painter->setFont(f);
+  painter->setPen(color_);
+  painter->drawText(QPointF(0, m.ascent()), text_);
+}
