@@ -1,0 +1,242 @@
+#include "PdfDocument.h"
+
+#include <QFile>
+#include <QtMath>
+#include <atomic>
+
+#include "PdfEngine.h"
+
+namespace pdf {
+
+using engine::caught;
+
+// ---- Cancel ----
+
+struct Cancel::Impl {
+  fz_cookie cookie{};
+};
+
+struct CancelAccess {
+  static fz_cookie* cookie(Cancel* c) { return c ? &c->d->cookie : nullptr; }
+};
+
+Cancel::Cancel() : d(std::make_unique<Impl>()) {}
+Cancel::~Cancel() = default;
+void Cancel::cancel() { reinterpret_cast<volatile int&>(d->cookie.abort) = 1; }
+bool Cancel::isCancelled() const { return reinterpret_cast<const volatile int&>(d->cookie.abort) != 0; }
+
+namespace {
+
+std::atomic<quint64> nextContentId{1};
+
+fz_matrix toFz(const double m[6]) {
+  return fz_make_matrix(float(m[0]), float(m[1]), float(m[2]), float(m[3]), float(m[4]), float(m[5]));
+}
+
+// PDF user space to frame pixels of `region` at `scale`: scale and flip only.
+fz_matrix userToRegion(const QRectF& mediaBox, double scale, const QRect& region) {
+  return fz_make_matrix(float(scale), 0, 0, float(-scale), float(-region.x()),
+                        float(mediaBox.height() * scale - region.y()));
+}
+
+QRectF toRect(const fz_rect& r) {
+  return QRectF(QPointF(qMin(r.x0, r.x1), qMin(r.y0, r.y1)), QPointF(qMax(r.x0, r.x1), qMax(r.y0, r.y1)));
+}
+
+// Draws into a fresh white image with `run` (a device and a matrix).
+template <typename RunFn>
+Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
+  Render out;
+  if (region.isEmpty()) {
+    out.error = QStringLiteral("empty region");
+    return out;
+  }
+  fz_context* ctx = engine::context();
+  if (!ctx) {
+    out.error = QStringLiteral("no MuPDF context");
+    return out;
+  }
+  QImage image(region.size(), QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) {
+    out.error = QStringLiteral("out of memory for the image");
+    return out;
+  }
+  image.fill(Qt::white);
+  fz_cookie* volatile cookie = CancelAccess::cookie(cancel);
+  fz_pixmap* volatile pix = nullptr;
+  fz_device* volatile dev = nullptr;
+  volatile bool failed = false;
+  QString message;
+  fz_try(ctx) {
+    pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), region.width(), region.height(), nullptr, 1,
+                                  int(image.bytesPerLine()), image.bits());
+    dev = fz_new_draw_device(ctx, fz_identity, pix);
+    run(ctx, dev, ctm, fz_make_rect(0, 0, float(region.width()), float(region.height())), cookie);
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev);
+    fz_drop_pixmap(ctx, pix);
+  }
+  fz_catch(ctx) {
+    failed = true;
+    message = caught(ctx);
+  }
+  if (cancel && cancel->isCancelled()) {
+    out.cancelled = true;
+    return out;
+  }
+  if (failed) {
+    out.error = message;
+    return out;
+  }
+  out.image = std::move(image);
+  return out;
+}
+
+}  // namespace
+
+// ---- PageContent ----
+
+struct PageContent::List {
+  fz_display_list* list = nullptr;
+  ~List() {
+    if (list) fz_drop_display_list(engine::context(), list);
+  }
+};
+
+PageContent::~PageContent() = default;
+
+QSize PageContent::frameSize(double scale) const {
+  return QSize(qMax(1, qCeil(mediaBox_.width() * scale - 1e-6)), qMax(1, qCeil(mediaBox_.height() * scale - 1e-6)));
+}
+
+Render PageContent::render(const QRect& region, double scale, Cancel* cancel) const {
+  fz_matrix ctm = fz_concat(toFz(pageToUser_), userToRegion(mediaBox_, scale, region));
+  fz_display_list* list = list_->list;
+  return draw(region, ctm, cancel, [list](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect scissor, fz_cookie* c) {
+    fz_run_display_list(ctx, list, dev, m, scissor, c);
+  });
+}
+
+// ---- Page ----
+
+struct Page::Impl {
+  fz_page* page = nullptr;
+  ~Impl() {
+    if (page) fz_drop_page(engine::context(), page);
+  }
+};
+
+Page::~Page() = default;
+
+Render Page::renderDirect(const QRect& region, double scale, Cancel* cancel) const {
+  fz_matrix ctm = fz_concat(toFz(content_->pageToUser_), userToRegion(content_->mediaBox_, scale, region));
+  fz_page* page = d->page;
+  return draw(region, ctm, cancel, [page](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect, fz_cookie* c) {
+    fz_run_page(ctx, page, dev, m, c);
+  });
+}
+
+// ---- Document ----
+
+struct Document::Impl {
+  pdf_document* doc = nullptr;
+  ~Impl() {
+    if (doc) pdf_drop_document(engine::context(), doc);
+  }
+};
+
+Document::~Document() = default;
+
+std::unique_ptr<Document> Document::open(const QString& path, QString* error) {
+  auto fail = [error](const QString& m) -> std::unique_ptr<Document> {
+    if (error) *error = m;
+    return nullptr;
+  };
+  if (!QFile::exists(path)) return fail(QStringLiteral("no file at %1").arg(path));
+  fz_context* ctx = engine::context();
+  if (!ctx) return fail(QStringLiteral("no MuPDF context"));
+  const QByteArray local = QFile::encodeName(path);
+  pdf_document* volatile doc = nullptr;
+  volatile int count = 0;
+  QString message;
+  fz_try(ctx) {
+    doc = pdf_open_document(ctx, local.constData());
+    count = pdf_count_pages(ctx, doc);
+  }
+  fz_catch(ctx) {
+    message = caught(ctx);
+    if (doc) pdf_drop_document(ctx, doc);
+    doc = nullptr;
+  }
+  if (!doc) return fail(message.isEmpty() ? QStringLiteral("not a PDF file") : message);
+  std::unique_ptr<Document> result(new Document);
+  result->d = std::make_unique<Impl>();
+  result->d->doc = doc;
+  result->pageCount_ = count;
+  return result;
+}
+
+std::shared_ptr<Page> Document::loadPage(int index, QString* error) const {
+  auto fail = [error](const QString& m) -> std::shared_ptr<Page> {
+    if (error) *error = m;
+    return nullptr;
+  };
+  if (index < 0 || index >= pageCount_) return fail(QStringLiteral("no page %1").arg(index + 1));
+  fz_context* ctx = engine::context();
+  pdf_page* volatile page = nullptr;
+  fz_display_list* volatile list = nullptr;
+  fz_rect media = fz_make_rect(0, 0, 612, 792);
+  fz_rect crop = fz_empty_rect;
+  fz_matrix pageCtm = fz_identity;
+  volatile int rotate = 0;
+  volatile bool failed = false;
+  QString message;
+  fz_try(ctx) {
+    page = pdf_load_page(ctx, d->doc, index);
+    pdf_obj* box = pdf_dict_get_inheritable(ctx, page->obj, PDF_NAME(MediaBox));
+    if (pdf_is_array(ctx, box)) {
+      fz_rect r = pdf_to_rect(ctx, box);
+      if (!fz_is_empty_rect(r)) media = r;
+    }
+    rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page->obj, PDF_NAME(Rotate)));
+    crop = pdf_bound_page(ctx, page);
+    pdf_page_transform(ctx, page, nullptr, &pageCtm);
+    list = fz_new_display_list_from_page(ctx, &page->super);
+  }
+  fz_catch(ctx) {
+    failed = true;
+    message = caught(ctx);
+  }
+  if (failed) {
+    if (list) fz_drop_display_list(ctx, list);
+    if (page) fz_drop_page(ctx, &page->super);
+    return fail(message);
+  }
+  auto content = std::shared_ptr<PageContent>(new PageContent);
+  content->list_ = std::make_shared<PageContent::List>();
+  content->list_->list = list;
+  content->mediaBox_ = toRect(media);
+  content->id_ = nextContentId++;
+  const fz_matrix inv = fz_invert_matrix(pageCtm);
+  const double m[6] = {inv.a, inv.b, inv.c, inv.d, inv.e, inv.f};
+  std::copy(std::begin(m), std::end(m), content->pageToUser_);
+
+  std::shared_ptr<Page> result(new Page);
+  result->d = std::make_unique<Page::Impl>();
+  result->d->page = &page->super;
+  result->content_ = std::move(content);
+  // The crop box in user space, for callers that want to know it.
+  result->cropBox_ = toRect(fz_transform_rect(crop, inv));
+  result->rotation_ = ((rotate % 360) + 360) % 360;
+  result->index_ = index;
+  return result;
+}
+
+QTransform frameToUser(const QRectF& mediaBox) {
+  // Frame (x, y) at scale 1 is the user point (x, height - y).
+  return QTransform(1, 0, 0, -1, 0, mediaBox.height());
+}
+
+}  // namespace pdf

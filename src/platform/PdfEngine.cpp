@@ -1,0 +1,65 @@
+#include "PdfEngine.h"
+
+#include <QLoggingCategory>
+#include <mutex>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcMupdf, "pz.pdf")
+
+namespace pdf::engine {
+namespace {
+
+struct Engine {
+  std::mutex locks[FZ_LOCK_MAX];
+  fz_locks_context lockContext{};
+  fz_context* base = nullptr;
+  std::thread::id owner;
+
+  Engine() {
+    lockContext.user = this;
+    lockContext.lock = [](void* user, int lock) { static_cast<Engine*>(user)->locks[lock].lock(); };
+    lockContext.unlock = [](void* user, int lock) { static_cast<Engine*>(user)->locks[lock].unlock(); };
+    base = fz_new_context(nullptr, &lockContext, FZ_STORE_DEFAULT);
+    owner = std::this_thread::get_id();
+    if (base) {
+      route(base);
+      fz_try(base) { fz_register_document_handlers(base); }
+      fz_catch(base) { qCWarning(lcMupdf) << "document handlers:" << fz_caught_message(base); }
+    }
+  }
+
+  static void route(fz_context* ctx) {
+    fz_set_warning_callback(ctx, [](void*, const char* m) { qCDebug(lcMupdf) << "warning:" << m; }, nullptr);
+    fz_set_error_callback(ctx, [](void*, const char* m) { qCDebug(lcMupdf) << "error:" << m; }, nullptr);
+  }
+};
+
+// Never destroyed: pages may still be released during static destruction.
+Engine& instance() {
+  static Engine* e = new Engine;
+  return *e;
+}
+
+struct ThreadContext {
+  fz_context* ctx = nullptr;
+  ~ThreadContext() {
+    if (ctx) fz_drop_context(ctx);
+  }
+};
+
+}  // namespace
+
+fz_context* context() {
+  Engine& e = instance();
+  if (std::this_thread::get_id() == e.owner || !e.base) return e.base;
+  thread_local ThreadContext t;
+  if (!t.ctx) {
+    t.ctx = fz_clone_context(e.base);
+    if (t.ctx) Engine::route(t.ctx);
+  }
+  return t.ctx;
+}
+
+QString caught(fz_context* ctx) { return QString::fromUtf8(fz_caught_message(ctx)); }
+
+}  // namespace pdf::engine

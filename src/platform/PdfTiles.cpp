@@ -1,0 +1,232 @@
+#include "PdfTiles.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+#include <QtMath>
+#include <algorithm>
+#include <cstring>
+
+namespace pdf {
+
+size_t qHash(const TileKey& k, size_t seed) {
+  return ::qHashMulti(seed, k.source, k.scaleBits, k.col, k.row);
+}
+
+quint64 scaleBits(double scale) {
+  quint64 bits;
+  std::memcpy(&bits, &scale, sizeof bits);
+  return bits;
+}
+
+// ---- TileCache ----
+
+TileCache::TileCache(qint64 maxBytes) : max_(maxBytes) {}
+
+TileCache& TileCache::shared() {
+  static TileCache cache(160LL * 1024 * 1024);
+  return cache;
+}
+
+const QImage* TileCache::find(const TileKey& key) {
+  auto it = index_.find(key);
+  if (it == index_.end()) return nullptr;
+  order_.splice(order_.begin(), order_, it.value());
+  return &it.value()->image;
+}
+
+void TileCache::insert(const TileKey& key, const QImage& image) {
+  auto it = index_.find(key);
+  if (it != index_.end()) {
+    bytes_ -= it.value()->image.sizeInBytes();
+    order_.erase(it.value());
+    index_.erase(it);
+  }
+  order_.push_front({key, image});
+  index_.insert(key, order_.begin());
+  bytes_ += image.sizeInBytes();
+  trim();
+}
+
+void TileCache::removeSource(quint64 source) {
+  for (auto it = order_.begin(); it != order_.end();) {
+    if (it->key.source == source) {
+      bytes_ -= it->image.sizeInBytes();
+      index_.remove(it->key);
+      it = order_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TileCache::clear() {
+  order_.clear();
+  index_.clear();
+  bytes_ = 0;
+}
+
+void TileCache::setMaxBytes(qint64 maxBytes) {
+  max_ = maxBytes;
+  trim();
+}
+
+void TileCache::trim() {
+  // The newest entry always stays, even when it alone is above the bound.
+  while (bytes_ > max_ && order_.size() > 1) {
+    auto last = std::prev(order_.end());
+    bytes_ -= last->image.sizeInBytes();
+    index_.remove(last->key);
+    order_.erase(last);
+  }
+}
+
+RenderFn listRenderer(std::shared_ptr<const PageContent> content) {
+  return [content](const QRect& region, double scale, Cancel& cancel) {
+    Render r = content->render(region, scale, &cancel);
+    return r.ok() ? r.image : QImage();
+  };
+}
+
+// ---- TileRenderer ----
+
+namespace {
+
+QThreadPool& pool() {
+  static QThreadPool* p = [] {
+    auto* tp = new QThreadPool;
+    tp->setMaxThreadCount(qBound(2, QThread::idealThreadCount() - 1, 4));
+    tp->setExpiryTimeout(30000);
+    return tp;
+  }();
+  return *p;
+}
+
+}  // namespace
+
+struct TileRenderer::Job {
+  Cancel cancel;
+};
+
+// Shared with the workers; only the main thread reads or clears `owner`.
+struct TileRenderer::Link {
+  TileRenderer* owner = nullptr;
+};
+
+int TileRenderer::workerCount() { return pool().maxThreadCount(); }
+
+TileRenderer::TileRenderer(quint64 source, RenderFn render, double scale, QSize frameSize, QObject* parent)
+    : QObject(parent),
+      source_(source),
+      render_(std::move(render)),
+      scale_(scale),
+      frameSize_(frameSize),
+      link_(std::make_shared<Link>()) {
+  link_->owner = this;
+}
+
+TileRenderer::~TileRenderer() { stop(); }
+
+int TileRenderer::columns() const { return (frameSize_.width() + kTileSize - 1) / kTileSize; }
+int TileRenderer::rows() const { return (frameSize_.height() + kTileSize - 1) / kTileSize; }
+
+QRect TileRenderer::tileRect(int col, int row) const {
+  return QRect(col * kTileSize, row * kTileSize, kTileSize, kTileSize).intersected(QRect(QPoint(0, 0), frameSize_));
+}
+
+TileKey TileRenderer::key(int col, int row) const { return TileKey{source_, scaleBits(scale_), col, row}; }
+
+QList<QPoint> TileRenderer::tilesIn(const QRect& rect) const {
+  QList<QPoint> out;
+  const QRect r = rect.intersected(QRect(QPoint(0, 0), frameSize_));
+  if (r.isEmpty()) return out;
+  for (int row = r.top() / kTileSize; row <= r.bottom() / kTileSize; ++row)
+    for (int col = r.left() / kTileSize; col <= r.right() / kTileSize; ++col) out.append(QPoint(col, row));
+  return out;
+}
+
+const QImage* TileRenderer::tile(int col, int row) const { return TileCache::shared().find(key(col, row)); }
+
+bool TileRenderer::hasAll(const QRect& rect) const {
+  for (const QPoint& t : tilesIn(rect))
+    if (!tile(t.x(), t.y())) return false;
+  return true;
+}
+
+void TileRenderer::request(const QRect& visible, int margin) {
+  if (stopped_) return;
+  QList<QPoint> inner = tilesIn(visible);
+  const QPointF centre = QRectF(visible).center();
+  auto dist = [&](const QPoint& t) {
+    return QLineF(QRectF(tileRect(t.x(), t.y())).center(), centre).length();
+  };
+  std::stable_sort(inner.begin(), inner.end(), [&](const QPoint& a, const QPoint& b) { return dist(a) < dist(b); });
+  QList<QPoint> wanted = inner;
+  const QSet<QPoint> innerSet(inner.begin(), inner.end());
+  QList<QPoint> outer;
+  for (const QPoint& t : tilesIn(visible.adjusted(-margin, -margin, margin, margin)))
+    if (!innerSet.contains(t)) outer.append(t);
+  std::stable_sort(outer.begin(), outer.end(), [&](const QPoint& a, const QPoint& b) { return dist(a) < dist(b); });
+  wanted += outer;
+  const QSet<QPoint> wantedSet(wanted.begin(), wanted.end());
+
+  // Drop what scrolled away; a tile already being drawn stops at once.
+  for (auto it = jobs_.begin(); it != jobs_.end();) {
+    if (!wantedSet.contains(it.key())) {
+      it.value()->cancel.cancel();
+      it = jobs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+
+  int priority = int(wanted.size());
+  for (const QPoint& t : wanted) {
+    --priority;
+    if (jobs_.contains(t) || tile(t.x(), t.y())) continue;
+    auto job = std::make_shared<Job>();
+    jobs_.insert(t, job);
+    const QRect region = tileRect(t.x(), t.y());
+    std::shared_ptr<Link> link = link_;
+    RenderFn render = render_;
+    const double scale = scale_;
+    const int col = t.x(), row = t.y();
+    QCoreApplication* app = QCoreApplication::instance();
+    pool().start(
+        [job, link, render, region, scale, col, row, app] {
+          if (job->cancel.isCancelled()) return;
+          QImage image = render(region, scale, job->cancel);
+          if (job->cancel.isCancelled() || !app) return;
+          const bool ok = !image.isNull();
+          QMetaObject::invokeMethod(
+              app,
+              [job, link, col, row, image, ok] {
+                // Late tiles of a stopped or discarded renderer go nowhere.
+                if (!link->owner || job->cancel.isCancelled()) return;
+                link->owner->deliver(col, row, image, ok);
+              },
+              Qt::QueuedConnection);
+        },
+        priority);
+  }
+  if (jobs_.isEmpty()) emit idle();
+}
+
+void TileRenderer::deliver(int col, int row, const QImage& image, bool ok) {
+  jobs_.remove(QPoint(col, row));
+  if (ok) {
+    TileCache::shared().insert(key(col, row), image);
+    emit tileReady(col, row);
+  }
+  if (jobs_.isEmpty()) emit idle();
+}
+
+void TileRenderer::stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  link_->owner = nullptr;
+  for (auto& job : jobs_) job->cancel.cancel();
+  jobs_.clear();
+}
+
+}  // namespace pdf

@@ -1,0 +1,88 @@
+#include "platform/PdfSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QDir>
+
+#include "support/PdfFixtures.h"
+#include "support/TempDir.h"
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST(PdfSnapshot, PageAndOverlayInOneVectorPage) {
+  testsupport::TempDir dir;
+  const QString source = dir.file("source.pdf");
+  ASSERT_TRUE(testsupport::writeDrawnPdf(source, {QSizeF(400, 300)}));
+  // The overlay: a red bar across the lower half, and a text.
+  const QString overlay = dir.file("overlay.pdf");
+  {
+    QPdfWriter w(overlay);
+    w.setResolution(72);
+    w.setPageLayout(QPageLayout(QPageSize(QSizeF(800, 600), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                QPageLayout::Portrait, QMarginsF()));
+    QPainter p(&w);
+    p.fillRect(QRectF(0, 400, 800, 40), Qt::red);
+    p.drawText(QPointF(100, 500), "overlay text");
+  }
+  const QString out = dir.file("snapshot.pdf");
+  pdf::SnapshotPage page;
+  page.sourcePath = source;
+  page.size = QSizeF(800, 600);
+  page.frameToOutput = QTransform::fromScale(2, 2);
+  page.overlayPath = overlay;
+  QString error;
+  ASSERT_TRUE(pdf::writeSnapshot(page, out, &error)) << error.toStdString();
+
+  const QString info = run("pdfinfo", {out});
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+800 x 600 pts"))) << info.toStdString();
+  // Fonts stay embedded (both the page number and the overlay text).
+  const QString fonts = run("pdffonts", {out});
+  EXPECT_TRUE(fonts.contains(" yes ")) << fonts.toStdString();
+
+  ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "72", "-png", "-singlefile", out, dir.file("shot")}), 0);
+  QImage img(dir.file("shot.png"));
+  ASSERT_EQ(img.size(), QSize(800, 600));
+  // The source's square (10..30 points) is doubled to 20..60.
+  EXPECT_LT(qGray(img.pixel(40, 40)), 60);
+  EXPECT_GT(qGray(img.pixel(100, 40)), 230);
+  const QColor bar = img.pixelColor(400, 420);
+  EXPECT_GT(bar.red(), 200);
+  EXPECT_LT(bar.green(), 60);
+}
+
+TEST(PdfSnapshot, FailureLeavesNoFile) {
+  testsupport::TempDir dir;
+  pdf::SnapshotPage page;
+  page.sourcePath = dir.file("missing.pdf");
+  page.size = QSizeF(100, 100);
+  const QString out = dir.file("out.pdf");
+  EXPECT_FALSE(pdf::writeSnapshot(page, out));
+  EXPECT_FALSE(QFile::exists(out));
+
+  QFile junk(dir.file("junk.pdf"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("not a pdf");
+  junk.close();
+  page.sourcePath = junk.fileName();
+  QString error;
+  EXPECT_FALSE(pdf::writeSnapshot(page, out, &error));
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
