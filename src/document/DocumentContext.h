@@ -1,22 +1,13 @@
 #pragma once
-// What the annotation objects read from the application context and the
-// drawing screen's state, in one place: the scales, the settings they follow
-// and the small geometry helpers.
+// What the shape objects, their labels and the sketch path read from the
+// application context and the drawing screen's state: the scales, the
+// settings they follow and the small geometry helpers.
 
 #include <QColor>
 #include <QPointF>
 #include <QString>
 
 namespace docctx {
-
-struct State {
-  double pdfScale = 1, pdfScaleToScale1 = 1, pdfScaleToScale1FromPlist = 1, userDrawingScale = 1,
-         textScaleDownValueWhileExport = 1;
-  int currentCommand = 0, fingerToPointGap = 30;
-  double viewRotation = 0;
-  bool isMetric = true;
-};
-State& state();
 
 // Drawing screen state.
 double pdfScale();

@@ -3,6 +3,7 @@
 // canvas, the selection and the page store. An object is a Layer of some kind
 // that also derives from this interface; layer() gives that layer.
 
+#include "context/QVPdfContainerState.h"
 #include "platform/Layer.h"
 
 #include <QPointF>
@@ -10,14 +11,6 @@
 #include <QVariantMap>
 #include <memory>
 
-// The kind of the selected object.
-enum QVSelectedObjectType {
-  SELECTED_OBJECT_NONE = 0,
-  SELECTED_OBJECT_SHAPE = 1,
-  SELECTED_OBJECT_TEXT = 2,
-  SELECTED_OBJECT_CAMERA = 3,
-  SELECTED_OBJECT_SYMBOL = 6,
-};
 
 class QVAnnotationLayer {
  public:

@@ -1,7 +1,7 @@
 #include "document/QVRulerTextLayer.h"
 
 #include "document/DocumentContext.h"
-#include "document/QVDocumentLinks.h"
+#include "document/QVObjectsContext.h"
 #include "document/QVShapeLayer.h"
 #include "platform/NumberText.h"
 
@@ -215,7 +215,7 @@ QPainter* QVRulerTextLayer::getTextContext(QPainter* c, const QVShapeLayer* shap
   const double f = bounds().height() * t * t;
   const QColor color = textColor();
   c->save();
-  QPointF p = QVDocumentLinks::canvasToExportView(shape->position());
+  QPointF p = objctx::canvasToExportView(shape->position());
   double rho = 0;
   QString text;
   if (shape->shapeType() == SHAPE_TYPE_AREA) {
@@ -234,7 +234,7 @@ QPainter* QVRulerTextLayer::getTextContext(QPainter* c, const QVShapeLayer* shap
     if (d == 0 || d == 180 || d == 360) rho = 0;
     else if (d > 90 && d < 270) rho = alpha + kPi;
     else rho = alpha;
-    p = QVDocumentLinks::canvasToExportView(docctx::getMidPoint(shape->startPoint(), shape->endPoint()));
+    p = objctx::canvasToExportView(docctx::getMidPoint(shape->startPoint(), shape->endPoint()));
     p = docctx::getPoint(p, rho, -2 * f);
     p = docctx::getPoint(p, rho + kPi / 2, -1.3 * f);
     text = isUserDefinedLength_ ? getUserDefinedLengthWithUnits() : getRulerLengthWithUnits();

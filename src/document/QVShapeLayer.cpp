@@ -1,7 +1,8 @@
 #include "document/QVShapeLayer.h"
 
 #include "document/DocumentContext.h"
-#include "document/QVDocumentLinks.h"
+#include "document/QVObjectsContext.h"
+#include "document/QVSubSymbolsLayer.h"
 #include "document/QVShapePath.h"
 #include "platform/NumberText.h"
 #include "platform/Plist.h"
@@ -184,7 +185,7 @@ void QVShapeLayer::highlight() {
   const double s = getScale();
   if (widthFollowsScale() && s > 0) setLineWidth(lineWidthUserDefined_ / s * 2);
   setDepth(0.9);
-  QVSelectionOverlay* overlay = QVDocumentLinks::overlay();
+  QVSubSymbolsLayer* overlay = objctx::subSymbolsLayer();
   if (!overlay) return;
   if (isPlacedFromXml_) {
     overlay->showGoToFormAtPosition(position());
@@ -199,7 +200,7 @@ void QVShapeLayer::unhighlight() {
   const double s = getScale();
   if (widthFollowsScale() && s > 0) setLineWidth(lineWidthUserDefined_ / s);
   setDepth(0.1);
-  if (QVSelectionOverlay* overlay = QVDocumentLinks::overlay()) {
+  if (QVSubSymbolsLayer* overlay = objctx::subSymbolsLayer()) {
     overlay->hide();
     if (isPlacedFromXml_) overlay->hideGotoFormImage();
   }

@@ -1,7 +1,8 @@
 #include "document/QVShapePath.h"
 
 #include "document/DocumentContext.h"
-#include "document/QVDocumentLinks.h"
+#include "document/QVObjectsContext.h"
+#include "document/QVSubSymbolsLayer.h"
 #include "platform/NumberText.h"
 
 #include <cmath>
@@ -10,11 +11,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 bool isFreeStrokeTool(int c) {
-  return c == SKETCH_COMMAND_DRAW_SHAPE || c == SKETCH_COMMAND_MARK_SHAPE || c == SKETCH_COMMAND_DRAW_AREA;
+  return c == COMMAND_DRAW_SHAPE || c == COMMAND_MARK_SHAPE || c == COMMAND_DRAW_AREA;
 }
-bool isRulerTool(int c) { return c == SKETCH_COMMAND_DRAW_RULER || c == SKETCH_COMMAND_EDIT_RULER; }
+bool isRulerTool(int c) { return c == COMMAND_DRAW_RULER || c == COMMAND_EDIT_RULER; }
 bool isLineTool(int c) {
-  return c == SKETCH_COMMAND_DRAW_LINE || c == SKETCH_COMMAND_EDIT_LINE || c == SKETCH_COMMAND_ADJUST_POLYGONS;
+  return c == COMMAND_DRAW_LINE || c == COMMAND_EDIT_LINE || c == COMMAND_ADJUST_POLYGONS;
 }
 
 QPointF pointOfText(const QString& t) { return num::parsePoint(t).value_or(QPointF()); }
@@ -85,13 +86,12 @@ void QVShapePath::setPathStartPoint(QPointF p) {
     path_.moveTo(p);
   }
   isHideRulerTextLayer(!isRulerTool(command));
-  if (command == SKETCH_COMMAND_EDIT_RULER && rulerTextLayer_->isUserDefinedLength())
+  if (command == COMMAND_EDIT_RULER && rulerTextLayer_->isUserDefinedLength())
     rulerTextLayer_->updateUserDefinedLength(userDefinedLength_);
 }
 
 void QVShapePath::showHandles() {
-  if (QVSelectionOverlay* o = QVDocumentLinks::overlay())
-    o->showCircles(false, startPoint_, endPoint_, hooks_.canvasLayer ? hooks_.canvasLayer() : nullptr);
+  if (QVSubSymbolsLayer* o = objctx::subSymbolsLayer()) o->showCircles(false, startPoint_, endPoint_, objctx::canvasLayer());
 }
 
 const Path& QVShapePath::addToShapePath(QPointF p) {

@@ -4,8 +4,10 @@
 // are kept as segments for undo and redo; a ruler is measured by its own
 // label; an area's segments close into a polygon whose surface is computed.
 // Pure geometry: the canvas, the bottom bar and the selection overlay are
-// reached through the hooks below, which the canvas plugs in.
+// reached through the hooks below, which the canvas plugs in, and through
+// the objects' context (the canvas layer and the selection overlay).
 
+#include "context/QVSettings.h"
 #include "document/QVRulerTextLayer.h"
 #include "platform/LayerPath.h"
 
@@ -13,18 +15,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// The tools the sketch distinguishes (values of the settings' current tool).
-enum QVSketchCommand {
-  SKETCH_COMMAND_DRAW_SHAPE = 1,
-  SKETCH_COMMAND_MARK_SHAPE = 2,
-  SKETCH_COMMAND_DRAW_AREA = 3,
-  SKETCH_COMMAND_DRAW_RULER = 5,
-  SKETCH_COMMAND_EDIT_RULER = 7,
-  SKETCH_COMMAND_DRAW_LINE = 8,
-  SKETCH_COMMAND_EDIT_LINE = 9,
-  SKETCH_COMMAND_ADJUST_POLYGONS = 11,
-};
 
 // One stroke: a polyline and the text form of each of its points, in order.
 class QVBezierPath {
@@ -53,8 +43,6 @@ class QVShapePath {
     std::function<void(const Path&)> updateTempLayerPath;
     // The bottom bar enables undo, redo and accept.
     std::function<void(int nextSegmentNo, int nSegments)> updateShapeButtonsEnableDisable;
-    // The canvas layer, in whose coordinates the sketch is.
-    std::function<const Layer*()> canvasLayer;
   };
 
   QVShapePath();

@@ -2,7 +2,10 @@
 // Sets the drawing state the annotation objects read (scales, units, tool,
 // device) and puts the defaults back after each test.
 
-#include "document/DocumentContext.h"
+#include "context/QVHelper.h"
+#include "context/QVPdfContainerState.h"
+#include "context/QVSettings.h"
+#include "document/QVObjectsContext.h"
 #include "platform/Device.h"
 
 #include <QLocale>
@@ -14,30 +17,40 @@ class DocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedDevice_ = device::current();
-    docctx::state() = docctx::State{};
+    QVHelper::resetForTests();
+    objctx::fallback() = objctx::Fallback{};
     setPhone(false);
   }
   void TearDown() override {
-    docctx::state() = docctx::State{};
+    objctx::fallback() = objctx::Fallback{};
+    QVHelper::resetForTests();
     device::setCurrent(savedDevice_);
   }
 
-  static void setPhone(bool phone) { device::setCurrent(*device::profileNamed(phone ? "phone" : "tablet")); }
+
+ public:
+  static QVPdfContainerState* state() { return QVPdfContainerState::instance(); }
+  static QVSettings* settings() { return QVHelper::instance()->settings(); }
+
+  static void setPhone(bool phone) {
+    device::setCurrent(*device::profileNamed(phone ? "phone" : "tablet"));
+    QVHelper::instance()->setIsIPhone(phone);
+  }
   // Zoom factor k relative to the fit scale.
   static void setZoom(double k) {
-    docctx::state().pdfScale = k;
-    docctx::state().pdfScaleToScale1 = 1.0;
+    state()->setPdfScale(float(k));
+    state()->setPdfScaleToScale1(1.0f);
   }
   static void setScales(double pdfScaleToScale1, double fromPlist) {
-    docctx::state().pdfScale = 1.0 / pdfScaleToScale1;
-    docctx::state().pdfScaleToScale1 = pdfScaleToScale1;
-    docctx::state().pdfScaleToScale1FromPlist = fromPlist;
+    state()->setPdfScale(float(1.0 / pdfScaleToScale1));
+    state()->setPdfScaleToScale1(float(pdfScaleToScale1));
+    state()->setPdfScaleToScale1FromPlist(float(fromPlist));
   }
-  static void setDrawingScale(double mmPerUnit) { docctx::state().userDrawingScale = mmPerUnit; }
-  static void setMetric(bool m) { docctx::state().isMetric = m; }
-  static void setCommand(int c) { docctx::state().currentCommand = c; }
-  static void setFingerGap(int g) { docctx::state().fingerToPointGap = g; }
-  static void setViewRotation(double r) { docctx::state().viewRotation = r; }
+  static void setDrawingScale(double mmPerUnit) { state()->setUserDrawingScale(mmPerUnit); }
+  static void setMetric(bool m) { settings()->setIsMetric(m); }
+  static void setCommand(int c) { settings()->setCurrentCommand(c); }
+  static void setFingerGap(int g) { settings()->setFingerToPointGap(g); }
+  static void setViewRotation(double r) { settings()->setViewRotation(float(r)); }
 
  private:
   device::Profile savedDevice_;

@@ -1,4 +1,5 @@
 #include "DocumentFixture.h"
+#include "document/DocumentContext.h"
 #include "document/QVRulerTextLayer.h"
 
 #include <cmath>
@@ -24,8 +25,8 @@ void checkTexts() {
       {500, 0, true, "0 mm"},  // no drawing scale yet
   };
   for (const auto& c : lengths) {
-    docctx::state().userDrawingScale = c.drawingScale;
-    docctx::state().isMetric = c.metric;
+    DocumentTest::setDrawingScale(c.drawingScale);
+    DocumentTest::setMetric(c.metric);
     auto l = QVRulerTextLayer::initWithValues();
     l->setActualValue(c.actualValue);
     EXPECT_EQ(l->getRulerLengthWithUnits(), QString::fromUtf8(c.text)) << c.actualValue;
@@ -39,7 +40,7 @@ void checkTexts() {
     const char* text;
   } typed[] = {{995, true, "990 mm"}, {995, false, "40 in"}, {1000, true, "1000 mm"}, {1000, false, "40 in"}};
   for (const auto& c : typed) {
-    docctx::state().isMetric = c.metric;
+    DocumentTest::setMetric(c.metric);
     auto l = QVRulerTextLayer::initWithStartEndPointsForTextUnderline(QPointF(0, 0), QPointF(100, 0), c.mm);
     EXPECT_EQ(l->text(), QString::fromUtf8(c.text)) << c.mm;
     EXPECT_TRUE(l->isUnderlined());
@@ -59,8 +60,8 @@ void checkTexts() {
       {125000, 10, false, "134.5 ft\u00B2", "134.5 ft2"},
   };
   for (const auto& c : areas) {
-    docctx::state().userDrawingScale = c.drawingScale;
-    docctx::state().isMetric = c.metric;
+    DocumentTest::setDrawingScale(c.drawingScale);
+    DocumentTest::setMetric(c.metric);
     auto l = QVRulerTextLayer::initWithAreaTextPosition(QPointF(5, 5), c.area);
     EXPECT_EQ(l->text(), QString::fromUtf8(c.screen));
     EXPECT_EQ(l->getAreaTextWithUnitsForPdf(), QString::fromUtf8(c.pdf));
@@ -94,31 +95,31 @@ TEST_F(QVRulerTextLayerTest, StandsBesideItsSegmentAndKeepsScreenSize) {
   // A zero-length ruler: above the point, unrotated.
   auto l = QVRulerTextLayer::initWithStartEndPoints(QPointF(50, 50), QPointF(50, 50));
   EXPECT_EQ(l->text(), "0 mm");
-  EXPECT_NEAR(l->position().x(), 50, 1e-9);
-  EXPECT_NEAR(l->position().y(), 50 - 0.7 * 15, 1e-9);
-  EXPECT_NEAR(l->getRotation(), 0, 1e-12);
+  EXPECT_NEAR(l->position().x(), 50, 1e-4);
+  EXPECT_NEAR(l->position().y(), 50 - 0.7 * 15, 1e-4);
+  EXPECT_NEAR(l->getRotation(), 0, 1e-6);
 
   // Beside a vertical segment: right when drawn downwards, left when upwards.
   l->updateLengthAndRotation(QPointF(0, 0), QPointF(0, 100));
-  EXPECT_NEAR(l->position().x(), 10.5, 1e-9);
-  EXPECT_NEAR(l->getRotation(), kPi / 2, 1e-12);
+  EXPECT_NEAR(l->position().x(), 10.5, 1e-4);
+  EXPECT_NEAR(l->getRotation(), kPi / 2, 1e-6);
   l->updateLengthAndRotation(QPointF(0, 100), QPointF(0, 0));
-  EXPECT_NEAR(l->position().x(), -10.5, 1e-9);
+  EXPECT_NEAR(l->position().x(), -10.5, 1e-4);
 
   // Reads along the segment, never upside down.
   l->updateLengthAndRotation(QPointF(100, 100), QPointF(0, 0));
-  EXPECT_NEAR(l->getRotation(), kPi / 4, 1e-12);
+  EXPECT_NEAR(l->getRotation(), kPi / 4, 1e-6);
   EXPECT_EQ(l->text(), "140 mm");
   const QSizeF natural = l->preferredSize();
-  EXPECT_NEAR(l->bounds().width(), 1.5 * natural.width(), 1e-9);
-  EXPECT_NEAR(l->bounds().height(), natural.height(), 1e-9);
+  EXPECT_NEAR(l->bounds().width(), 1.5 * natural.width(), 1e-4);
+  EXPECT_NEAR(l->bounds().height(), natural.height(), 1e-4);
 
   setZoom(2);
   l->updateContentScaleAndOthers(QPointF(0, 0), QPointF(100, 0));
   EXPECT_DOUBLE_EQ(l->fontSize(), 7.5);
   EXPECT_DOUBLE_EQ(l->contentsScale(), 2);
-  EXPECT_NEAR(l->position().y(), -0.7 * 7.5, 1e-9);
-  EXPECT_NEAR(l->getRotation(), kPi / 4, 1e-12);  // the rotation is kept by the bounds refit
+  EXPECT_NEAR(l->position().y(), -0.7 * 7.5, 1e-4);
+  EXPECT_NEAR(l->getRotation(), kPi / 4, 1e-6);  // the rotation is kept by the bounds refit
 }
 
 TEST_F(QVRulerTextLayerTest, TypedLengthKeepsItsUnderlineThroughColourChanges) {

@@ -1,5 +1,5 @@
 #include "DocumentFixture.h"
-#include "document/QVDocumentLinks.h"
+#include "document/QVSubSymbolsLayer.h"
 #include "document/QVShapeLayer.h"
 #include "document/QVShapePath.h"
 #include "platform/Plist.h"
@@ -18,7 +18,6 @@ constexpr double kPi = 3.14159265358979323846;
 class QVShapeLayerTest : public DocumentTest {
  protected:
   void TearDown() override {
-    QVDocumentLinks::overlayProvider() = nullptr;
     DocumentTest::TearDown();
   }
 };
@@ -34,6 +33,13 @@ Path polyline(std::initializer_list<QPointF> pts) {
   return p;
 }
 
+void expectRect(QRectF a, QRectF b) {
+  EXPECT_NEAR(a.x(), b.x(), 1e-5);
+  EXPECT_NEAR(a.y(), b.y(), 1e-5);
+  EXPECT_NEAR(a.width(), b.width(), 1e-5);
+  EXPECT_NEAR(a.height(), b.height(), 1e-5);
+}
+
 QByteArray xml(const QVariantMap& record) { return plist::toXml(record).value_or(QByteArray()); }
 
 QVariantMap element(qint64 type, std::vector<float> coords) {
@@ -41,30 +47,6 @@ QVariantMap element(qint64 type, std::vector<float> coords) {
   for (size_t i = 0; i < coords.size(); ++i) qToLittleEndian(coords[i], bytes.data() + i * 4);
   return QVariantMap{{"type", type}, {"points", bytes}};
 }
-
-struct FakeOverlay : QVSelectionOverlay {
-  QStringList calls;
-  QPointF at;
-  void showAtPosition(QPointF p, bool locked, int type) override {
-    at = p;
-    calls << QString("show %1 %2").arg(locked).arg(type);
-  }
-  void showAtPosition(QPointF p, bool locked, int type, int shapeType) override {
-    at = p;
-    calls << QString("show %1 %2 %3").arg(locked).arg(type).arg(shapeType);
-  }
-  bool showCircles(bool, QPointF, QPointF, const Layer*) override { return true; }
-  bool showCirclesWithLockDelete(bool locked, QPointF s, QPointF e, const Layer* from) override {
-    calls << QString("circles %1 %2,%3 %4,%5 %6").arg(locked).arg(s.x()).arg(s.y()).arg(e.x()).arg(e.y()).arg(from != nullptr);
-    return true;
-  }
-  void showGoToFormAtPosition(QPointF p) override {
-    at = p;
-    calls << "form";
-  }
-  void hideGotoFormImage() override { calls << "hideForm"; }
-  void hide() override { calls << "hide"; }
-};
 
 std::shared_ptr<QVShapeLayer> ruler(QPointF s, QPointF e) {
   auto l = QVShapeLayer::initWithPath(QVShapePath::rulerPathForPerpLines(s, e), SHAPE_TYPE_RULER,
@@ -101,7 +83,7 @@ TEST_F(QVShapeLayerTest, CreationRaisesOneThinSideToTheMinimum) {
 
   // A ruler keeps its path's exact box, however thin.
   auto r = ruler(QPointF(0, 0), QPointF(100, 0));
-  EXPECT_EQ(r->bounds(), QRectF(0, -5, 100, 10));
+  expectRect(r->bounds(), QRectF(0, -5, 100, 10));
   EXPECT_EQ(r->position(), QPointF(50, 0));
 }
 
@@ -294,20 +276,26 @@ TEST_F(QVShapeLayerTest, AThinLineReadBackLiesOnItsEndPoints) {
 }
 
 TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
-  FakeOverlay overlay;
-  QVDocumentLinks::overlayProvider() = [&] { return &overlay; };
   auto canvas = std::make_shared<Layer>();
+  auto overlay = QVSubSymbolsLayer::initWithSubSymbols();
+  objctx::fallback().subSymbolsLayer = overlay.get();
+  objctx::fallback().canvasLayer = canvas.get();
   auto f = QVShapeLayer::initWithPath(polyline({{0, 0}, {40, 40}}), SHAPE_TYPE_NORMAL, QPointF(20, 20), true);
   f->updateOtherInfoWithLineWidth(3, Qt::red);
   f->updateShapeScale(2);  // pinched
   canvas->addSublayer(f);
+  canvas->addSublayer(overlay);
   f->highlight();
   EXPECT_DOUBLE_EQ(f->lineWidth(), 3.0);  // 3 / 2 * 2
   EXPECT_DOUBLE_EQ(f->depth(), 0.9);
+  EXPECT_FALSE(overlay->isHidden());
+  EXPECT_EQ(overlay->position(), QPointF(20, 20));
+  EXPECT_EQ(overlay->selectedObjectType(), SELECTED_OBJECT_SHAPE);
+  EXPECT_EQ(overlay->shapeType(), SHAPE_TYPE_NORMAL);
   f->unhighlight();
   EXPECT_DOUBLE_EQ(f->lineWidth(), 1.5);
   EXPECT_DOUBLE_EQ(f->depth(), 0.1);
-  EXPECT_EQ(overlay.calls, (QStringList{"show 0 1 1", "hide"}));
+  EXPECT_TRUE(overlay->isHidden());
 
   // A clone of the pinched shape keeps the chosen width and draws alike.
   auto c = f->clonedShape();
@@ -318,26 +306,33 @@ TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   EXPECT_DOUBLE_EQ(c->lineWidth(), f->lineWidth());
   EXPECT_EQ(c->superlayer(), nullptr);
 
-  overlay.calls.clear();
   auto r = ruler(QPointF(0, 0), QPointF(100, 0));
   canvas->addSublayer(r);
-  r->setIsLocked(true);
   r->highlight();
   EXPECT_DOUBLE_EQ(r->lineWidth(), 2.0);  // rulers keep their width
-  EXPECT_EQ(overlay.calls, (QStringList{"show 1 1 3", "circles 1 0,0 100,0 1"}));
+  EXPECT_EQ(overlay->shapeType(), SHAPE_TYPE_RULER);
+  EXPECT_FALSE(overlay->circleLayer1()->isHidden());
+  EXPECT_FALSE(overlay->circleLayer2()->isHidden());
+  r->unhighlight();
+  r->setIsLocked(true);
+  r->highlight();
+  EXPECT_TRUE(overlay->deleteLayer()->isHidden());  // locked: no delete marker
   // Rulers and lines do not turn or pinch through the shared operations.
   r->updateObjectRotation(1.0);
   r->updateObjectScale(3.0);
   EXPECT_EQ(r->affineTransform(), QTransform());
 
-  overlay.calls.clear();
   auto room = QVShapeLayer::initWithPath(polyline({{0, 0}, {10, 0}, {10, 10}}), SHAPE_TYPE_AREA, QPointF(5, 5), true);
   room->setIsPlacedFromXml(true);
   room->highlight();
+  EXPECT_FALSE(overlay->gotoFormLayer()->isHidden());
+  EXPECT_TRUE(overlay->lockLayer()->isHidden());
+  EXPECT_EQ(overlay->position(), room->position());
   room->unhighlight();
-  EXPECT_EQ(overlay.calls, (QStringList{"form", "hide", "hideForm"}));
+  EXPECT_TRUE(overlay->gotoFormLayer()->isHidden());
+  EXPECT_TRUE(overlay->isHidden());
 
-  // A ruler clone and a line clone keep their end points.
+  // A ruler clone keeps its end points and label.
   auto rc = r->clonedShape();
   EXPECT_EQ(rc->startPoint(), QPointF(0, 0));
   EXPECT_EQ(rc->endPoint(), QPointF(100, 0));
@@ -351,12 +346,12 @@ TEST_F(QVShapeLayerTest, ZoomKeepsTicksAndLabelAtScreenSize) {
   auto r = ruler(QPointF(0, 0), QPointF(100, 0));
   setZoom(2);
   r->updateForZoom();
-  EXPECT_EQ(r->bounds(), QRectF(0, -2.5, 100, 5));
+  expectRect(r->bounds(), QRectF(0, -2.5, 100, 5));
   EXPECT_DOUBLE_EQ(r->rulerTextLayer()->fontSize(), 7.5);
   EXPECT_NEAR(r->rulerTextLayer()->position().y(), -0.7 * 7.5, 1e-9);
   // A sketch on display is left alone by the refresh.
   QVShapePath sketch;
-  setCommand(SKETCH_COMMAND_DRAW_SHAPE);
+  setCommand(COMMAND_DRAW_SHAPE);
   sketch.setPathStartPoint(QPointF(1, 1));
   sketch.addToShapePath(QPointF(5, 5));
   r->updateRulerPathAndText();
@@ -404,12 +399,10 @@ TEST_F(QVShapeLayerTest, LabelDrawsIntoTheExport) {
   QImage img(300, 200, QImage::Format_ARGB32);
   img.fill(Qt::white);
   auto r = ruler(QPointF(50, 150), QPointF(250, 150));
-  QVDocumentLinks::canvasToExportViewMapper() = [](QPointF p) { return p; };
   {
     QPainter p(&img);
     EXPECT_EQ(r->rulerTextLayer()->getTextContext(&p, r.get()), &p);
   }
-  QVDocumentLinks::canvasToExportViewMapper() = nullptr;
   // Text above and left of the segment's middle.
   int ink = 0, minX = 300, maxY = 0;
   for (int y = 0; y < 200; ++y)

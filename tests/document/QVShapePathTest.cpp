@@ -9,7 +9,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 class QVShapePathTest : public DocumentTest {};
 
-void expectNear(QPointF a, QPointF b, double eps = 1e-9) {
+void expectNear(QPointF a, QPointF b, double eps = 1e-4) {
   EXPECT_NEAR(a.x(), b.x(), eps) << "y " << a.y();
   EXPECT_NEAR(a.y(), b.y(), eps) << "x " << a.x();
 }
@@ -36,7 +36,7 @@ TEST_F(QVShapePathTest, OrthoSnapsHorizontalOrVertical) {
 }
 
 TEST_F(QVShapePathTest, LinearStrokeDrawsToAboveTheFingerAndOrthoWins) {
-  setCommand(SKETCH_COMMAND_DRAW_SHAPE);
+  setCommand(COMMAND_DRAW_SHAPE);
   QVShapePath s;
   s.setIsLinearOn(true);
   s.setPathStartPoint(QPointF(100, 200));
@@ -70,7 +70,7 @@ TEST_F(QVShapePathTest, LinearStrokeDrawsToAboveTheFingerAndOrthoWins) {
 }
 
 TEST_F(QVShapePathTest, CommitsStrokesButNotTaps) {
-  setCommand(SKETCH_COMMAND_DRAW_SHAPE);
+  setCommand(COMMAND_DRAW_SHAPE);
   QVShapePath s;
   std::vector<std::pair<int, int>> buttons;
   s.hooks().updateShapeButtonsEnableDisable = [&](int next, int n) { buttons.emplace_back(next, n); };
@@ -87,7 +87,7 @@ TEST_F(QVShapePathTest, CommitsStrokesButNotTaps) {
 }
 
 TEST_F(QVShapePathTest, ContinueStartsAtTheLastEnd) {
-  setCommand(SKETCH_COMMAND_DRAW_SHAPE);
+  setCommand(COMMAND_DRAW_SHAPE);
   QVShapePath s;
   s.setIsContinueOn(true);
   stroke(s, {{0, 0}, {50, 60}});
@@ -97,7 +97,7 @@ TEST_F(QVShapePathTest, ContinueStartsAtTheLastEnd) {
 }
 
 TEST_F(QVShapePathTest, UndoThenANewStrokeDropsTheUndoneSegment) {
-  setCommand(SKETCH_COMMAND_DRAW_SHAPE);
+  setCommand(COMMAND_DRAW_SHAPE);
   QVShapePath s;
   Path shown;
   s.hooks().updateTempLayerPath = [&](const Path& p) { shown = p; };
@@ -126,7 +126,7 @@ TEST_F(QVShapePathTest, UndoThenANewStrokeDropsTheUndoneSegment) {
 
 TEST_F(QVShapePathTest, RulerEndsShortOfTheFingerWithTicks) {
   setPhone(true);
-  setCommand(SKETCH_COMMAND_DRAW_RULER);
+  setCommand(COMMAND_DRAW_RULER);
   struct Case {
     double k;
     QPointF finger, end;
@@ -151,18 +151,18 @@ TEST_F(QVShapePathTest, RulerEndsShortOfTheFingerWithTicks) {
     for (int i : {2, 4}) {
       const double x = i == 2 ? 0.0 : c.end.x();
       EXPECT_EQ(e[size_t(i)].type, Path::ElementType::Move);
-      EXPECT_NEAR(e[size_t(i)].points[0].x(), x, 1e-9);
-      EXPECT_NEAR(e[size_t(i) + 1].points[0].x(), x, 1e-9);
-      EXPECT_NEAR(std::abs(e[size_t(i)].points[0].y()), h, 1e-9);
-      EXPECT_NEAR(e[size_t(i)].points[0].y(), -e[size_t(i) + 1].points[0].y(), 1e-9);
+      EXPECT_NEAR(e[size_t(i)].points[0].x(), x, 1e-4);
+      EXPECT_NEAR(e[size_t(i) + 1].points[0].x(), x, 1e-4);
+      EXPECT_NEAR(std::abs(e[size_t(i)].points[0].y()), h, 1e-4);
+      EXPECT_NEAR(e[size_t(i)].points[0].y(), -e[size_t(i) + 1].points[0].y(), 1e-4);
     }
-    EXPECT_NEAR(s.rulerTextLayer()->actualValue(), std::abs(c.end.x()), 1e-9);
+    EXPECT_NEAR(s.rulerTextLayer()->actualValue(), std::abs(c.end.x()), 1e-4);
   }
   // On a tablet the end stays 50 points short; a line gets no ticks and
   // hides the label.
   setPhone(false);
   setZoom(1);
-  setCommand(SKETCH_COMMAND_DRAW_LINE);
+  setCommand(COMMAND_DRAW_LINE);
   QVShapePath s;
   s.setPathStartPoint(QPointF(0, 0));
   EXPECT_TRUE(s.rulerTextLayer()->isHidden());
@@ -172,7 +172,7 @@ TEST_F(QVShapePathTest, RulerEndsShortOfTheFingerWithTicks) {
 }
 
 TEST_F(QVShapePathTest, AreaClosesOverDistinctPoints) {
-  setCommand(SKETCH_COMMAND_DRAW_AREA);
+  setCommand(COMMAND_DRAW_AREA);
   QVShapePath s;
   s.setIsContinueOn(true);
   stroke(s, {{0, 0}, {100, 0}});
@@ -191,7 +191,7 @@ TEST_F(QVShapePathTest, AreaClosesOverDistinctPoints) {
 }
 
 TEST_F(QVShapePathTest, NewPathKeepsModesAndLabel) {
-  setCommand(SKETCH_COMMAND_DRAW_SHAPE);
+  setCommand(COMMAND_DRAW_SHAPE);
   QVShapePath s;
   s.setIsOrthoOn(true);
   stroke(s, {{0, 0}, {10, 0}});
