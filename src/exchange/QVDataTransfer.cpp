@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
@@ -128,10 +129,6 @@ void QVDataTransfer::refusedLogin() {
   if (!isRequestFromLoginView_) {
     // Stored credentials the server no longer accepts: ask for new ones
     // rather than open a drawing screen without a user.
-    if (auto* creds = h->loginCredentialsInfo()) {
-      creds->setIsLoggedIn(false);
-      creds->writePlist();
-    }
     isRequestFromLoginView_ = true;
     h->navigateToLoginView();
   }
@@ -354,4 +351,31 @@ void QVDataTransfer::showInternetConnectionErrorMessage() {
 
 void QVDataTransfer::reloadPdfs() {
   if (onReloadPdfs) onReloadPdfs();
+}
+
+// ------------------------------------------------------------ overlay
+
+QVProgressView* QVDataTransfer::progressView() { return progressView_; }
+
+void QVDataTransfer::showProgressWithTitle(const QString& textKey) {
+  isProgressShown_ = true;
+  progressTitle_ = text(textKey);
+  progress_ = 0;
+}
+
+void QVDataTransfer::closeProgressView() {
+  isProgressShown_ = false;
+  progress_ = 1.0;
+}
+
+void QVDataTransfer::setProgress(double value) { progress_ = std::clamp(value, 0.0, 1.0); }
+
+void QVDataTransfer::overlayMessage(const QString&) {}
+
+void QVDataTransfer::showAlert(const QString& title, const QString& message, int tag) {
+  auto* alert = new ui::Alert(title, message);
+  alert->addButton(text("10005"));
+  alert->setTag(tag);
+  alert->setDelegate(this);
+  alert->open();
 }

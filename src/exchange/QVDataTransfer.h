@@ -128,6 +128,11 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   int currentTask() const { return currentTask_; }
   void setCurrentTask(int v) { currentTask_ = v; }
 
+  // The overlay as the transfer last set it (tests, screens).
+  bool isProgressShown() const { return isProgressShown_; }
+  QString progressTitle() const { return progressTitle_; }
+  double progressValue() const { return progress_; }
+
   // Connection alerts shown so far (tests).
   int connectionAlertsShown() const { return connectionAlertsShown_; }
 
@@ -140,9 +145,10 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   void startRun();
   void showAlert(const QString& title, const QString& text, int tag);
   void setProgress(double value);
+  void overlayMessage(const QString& text);
   void refusedLogin();
 
-  QPointer<QVProgressView> progressView_;
+  QVProgressView* progressView_ = nullptr;
   http::Queue* networkQueue_ = nullptr;
   QString photoFileName_{""};
   qint64 totalBytesExpected_ = 0;
@@ -162,4 +168,7 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   int exportPhotosOption_ = 0;
   int currentTask_ = UPLOAD_TASK_NORMAL;
   int connectionAlertsShown_ = 0;
+  bool isProgressShown_ = false;
+  QString progressTitle_;
+  double progress_ = 0;
 };
