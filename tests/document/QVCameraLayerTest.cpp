@@ -5,19 +5,15 @@
 
 #include "document/QVObjectsContext.h"
 #include "document/QVSubSymbolsLayer.h"
+#include "support/ObjectsTestContext.h"
 #include "support/PaintedBox.h"
 #include "support/TempDir.h"
 
 namespace {
 
 struct Camera : ::testing::Test {
-  void SetUp() override {
-    objctx::fallback() = objctx::Fallback();
-    overlay = QVSubSymbolsLayer::initWithSubSymbols();
-    objctx::fallback().subSymbolsLayer = overlay.get();
-  }
-  void TearDown() override { objctx::fallback() = objctx::Fallback(); }
-  std::shared_ptr<QVSubSymbolsLayer> overlay;
+  testsupport::ObjectsTestContext ctx;
+  std::shared_ptr<QVSubSymbolsLayer> overlay = ctx.overlay;
 };
 
 QVariantMap record() {
@@ -29,7 +25,7 @@ QVariantMap record() {
 }  // namespace
 
 TEST_F(Camera, PlacedAtZoomTwoDraws35PointsOnScreen) {
-  objctx::fallback().pdfScale = 2;
+  ctx.state()->setPdfScale(2);
   auto cam = QVCameraLayer::initWithPosition(QPointF(100, 100), "1");
   EXPECT_NEAR(cam->getScale(), 0.5, 1e-9);
   EXPECT_NEAR(cam->frame().width(), 17.5, 1e-9);
@@ -47,7 +43,7 @@ TEST_F(Camera, PlacedAtZoomTwoDraws35PointsOnScreen) {
 }
 
 TEST_F(Camera, RecordRoundTripAtAnotherZoom) {
-  objctx::fallback().pdfScale = 2;
+  ctx.state()->setPdfScale(2);
   auto cam = QVCameraLayer::initWithDictionary(record());
   ASSERT_TRUE(cam);
   EXPECT_NEAR(cam->getRotation(), 1.0, 1e-6);
@@ -66,7 +62,7 @@ TEST_F(Camera, RecordRoundTripAtAnotherZoom) {
 
 TEST_F(Camera, CloneTakesTheNextNumberAndNoPhoto) {
   auto cam = QVCameraLayer::initWithDictionary(record());
-  objctx::fallback().cameraNumber = 9;
+  ctx.state()->setCameraNumber(9);
   auto copy = cam->clonedObject();
   EXPECT_EQ(copy->number, "9");
   EXPECT_EQ(copy->camTextLayer()->text(), "9");
@@ -81,8 +77,7 @@ TEST_F(Camera, CloneTakesTheNextNumberAndNoPhoto) {
 }
 
 TEST_F(Camera, HighlightShowsPhotoAndNumberInTheOverlay) {
-  testsupport::TempDir dir;
-  objctx::fallback().pathPhotos = dir.path();
+  const QString photos = ctx.helper()->pathPhotos();
   auto cam = QVCameraLayer::initWithDictionary(record());
   cam->isLocked = false;
   cam->highlight();
@@ -92,7 +87,7 @@ TEST_F(Camera, HighlightShowsPhotoAndNumberInTheOverlay) {
   EXPECT_EQ(overlay->position(), cam->position());
   EXPECT_EQ(overlay->camTextLayer()->text(), "4");
   EXPECT_FALSE(overlay->photoLayer()->isHidden());  // shown empty: the file is missing
-  EXPECT_EQ(cam->photoPath(), dir.file("p4.jpg"));
+  EXPECT_EQ(cam->photoPath(), photos + "/p4.jpg");
   cam->unhighlight();
   EXPECT_TRUE(overlay->isHidden());
   // Making a camera while something is selected hides the overlay.
@@ -102,8 +97,7 @@ TEST_F(Camera, HighlightShowsPhotoAndNumberInTheOverlay) {
 }
 
 TEST_F(Camera, PhotoNamesStayInsideThePhotoFolder) {
-  testsupport::TempDir dir;
-  objctx::fallback().pathPhotos = dir.path();
+  const QString photos = ctx.helper()->pathPhotos();
   auto cam = QVCameraLayer::initWithPosition(QPointF(), "1");
   for (const char* bad : {"../secret.jpg", "/etc/passwd", "a/../../b.jpg", ".."}) {
     cam->photoFile = bad;
@@ -118,7 +112,7 @@ TEST_F(Camera, NumberLabelAndItsExportDrawing) {
   auto cam = QVCameraLayer::initWithPosition(QPointF(100, 200), "12");
   const QSizeF natural = cam->camTextLayer()->preferredSize();
   EXPECT_NEAR(cam->camTextLayer()->bounds().height(), natural.height() * 0.82, 1e-9);
-  objctx::fallback().textScaleDownValueWhileExport = 2;
+  ctx.state()->setTextScaleDownValueWhileExport(2);
   const QRect drawn = testsupport::paintedBox(
       [&](QPainter* p) { cam->camTextLayer()->getTextContext(p, cam.get()); });
   // 7 units right of the centre, at about the centre's height.

@@ -5,18 +5,14 @@
 
 #include "document/QVObjectsContext.h"
 #include "document/QVSubSymbolsLayer.h"
+#include "support/ObjectsTestContext.h"
 #include "support/PaintedBox.h"
 
 namespace {
 
 struct Text : ::testing::Test {
-  void SetUp() override {
-    objctx::fallback() = objctx::Fallback();
-    overlay = QVSubSymbolsLayer::initWithSubSymbols();
-    objctx::fallback().subSymbolsLayer = overlay.get();
-  }
-  void TearDown() override { objctx::fallback() = objctx::Fallback(); }
-  std::shared_ptr<QVSubSymbolsLayer> overlay;
+  testsupport::ObjectsTestContext ctx;
+  std::shared_ptr<QVSubSymbolsLayer> overlay = ctx.overlay;
 };
 
 QVariantMap record() {
@@ -29,10 +25,10 @@ QVariantMap record() {
 }  // namespace
 
 TEST_F(Text, NewTextFollowsTheSettings) {
-  objctx::fallback().normalShapeColor = QColor::fromRgbF(0, 1, 0, 1);
-  objctx::fallback().textFontSize = 22;
-  objctx::fallback().pdfScale = 3;
-  objctx::fallback().pdfScaleToScale1 = 0.5;
+  ctx.settings()->setNormalShapeColor(QColor::fromRgbF(0, 1, 0, 1));
+  ctx.settings()->setTextFontSize(22);
+  ctx.state()->setPdfScale(3);
+  ctx.state()->setPdfScaleToScale1(0.5);
   auto t = QVTextLayer::initWithPosition(QPointF(10, 20), "Door");
   EXPECT_EQ(t->textColor(), QColor::fromRgbF(0, 1, 0, 1));
   EXPECT_EQ(t->fontSize(), 22);
@@ -41,7 +37,7 @@ TEST_F(Text, NewTextFollowsTheSettings) {
   EXPECT_DOUBLE_EQ(t->contentsScale(), 1.5);
   EXPECT_FLOAT_EQ(t->contentScaleToScale1, 0.5f);
   EXPECT_EQ(t->depth(), 0);
-  objctx::fallback().pdfScale = 6;
+  ctx.state()->setPdfScale(6);
   t->updateContentScale();
   EXPECT_DOUBLE_EQ(t->contentsScale(), 3.0);
 }
@@ -76,7 +72,7 @@ TEST_F(Text, RecordRoundTripAndFaults) {
   EXPECT_EQ(t->fontSize(), 14);
   EXPECT_EQ(t->getTextInfo().getSymbolInfoDictionary(), record());
   // Saved where positions were halved: same place on the page, same size.
-  objctx::fallback().pdfScaleToScale1 = 2;
+  ctx.state()->setPdfScaleToScale1(2);
   auto far = QVTextLayer::initWithTextInfo(*info);
   EXPECT_EQ(far->position(), QPointF(25, 200));
   EXPECT_EQ(far->fontSize(), 14);
