@@ -51,8 +51,8 @@ Links& links() {
   static Links l;
   return l;
 }
-Layer* canvasLayer() { return links().canvasLayer ? links().canvasLayer() : nullptr; }
-QVSubSymbolsLayer* subSymbolsLayer() { return links().subSymbolsLayer ? links().subSymbolsLayer() : nullptr; }
+Layer* canvasLayer() { return links().canvasLayer; }
+QVSubSymbolsLayer* subSymbolsLayer() { return links().subSymbolsLayer; }
 QPointF canvasToExportView(QPointF p) { return links().canvasToExportView ? links().canvasToExportView(p) : p; }
 
 }  // namespace objctx

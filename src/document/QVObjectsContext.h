@@ -51,8 +51,8 @@ QString plistVersion();
 // selection overlay, and the mapping of canvas points into the view an
 // export renders. Unset: no canvas, no overlay, points unchanged.
 struct Links {
-  std::function<Layer*()> canvasLayer;
-  std::function<QVSubSymbolsLayer*()> subSymbolsLayer;
+  Layer* canvasLayer = nullptr;
+  QVSubSymbolsLayer* subSymbolsLayer = nullptr;
   std::function<QPointF(QPointF)> canvasToExportView;
 };
 Links& links();

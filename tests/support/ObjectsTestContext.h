@@ -34,8 +34,8 @@ class ObjectsTestContext {
     canvas->setBounds(QRectF(0, 0, 1000, 1000));
     overlay = QVSubSymbolsLayer::initWithSubSymbols();
     canvas->addSublayer(overlay);
-    objctx::links().canvasLayer = [c = canvas.get()] { return c; };
-    objctx::links().subSymbolsLayer = [o = overlay.get()] { return o; };
+    objctx::links().canvasLayer = canvas.get();
+    objctx::links().subSymbolsLayer = overlay.get();
   }
   ~ObjectsTestContext() {
     objctx::links() = objctx::Links();
