@@ -39,9 +39,9 @@ bool QVAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap& 
   window_->setWindowTitle(QVHelper::instance()->applicationTitleFull());
   window_->applyDeviceProfile();
   // The open drawing is saved when the window closes or the application ends.
-  connect(window_, &ui::Window::closing, this, [this] { saveOpenDrawing(); }, Qt::UniqueConnection);
+  connect(window_, &ui::Window::closing, this, &QVAppDelegate::saveOpenDrawing, Qt::UniqueConnection);
   if (QCoreApplication::instance())
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { saveOpenDrawing(); },
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &QVAppDelegate::saveOpenDrawing,
             Qt::UniqueConnection);
 
   QVHelper::instance()->setDeviceTypeAndIsValid();
@@ -108,7 +108,7 @@ bool QVAppDelegate::canOpenNow() const {
   return h->isApplicationLaunched() && h->loginCredentialsInfo() && h->loginCredentialsInfo()->isLoggedIn();
 }
 
-void QVAppDelegate::saveOpenDrawing() const {
+void QVAppDelegate::saveOpenDrawing() {
   if (QVHelper::instance()->isApplicationLaunched() && QVScreenFactory::hooks().saveDataIfUpdated)
     QVScreenFactory::hooks().saveDataIfUpdated();
 }
@@ -129,7 +129,7 @@ bool QVAppDelegate::openMailFile(const QString& url) {
     const QString target = files::joinInside(folder, name);
     h->setDrawingPathFileToOpen(target);
     // An existing file of that name stays, and it is the one opened.
-    QVHelper::copyFileAtPath(*path, target);
+    h->copyFileAtPath(*path, target);
     if (QVFolderInfo* f = h->currentfolderInfo()) {
       f->setPath(folder);
       f->setSelectedPdfOnList(QFileInfo(name).completeBaseName());

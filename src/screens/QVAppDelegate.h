@@ -16,9 +16,7 @@
 #include <QVariantMap>
 #include <optional>
 
-namespace ui {
-class Window;
-}
+#include "platform/ui/Window.h"
 
 class QVAppDelegate : public QObject {
   Q_OBJECT
@@ -67,7 +65,12 @@ class QVAppDelegate : public QObject {
   bool openMailFile(const QString& url);
   void openArchivePath(const QString& url);
   bool canOpenNow() const;
-  void saveOpenDrawing() const;
+
+ private slots:
+  // Saves the open drawing when it has changed.
+  void saveOpenDrawing();
+
+ private:
 
   QPointer<ui::Window> window_;
 };
