@@ -54,8 +54,9 @@ enum QVDeviceType : int {
 class QVHelper {
  public:
   static QVHelper* instance();
-  // Tests: a fresh context (and fresh texts, in-memory secrets); the storage
-  // root override stays.
+  // Tests: a fresh context, as at a new start (default texts; secrets in a
+  // process-wide in-memory store that survives the reset); the storage root
+  // override stays.
   static void resetForTests();
   // The folder that holds "ProjectFiles" (command line --storage-root, env
   // PELKO_STORAGE_ROOT); empty restores the default location. Takes effect at
@@ -104,6 +105,21 @@ class QVHelper {
   static QString tarnoServerBaseUrl();
   static QString barcodeLookupBaseUrl();
   static QString symbolsSiteBaseUrl();
+
+  // ---- company-server addresses and catalogue (src/exchange) ----
+  static QString getUrlStringLoginPlist();
+  static QString getUrlStringProjectPdfsPlist();
+  static QString getUrlStringDownloadPdfs(const QString& serverPath);
+  static QString getUrlStringUploadFileForPelkoServer();
+  static QString getUrlStringUploadUserDetails();
+  static QString getUrlStringDownloadDrawingPlist();
+  static QString getUrlStringDownloadDrawingAvailablePhotosPlist();
+  static QString getUrlStringDownloadPhoto(const QString& drawingPartialPath, const QString& photoFileName);
+  static QString getUrlStringUploadFileForTarnoServer(const QString& drawingPartialPath);
+  // The letters the photo script wants as tokens ("_AAA_" and the others).
+  static QString replacePhotoNameLetters(QString text);
+  void readProjectPdfsPlist();
+  void deletePdfsAndPathsIfDoesNotExistInServer();
 
   // ---- shared objects ----
   QVSettings* settings() const { return settings_.get(); }
