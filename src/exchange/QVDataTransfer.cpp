@@ -213,6 +213,7 @@ void QVDataTransfer::uploadFile(const QString& pathFile, const QString& uploadPa
 
 void QVDataTransfer::formRequestFinished(http::Request* r) {
   QVHelper* h = QVHelper::instance();
+  if (drawingDataRequestFinished(r)) return;
   switch (r->tag()) {
     case DT_TAG_LOGIN_PLIST: {
       files::writeAtomic(h->pathFileLoginPlist(), r->responseData());
@@ -247,7 +248,8 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
   }
 }
 
-void QVDataTransfer::formRequestFailed(http::Request*) {
+void QVDataTransfer::formRequestFailed(http::Request* r) {
+  drawingDataRequestFailed(r);
   if (!isErrorDisplayed_) {
     showInternetConnectionErrorMessage();
     isErrorDisplayed_ = true;

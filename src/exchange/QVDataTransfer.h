@@ -10,11 +10,13 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <vector>
 
 #include "platform/Http.h"
 #include "platform/ui/Alert.h"
 
 class QVProgressView;
+class QVMailAttachmentInfo;
 
 enum QVRequestTag : int {
   DT_TAG_LOGIN_PLIST = 1,
@@ -69,6 +71,29 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   void uploadFile(const QString& pathFile, const QString& uploadPath);
 
   void validateLoginInfo(const QVariantMap& reply);
+
+  // ---- drawing data, photos, attachments, barcode drawing
+  //      (QVDataTransferDrawingData.cpp) ----
+  void downloadCurrentDrawingPlist();
+  void downloadCurrentDrawingPhotosPlist();
+  void downloadPhoto();
+  void uploadCurrentDrawingPlist();
+  void uploadAttachments(const std::vector<QVMailAttachmentInfo>& attachments);
+  void uploadAttachmentsWithProgressBar(const QString& pathFile, const QString& uploadPath);
+  void downloadBarcodePdf();
+  // Replies and failures of those requests; false for any other tag.
+  bool drawingDataRequestFinished(http::Request* request);
+  bool drawingDataRequestFailed(http::Request* request);
+  // What the higher layers fill: the file browser's openSelectedPdf, the
+  // drawing screen's CAD-server page, the export's no-photos message, the
+  // barcode screen's address, and the page's objects in and out of the
+  // drawing's data file.
+  static inline std::function<void()> onOpenSelectedPdf;
+  static inline std::function<void()> onShowTarnoProjectUrlOnWebView;
+  static inline std::function<void(bool isNewPhotos)> onShowPhotosDoesNotExistMessage;
+  static inline std::function<QString()> onBarcodeUrl;
+  static inline std::function<bool()> onWriteCurrentPdfObjectsInfoToPlist;
+  static inline std::function<void()> onInitObjectsWithLocalOrServerPdfPlist;
 
   // ---- overlay and alerts ----
   QVProgressView* progressView();
