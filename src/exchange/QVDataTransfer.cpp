@@ -368,6 +368,8 @@ void QVDataTransfer::closeProgressView() {
   progress_ = 1.0;
 }
 
+void QVDataTransfer::updateProgressPosition() {}
+
 void QVDataTransfer::setProgress(double value) { progress_ = std::clamp(value, 0.0, 1.0); }
 
 void QVDataTransfer::overlayMessage(const QString&) {}

@@ -74,6 +74,8 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   QVProgressView* progressView();
   void showProgressWithTitle(const QString& textKey);
   void closeProgressView();
+  // Re-centres the overlay (rotation).
+  void updateProgressPosition();
   void showInternetConnectionErrorMessage();
   void reloadPdfs();
 
