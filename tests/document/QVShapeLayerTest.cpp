@@ -423,8 +423,8 @@ TEST_F(QVShapeLayerTest, HitTestThroughTheOverlayFindsItsMarker) {
   canvas->setAnchorPoint(QPointF(0, 0));
   canvas->setBounds(QRectF(0, 0, 500, 500));
   auto overlay = QVSubSymbolsLayer::initWithSubSymbols();
-  objctx::fallback().subSymbolsLayer = overlay.get();
-  objctx::fallback().canvasLayer = canvas.get();
+  objctx::links().subSymbolsLayer = overlay.get();
+  objctx::links().canvasLayer = canvas.get();
   auto shape = QVShapeLayer::initWithPath(polyline({{100, 100}, {200, 160}}), SHAPE_TYPE_NORMAL, QPointF(150, 130), true);
   canvas->addSublayer(shape);
   canvas->addSublayer(overlay);
