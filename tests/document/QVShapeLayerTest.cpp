@@ -2,6 +2,8 @@
 #include "document/QVSubSymbolsLayer.h"
 #include "document/QVShapeLayer.h"
 #include "document/QVShapePath.h"
+#include "document/QVCameraLayer.h"
+#include "document/QVTextLayer.h"
 #include "platform/Plist.h"
 
 #include <QGraphicsScene>
@@ -340,6 +342,8 @@ TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(rc.get()));
   EXPECT_FALSE(QVAnnotationLayer::isPelkoLayer(canvas.get()));
   EXPECT_FALSE(QVAnnotationLayer::isPelkoLayer(rc->rulerTextLayer().get()));
+  EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(std::make_shared<QVTextLayer>().get()));
+  EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(std::make_shared<QVCameraLayer>().get()));
 }
 
 TEST_F(QVShapeLayerTest, ZoomKeepsTicksAndLabelAtScreenSize) {
