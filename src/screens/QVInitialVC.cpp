@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "context/QVHelper.h"
+#include "context/QVScreenFactory.h"
 #include "exchange/QVDataTransfer.h"
 #include "screens/QVSplashArt.h"
 
@@ -15,7 +16,7 @@ QPointer<QVInitialVC> g_initial;
 QVInitialVC* QVInitialVC::instance() { return g_initial ? g_initial.data() : newInstance(); }
 
 QVInitialVC* QVInitialVC::newInstance() {
-  if (g_initial) ui::releaseScreen(g_initial);
+  if (g_initial) QVScreenFactory::retireScreen(g_initial);
   auto* s = new QVInitialVC();
   s->setRetained(true);
   s->setObjectName("QVInitialVC");

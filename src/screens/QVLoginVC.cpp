@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "context/QVHelper.h"
+#include "context/QVScreenFactory.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "exchange/QVDataTransfer.h"
@@ -23,7 +24,7 @@ QString text(const char* key) { return tr5(key); }
 QVLoginVC* QVLoginVC::instance() { return g_login ? g_login.data() : newInstance(); }
 
 QVLoginVC* QVLoginVC::newInstance() {
-  if (g_login) ui::releaseScreen(g_login);
+  if (g_login) QVScreenFactory::retireScreen(g_login);
   auto* s = new QVLoginVC();
   s->setRetained(true);
   s->setObjectName("QVLoginVC");
