@@ -334,6 +334,14 @@ TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   EXPECT_TRUE(overlay->gotoFormLayer()->isHidden());
   EXPECT_TRUE(overlay->isHidden());
 
+  // A line clone keeps its end points, so its record reads back in place.
+  auto line = QVShapeLayer::initWithPath(polyline({{10, 10}, {90, 70}}), SHAPE_TYPE_LINE, QPointF(50, 40), true);
+  line->setStartPoint(QPointF(10, 10));
+  line->setEndPoint(QPointF(90, 70));
+  auto lc = QVShapeLayer::initWithDictionary(line->clonedShape()->getDictionary());
+  EXPECT_EQ(lc->position(), QPointF(50, 40));
+  EXPECT_EQ(lc->endPoint(), QPointF(90, 70));
+
   // A ruler clone keeps its end points and label.
   auto rc = r->clonedShape();
   EXPECT_EQ(rc->startPoint(), QPointF(0, 0));
