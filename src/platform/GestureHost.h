@@ -1,0 +1,61 @@
+#pragma once
+// Feeds the gesture recognisers of one widget from its Qt events: touch
+// events as they come, the left mouse button as one finger, the right button
+// as a rotation drag, and the wheel with Ctrl (pinch) or Shift (rotation).
+// A touch receiver (the view's own touch road) gets the first finger of each
+// touch sequence, after the recognisers, and sees it cancelled when a
+// recogniser that cancels touches begins.
+
+#include "platform/Gesture.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+namespace gesture {
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class GestureHost : public QObject {
+  Q_OBJECT
+ public:
+  using TouchReceiver = std::function<void(TouchPhase, QPointF)>;
+
+  // Installs itself as the widget's event filter; null for a host fed only
+  // by calls (tests).
+  explicit GestureHost(QWidget* widget = nullptr, QObject* parent = nullptr);
+
+  void addRecognizer(Recognizer* r);
+  void removeRecognizer(Recognizer* r);
+  void setTouchReceiver(TouchReceiver r) { receiver_ = std::move(r); }
+  // Whether mouse and wheel events the host used are kept from the widget.
+  void setConsumesEvents(bool c) { consumes_ = c; }
+
+  // The same road the events take, for tests and for forwarding.
+  void feed(const QList<TouchPoint>& touches, qint64 ms);
+  void cancelTouches();
+  void wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods);
+  void secondaryDrag(TouchPoint::Phase phase, QPointF pos);
+  // One finger: press, moves, lift, at the given times.
+  void press(QPointF p, qint64 ms = 0);
+  void move(QPointF p, qint64 ms = 0);
+  void release(QPointF p, qint64 ms = 0);
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::vector<QPointer<Recognizer>> live() const;
+  void deliver(TouchPhase phase, QPointF pos);
+
+  QPointer<QWidget> widget_;
+  std::vector<QPointer<Recognizer>> recognizers_;
+  TouchReceiver receiver_;
+  bool consumes_ = false;
+  // The receiver's touch: its id, or -1 when none; whether it was taken.
+  int receiverTouch_ = -1;
+  bool receiverCancelled_ = false;
+  bool mouseDown_ = false;
+  bool rightDown_ = false;
+};
+
+}  // namespace gesture

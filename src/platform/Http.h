@@ -1,0 +1,158 @@
+#pragma once
+// HTTP client over QNetworkAccessManager. Every callback runs on the main
+// thread. A request collects its own reply body; the HTTP status is exposed
+// so that callers can judge a reply (an error page still "finishes").
+// Certificate checks stay on for https addresses.
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QSaveFile;
+class QNetworkAccessManager;
+
+namespace http {
+
+// No traffic for this long fails a request. 120 s unless a test sets less.
+int defaultTimeoutMs();
+void setDefaultTimeoutMs(int ms);
+
+QNetworkAccessManager& manager();
+
+// A url-encoded form body: each name and value percent-encoded as one
+// component (everything but unreserved characters), joined by "&".
+QByteArray formEncode(const QList<QPair<QString, QString>>& fields);
+
+class Request : public QObject {
+  Q_OBJECT
+ public:
+  enum class Method { Get, Post };
+
+  explicit Request(const QUrl& url, int tag = 0, QObject* parent = nullptr);
+  ~Request() override;
+
+  int tag() const { return tag_; }
+  const QUrl& url() const { return url_; }
+
+  // Method as asked for; a GET that carries fields is sent as a POST.
+  void setMethod(Method m) { method_ = m; }
+  Method method() const { return method_; }
+  void addField(const QString& name, const QString& value) { fields_.append({name, value}); }
+  const QList<QPair<QString, QString>>& fields() const { return fields_; }
+  // A file makes the body multipart, the file being the part "file" under
+  // its own name.
+  void setFile(const QString& path) { filePath_ = path; }
+  // The body goes to a temporary file beside this path, renamed over it
+  // only when the transfer is complete and its status is a success; an
+  // error status leaves the old file in place.
+  void setDestinationFile(const QString& path) { destination_ = path; }
+  const QString& destinationFile() const { return destination_; }
+  void setTimeoutMs(int ms) { timeoutMs_ = ms; }
+
+  // Callbacks (main thread). `failed` covers no connection, time-out,
+  // cancel, bad address, TLS errors, local file errors.
+  std::function<void(Request*)> onFinished;
+  std::function<void(Request*)> onFailed;
+  std::function<void(Request*, const QByteArray&)> onData;
+  std::function<void(Request*)> onHeaders;
+
+  void start();
+  void cancel();
+
+  bool isRunning() const { return reply_ != nullptr; }
+  bool isDone() const { return done_; }
+  bool wasCancelled() const { return cancelled_; }
+  // The method on the wire ("GET"/"POST").
+  QByteArray sentMethod() const;
+  int statusCode() const { return status_; }
+  // 200-299.
+  bool isSuccessStatus() const { return status_ >= 200 && status_ < 300; }
+  const QByteArray& responseData() const { return body_; }
+  QByteArray responseHeader(const QByteArray& name) const;
+  bool hasResponseHeaders() const { return !headers_.isEmpty(); }
+  QString errorString() const { return error_; }
+  // Whether the destination file was replaced by this request.
+  bool wroteDestination() const { return wroteDestination_; }
+
+ private:
+  void readChunk();
+  void complete();
+  void fail(const QString& why);
+  void dropTemp();
+
+  QUrl url_;
+  int tag_;
+  Method method_ = Method::Get;
+  QList<QPair<QString, QString>> fields_;
+  QString filePath_;
+  QString destination_;
+  int timeoutMs_;
+  QPointer<QNetworkReply> reply_;
+  std::unique_ptr<QSaveFile> saveFile_;
+  bool writeFailed_ = false;
+  QByteArray body_;
+  QList<QPair<QByteArray, QByteArray>> headers_;
+  int status_ = 0;
+  QString error_;
+  bool done_ = false;
+  bool cancelled_ = false;
+  bool headersSeen_ = false;
+  bool wroteDestination_ = false;
+};
+
+// Runs queued requests at most `maxConcurrent` at a time. At the first
+// failure the rest are cancelled (each reports a failure); `onQueueFinished`
+// runs once when nothing is left, after a failure as well. Progress advances
+// per finished request.
+class Queue : public QObject {
+  Q_OBJECT
+ public:
+  explicit Queue(QObject* parent = nullptr);
+  ~Queue() override;
+
+  void setName(const QString& name) { name_ = name; }
+  const QString& name() const { return name_; }
+  void setMaxConcurrent(int n) { maxConcurrent_ = n < 1 ? 1 : n; }
+
+  // The queue owns what is added.
+  void add(std::unique_ptr<Request> request);
+  int count() const { return int(pending_.size() + running_.size()); }
+  void go();
+  // Cancels everything without reporting the queue finished; the queue can
+  // be refilled afterwards.
+  void cancelAllOperations();
+
+  // Highest number of requests that ran at once since the last go().
+  int maxRunningSeen() const { return maxRunningSeen_; }
+
+  std::function<void(Request*)> onRequestFinished;
+  std::function<void(Request*)> onRequestFailed;
+  std::function<void(Queue*)> onQueueFinished;
+  std::function<void(double)> onProgress;
+
+ private:
+  void startMore();
+  void requestDone(Request* r, bool ok);
+
+  QString name_;
+  int maxConcurrent_ = 4;
+  std::vector<std::unique_ptr<Request>> pending_;
+  std::vector<std::unique_ptr<Request>> running_;
+  std::vector<std::unique_ptr<Request>> finished_;
+  int total_ = 0;
+  int done_ = 0;
+  bool started_ = false;
+  bool failedOnce_ = false;
+  bool cancelling_ = false;
+  int maxRunningSeen_ = 0;
+};
+
+}  // namespace http

@@ -1,0 +1,184 @@
+#include "document/QVPdfDataFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Plist.h"
+#include "support/PdfDataFixtures.h"
+#include "support/TempDir.h"
+
+using namespace pdfdata;
+
+namespace {
+
+QVariantMap fixtureRoot(const QString& name) {
+  auto root = plist::readDictFile(testsupport::pdfDataFixture(name));
+  EXPECT_TRUE(root) << name.toStdString();
+  return root.value_or(QVariantMap());
+}
+
+QVariantMap pagesOf(const QVariantMap& root) {
+  return root.value("3.1").toMap().value("Pages").toMap();
+}
+
+}  // namespace
+
+TEST(PdfDataFile, FileNamesOfTheTwoCopies) {
+  EXPECT_EQ(localFileName("Plan A"), "Plan A_Local.plist");
+  EXPECT_EQ(serverFileName("Plan A"), "Plan A.plist");
+}
+
+TEST(PdfDataFile, PageScalesReadSafely) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    QVariant info;
+    float scale;
+    double drawing;
+  } cases[] = {
+      {QVariantMap{{"PdfScaleToScale1", 2.0}, {"UserDrawingScale", 10.0}}, 2.0f, 10.0},
+      {QVariantMap{}, 1.0f, 1.0},                                     // both missing
+      {QVariantMap{{"PdfScaleToScale1", 0.0}, {"UserDrawingScale", 0.0}}, 1.0f, 1.0},
+      {QVariantMap{{"PdfScaleToScale1", nan}}, 1.0f, 1.0},            // non-finite
+      {QVariantMap{{"PdfScaleToScale1", 1e300}}, 1.0f, 1.0},          // no float
+      {QVariantMap{{"PdfScaleToScale1", "2"}}, 1.0f, 1.0},            // wrong type
+      {QVariantMap{{"PdfScaleToScale1", qint64(3)}}, 3.0f, 1.0},
+      {QString("not a dictionary"), 1.0f, 1.0},
+  };
+  for (const Case& c : cases) {
+    const PageScales s = readScales(c.info);
+    EXPECT_EQ(s.scaleToScale1FromPlist, c.scale);
+    EXPECT_EQ(s.drawingScale, c.drawing);
+  }
+  EXPECT_EQ(readScales(fixtureRoot("no-scale.plist").value("3.1").toMap()["Pages"].toMap()["1"]
+                           .toMap()["General Info"])
+                .scaleToScale1FromPlist,
+            1.0f);
+}
+
+TEST(PdfDataFile, PageRecordsOfThePagedLayout) {
+  const QVariantMap root = fixtureRoot("paged-1-3.plist");
+  EXPECT_TRUE(hasVersion(root));
+  EXPECT_TRUE(pageRecord(root, 1));
+  EXPECT_FALSE(pageRecord(root, 2));
+  EXPECT_TRUE(pageRecord(root, 3));
+  EXPECT_FALSE(pageRecord(QVariantMap{{"3.1", QVariantMap{}}}, 1));
+  EXPECT_FALSE(pageRecord(QVariantMap{{"3.1", "text"}}, 1));
+  const QVariantMap older = fixtureRoot("older-layout.plist");
+  EXPECT_FALSE(hasVersion(older));
+  EXPECT_TRUE(olderLayoutEntry(older, "Plan"));
+  EXPECT_FALSE(olderLayoutEntry(older, "Other"));
+}
+
+TEST(PdfDataFile, SavingOnePageKeepsTheOthersAndUnknownKeys) {
+  testsupport::TempDir dir;
+  const QString path = testsupport::installPdfDataFixture("paged-1-3.plist", dir.path(),
+                                                          "Plan_Local.plist");
+  forgetCachedFiles();
+  auto root = readRoot(path);
+  ASSERT_TRUE(root);
+  const QVariantMap page2{{"General Info", generalInfo(1.5, 2.0, 10.0, "Pelko")},
+                          {"Shapes", QVariantList{}}};
+  ASSERT_TRUE(writeRoot(path, mergePage(*root, "Plan", 2, page2)));
+
+  auto back = testsupport::readBackThroughPlistutil(path);
+  ASSERT_TRUE(back);
+  const QVariantMap original = fixtureRoot("paged-1-3.plist");
+  const QVariantMap pages = pagesOf(*back);
+  EXPECT_EQ(pages.keys(), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(pages["1"], pagesOf(original)["1"]);
+  EXPECT_EQ(pages["3"], pagesOf(original)["3"]);
+  EXPECT_EQ(pages["2"].toMap()["General Info"].toMap()["PdfScaleToScale1"].toDouble(), 2.0);
+  EXPECT_EQ(back->value("Unknown"), original.value("Unknown"));
+  EXPECT_EQ(back->value("3.1").toMap().value("Unknown inside"), "kept");
+}
+
+TEST(PdfDataFile, MergeDropsTheOlderLayoutButNeverTheVersionDictionary) {
+  const QVariantMap page{{"Shapes", QVariantList{}}};
+  const QVariantMap merged = mergePage(fixtureRoot("older-layout.plist"), "Plan", 1, page);
+  EXPECT_FALSE(merged.contains("Plan"));
+  EXPECT_EQ(pagesOf(merged).keys(), QStringList{"1"});
+
+  // A drawing named "3.1.pdf" has the version key as its base name.
+  const QVariantMap named = mergePage(fixtureRoot("named-3.1.plist"), "3.1", 3, page);
+  EXPECT_EQ(pagesOf(named).keys(), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(pagesOf(named)["2"], pagesOf(fixtureRoot("named-3.1.plist"))["2"]);
+}
+
+TEST(PdfDataFile, NextNumberFromTheHighestRecordNumber) {
+  struct Case {
+    QStringList numbers;
+    qint64 next;
+  } cases[] = {{{"2", "7", "abc"}, 8}, {{"-3"}, 1}, {{}, 1}, {{"12"}, 13},
+               {{"", " 4", "3x"}, 5}};
+  for (const Case& c : cases) EXPECT_EQ(nextNumber(c.numbers), c.next) << c.numbers.join(',').toStdString();
+}
+
+TEST(PdfDataFile, UnreadRecordsGoBackWithTheirPage) {
+  const QVariantMap own{{"Shapes", QVariantList{QVariantMap{{"ShapeId", "new"}}}},
+                        {"Texts", QVariantMap{{"t9", QVariantMap{{"TextId", "t9"}}}}},
+                        {"Symbols", QVariantMap{}}};
+  const QVariantMap unread{{"Shapes", QVariantList{QVariantMap{{"ShapeId", "old"}}}},
+                           {"Texts", QVariantMap{{"t1", QVariantMap{{"TextId", "t1"}}},
+                                                 {"t9", QVariantMap{{"TextId", "stale"}}}}},
+                           {"Symbols", QString("not a dictionary")}};
+  const QVariantMap page = withUnreadRecords(own, unread);
+  const QVariantList shapes = page["Shapes"].toList();
+  ASSERT_EQ(shapes.size(), 2);
+  EXPECT_EQ(shapes[0].toMap()["ShapeId"], "new");
+  EXPECT_EQ(shapes[1].toMap()["ShapeId"], "old");
+  EXPECT_EQ(page["Texts"].toMap().keys(), (QStringList{"t1", "t9"}));
+  EXPECT_EQ(page["Texts"].toMap()["t9"].toMap()["TextId"], "t9");  // the page's own wins
+  EXPECT_EQ(page["Symbols"], QVariant(QString("not a dictionary")));
+}
+
+TEST(PdfDataFile, UnreadableLocalCopyIsSetAsideBeforeWriting) {
+  testsupport::TempDir dir;
+  const QString path = testsupport::installPdfDataFixture("corrupt-local.plist", dir.path(),
+                                                          "Plan_Local.plist");
+  const QByteArray corrupt = *files::readAll(path);
+  clk::setSource([] { return QDateTime(QDate(2026, 12, 18), QTime(21, 5, 6, 7), Qt::UTC); });
+  forgetCachedFiles();
+  EXPECT_FALSE(readRoot(path));
+  ASSERT_TRUE(writeRoot(path, mergePage(QVariantMap(), "Plan", 1, QVariantMap())));
+  clk::setSource({});
+
+  const QString aside = path + ".unreadable-20261218T210506007Z";
+  ASSERT_TRUE(files::exists(aside)) << files::list(dir.path()).join(' ').toStdString();
+  EXPECT_EQ(*files::readAll(aside), corrupt);
+  auto back = testsupport::readBackThroughPlistutil(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(pagesOf(*back).keys(), QStringList{"1"});
+}
+
+TEST(PdfDataFile, WriteReportsFailure) {
+  testsupport::TempDir dir;
+  EXPECT_FALSE(writeRoot(dir.file("missing-folder/Plan_Local.plist"), QVariantMap()));
+  // A value no property list can hold.
+  EXPECT_FALSE(writeRoot(dir.file("Plan_Local.plist"),
+                         QVariantMap{{"x", std::numeric_limits<double>::infinity()}}));
+  EXPECT_FALSE(files::exists(dir.file("Plan_Local.plist")));
+}
+
+TEST(PdfDataFile, ReadSeesChangesMadeByOtherWriters) {
+  testsupport::TempDir dir;
+  const QString path = dir.file("Plan.plist");
+  ASSERT_TRUE(writeRoot(path, QVariantMap{{"a", "1"}}));
+  EXPECT_EQ(readRoot(path)->value("a"), "1");
+  // Rewritten in place by someone else, with the same size.
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  bytes.replace("<string>1</string>", "<string>2</string>");
+  f.seek(0);
+  f.write(bytes);
+  f.close();
+  EXPECT_EQ(readRoot(path)->value("a"), "2");
+  files::remove(path);
+  EXPECT_FALSE(readRoot(path));
+}
