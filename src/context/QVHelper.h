@@ -93,6 +93,21 @@ class QVHelper {
   static QString barcodeLookupBaseUrl();
   static QString symbolsSiteBaseUrl();
 
+  // ---- company-server addresses and catalogue (src/exchange) ----
+  static QString getUrlStringLoginPlist();
+  static QString getUrlStringProjectPdfsPlist();
+  static QString getUrlStringDownloadPdfs(const QString& serverPath);
+  static QString getUrlStringUploadFileForPelkoServer();
+  static QString getUrlStringUploadUserDetails();
+  static QString getUrlStringDownloadDrawingPlist();
+  static QString getUrlStringDownloadDrawingAvailablePhotosPlist();
+  static QString getUrlStringDownloadPhoto(const QString& drawingPartialPath, const QString& photoFileName);
+  static QString getUrlStringUploadFileForTarnoServer(const QString& drawingPartialPath);
+  // The letters the photo script wants as tokens ("_AAA_" and the others).
+  static QString replacePhotoNameLetters(QString text);
+  void readProjectPdfsPlist();
+  void deletePdfsAndPathsIfDoesNotExistInServer();
+
   // ---- shared objects ----
   QVSettings* settings() const { return settings_.get(); }
   QVLoginInfo* loginInfoDB() const { return loginInfoDB_.get(); }

@@ -1,0 +1,31 @@
+#include "document/QVAnnotationLayer.h"
+
+#include "document/DocumentContext.h"
+
+#include <cmath>
+
+namespace {
+double guardedScale() {
+  const double s = docctx::pdfScaleToScale1();
+  return std::isfinite(s) && s > 0 ? s : 1.0;
+}
+}  // namespace
+
+void QVAnnotationLayer::movePosition(QPointF delta) {
+  Layer* l = layer();
+  l->setPosition(l->position() + delta);
+}
+
+QPointF QVAnnotationLayer::getPositionToScale1() const { return layer()->position() * guardedScale(); }
+
+QPointF QVAnnotationLayer::getPositionToPdfScale(QPointF pdfPoint) { return pdfPoint / guardedScale(); }
+
+double QVAnnotationLayer::getRotation() const { return layer()->transformRotation(); }
+
+double QVAnnotationLayer::getScale() const { return layer()->transformScale(); }
+
+bool QVAnnotationLayer::isPelkoLayer(const Layer* layer) {
+  return dynamic_cast<const QVAnnotationLayer*>(layer) != nullptr;
+}
+
+QVAnnotationLayer* QVAnnotationLayer::from(Layer* layer) { return dynamic_cast<QVAnnotationLayer*>(layer); }

@@ -1,0 +1,265 @@
+#include "document/QVRulerTextLayer.h"
+
+#include "document/DocumentContext.h"
+#include "document/QVObjectsContext.h"
+#include "document/QVShapeLayer.h"
+#include "platform/NumberText.h"
+
+#include <QFont>
+#include <cmath>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+const QColor kOrange = QColor::fromRgbF(1.0, 0.5, 0.0, 1.0);
+
+// Degrees of an angle as "%.0f" would print them, read back.
+double wholeDegrees(double radians) {
+  const double d = radians * 180.0 / kPi;
+  return num::leadingDouble(num::fixed(d, 0));
+}
+}  // namespace
+
+QVRulerTextLayer::QVRulerTextLayer() {
+  setTextColor(docctx::rulerShapeColor());
+  setAlignment(Alignment::Center);
+  setBounds(QRectF(0, 0, 200, 23));
+  setFontSize(15);
+  setDepth(0);
+  getAllActionsToDisable();
+}
+
+std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithValues() { return std::make_shared<QVRulerTextLayer>(); }
+
+std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithAreaTextPosition(QPointF position, double area) {
+  auto l = initWithValues();
+  l->setPosition(position);
+  l->actualValue_ = area;
+  l->updateAreaText();
+  l->updateContentScaleAndOthers();
+  return l;
+}
+
+std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithStartEndPoints(QPointF s, QPointF e) {
+  auto l = initWithValues();
+  l->updateLengthAndRotation(s, e);
+  return l;
+}
+
+std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithStartEndPointsForTextUnderline(QPointF s, QPointF e,
+                                                                                           qint32 length) {
+  auto l = initWithValues();
+  l->updateUserDefinedLengthAndRotation(s, e, length);
+  return l;
+}
+
+void QVRulerTextLayer::updateLengthAndRotation(QPointF s, QPointF e) {
+  updateTextRotation(s, e);
+  updateLength(s, e);
+  updateContentScaleAndOthers(s, e);
+}
+
+void QVRulerTextLayer::updateTextRotation(QPointF s, QPointF e) {
+  QTransform t;
+  t.rotateRadians(docctx::getRoation(s, e));
+  setAffineTransform(t);
+}
+
+void QVRulerTextLayer::updateLength(QPointF s, QPointF e) {
+  actualValue_ = docctx::getDistance(s, e);
+  updateRulerText();
+}
+
+void QVRulerTextLayer::updateUserDefinedPositionAndRotation(QPointF s, QPointF e) {
+  updateTextRotation(s, e);
+  updatePosition(s, e);
+}
+
+void QVRulerTextLayer::updateUserDefinedLengthAndRotation(QPointF s, QPointF e, qint32 length) {
+  updateTextRotation(s, e);
+  updateUserDefinedLength(length, kOrange);
+  updateContentScaleAndOthers(s, e);
+}
+
+void QVRulerTextLayer::updatePosition(QPointF s, QPointF e) {
+  const QPointF m = docctx::getMidPoint(s, e);
+  const double a = docctx::getRoation(s, e);
+  setPosition(docctx::getPoint(m, a - kPi / 2, 0.7 * fontSize()));
+}
+
+QString QVRulerTextLayer::lengthUnitText(bool metric) { return metric ? QStringLiteral(" mm") : QStringLiteral(" in"); }
+
+QString QVRulerTextLayer::areaUnitText(bool metric, bool forPdf) {
+  if (forPdf) return metric ? QStringLiteral(" m2") : QStringLiteral(" ft2");
+  return metric ? QStringLiteral(" m\u00B2") : QStringLiteral(" ft\u00B2");
+}
+
+qint64 QVRulerTextLayer::getRulerLengthAsLong() const {
+  double l = actualValue_;
+  if (!docctx::isMetric()) l *= docctx::mmToInchesMultiplyValue();
+  l *= docctx::userDrawingScale();
+  return docctx::getRoundNumberFromDouble(l, 10);
+}
+
+QString QVRulerTextLayer::getRulerLengthWithUnits() const {
+  return QString::number(getRulerLengthAsLong()) + lengthUnitText(docctx::isMetric());
+}
+
+qint64 QVRulerTextLayer::getUserDefinedLengthAsPerCurrentUnits() const {
+  qint64 u = userDefinedLength_;
+  if (!docctx::isMetric()) u = num::toInteger(double(u) * docctx::mmToInchesMultiplyValue());
+  return docctx::getRoundNumberFromDouble(double(u), 10);
+}
+
+QString QVRulerTextLayer::getUserDefinedLengthWithUnits() const {
+  return QString::number(getUserDefinedLengthAsPerCurrentUnits()) + lengthUnitText(docctx::isMetric());
+}
+
+QString QVRulerTextLayer::getUserDefinedLengthAsString() const {
+  return QString::number(getUserDefinedLengthAsPerCurrentUnits());
+}
+
+QString QVRulerTextLayer::getRulerLengthAsString() const {
+  if (isUserDefinedLength_) return QString::number(num::leadingInteger(getUserDefinedLengthAsString()));
+  return QString::number(getRulerLengthAsLong());
+}
+
+QString QVRulerTextLayer::areaNumberText() const {
+  double a = actualValue_;
+  if (!docctx::isMetric()) a = a * docctx::meterToFeetsMultiplyValue() * docctx::meterToFeetsMultiplyValue();
+  const double s = docctx::userDrawingScale();
+  a = a * (s * s / 1000000.0);
+  return num::fixed(a, 1);
+}
+
+QString QVRulerTextLayer::getAreaTextWithUnits() const {
+  return areaNumberText() + areaUnitText(docctx::isMetric(), false);
+}
+
+QString QVRulerTextLayer::getAreaTextWithUnitsForPdf() const {
+  return areaNumberText() + areaUnitText(docctx::isMetric(), true);
+}
+
+void QVRulerTextLayer::updateRulerText() {
+  if (isUserDefinedLength_) {
+    updateUserDefinedLength(userDefinedLength_);
+  } else {
+    setFontFamily(QString());
+    setUnderlined(false);
+    setText(getRulerLengthWithUnits());
+  }
+  updateBounds();
+}
+
+void QVRulerTextLayer::updateAreaText() { setText(getAreaTextWithUnits()); }
+
+void QVRulerTextLayer::updateUserDefinedLength(qint32 length) { updateUserDefinedLength(length, textColor()); }
+
+void QVRulerTextLayer::updateUserDefinedLengthColor(const QColor& color) {
+  updateUserDefinedLength(userDefinedLength_, color);
+}
+
+void QVRulerTextLayer::updateUserDefinedLength(qint32 length, const QColor& color) {
+  userDefinedLength_ = length;
+  isUserDefinedLength_ = true;
+  setTextColor(color);
+  setFontFamily(QStringLiteral("Arial"));
+  setFontSize(getFontSize());
+  setUnderlined(true);
+  setText(getUserDefinedLengthWithUnits());
+  updateBounds();
+}
+
+void QVRulerTextLayer::updateColor(const QColor& color) {
+  if (isUserDefinedLength_) updateUserDefinedLengthColor(color);
+  else setTextColor(color);
+}
+
+std::array<double, 4> QVRulerTextLayer::getForegroundColorComponents() const {
+  const QColor c = textColor().toRgb();
+  return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
+}
+
+double QVRulerTextLayer::getFontSize() const { return 15.0 / docctx::zoomFactor(); }
+
+void QVRulerTextLayer::updateContentScale() { setContentsScale(docctx::zoomFactor()); }
+
+void QVRulerTextLayer::updateFontSize() {
+  setFontSize(getFontSize());
+  if (isUserDefinedLength_) updateUserDefinedLength(userDefinedLength_);
+}
+
+void QVRulerTextLayer::updateBounds() {
+  const double r = transformRotation();
+  setAffineTransform(QTransform());
+  const QSizeF s = preferredSize();
+  setBounds(QRectF(0, 0, 1.5 * s.width(), s.height()));
+  QTransform t;
+  t.rotateRadians(r);
+  setAffineTransform(t);
+}
+
+void QVRulerTextLayer::updateContentScaleAndOthers() {
+  updateContentScale();
+  updateFontSize();
+  updateBounds();
+}
+
+void QVRulerTextLayer::updateContentScaleAndOthers(QPointF s, QPointF e) {
+  updateContentScaleAndOthers();
+  updatePosition(s, e);
+}
+
+QPainter* QVRulerTextLayer::getTextContext(QPainter* c, const QVShapeLayer* shape) const {
+  if (!c || !shape) return c;
+  const double t = docctx::textScaleDownValueWhileExport();
+  const double f = bounds().height() * t * t;
+  const QColor color = textColor();
+  c->save();
+  QPointF p = objctx::canvasToExportView(shape->position());
+  double rho = 0;
+  QString text;
+  if (shape->shapeType() == SHAPE_TYPE_AREA) {
+    rho = transformRotation();
+    double d = wholeDegrees(rho);
+    if (d < 0) d += 360;
+    const double w = frame().width();
+    if (d == 0 || d == 90) p += QPointF(-w / 4, -f / 1.7);
+    else if (d == 180) p += QPointF(w / 4, -f / 1.7);
+    else if (d == 270) p += QPointF(-w / 4, f / 1.7);
+    text = getAreaTextWithUnitsForPdf();
+  } else if (shape->shapeType() == SHAPE_TYPE_RULER) {
+    const double alpha = docctx::getAngle(shape->startPoint(), shape->endPoint());
+    double d = wholeDegrees(alpha);
+    if (d < 0) d += 360;
+    if (d == 0 || d == 180 || d == 360) rho = 0;
+    else if (d > 90 && d < 270) rho = alpha + kPi;
+    else rho = alpha;
+    p = objctx::canvasToExportView(docctx::getMidPoint(shape->startPoint(), shape->endPoint()));
+    p = docctx::getPoint(p, rho, -2 * f);
+    p = docctx::getPoint(p, rho + kPi / 2, -1.3 * f);
+    text = isUserDefinedLength_ ? getUserDefinedLengthWithUnits() : getRulerLengthWithUnits();
+    if (isUserDefinedLength_) {
+      p = docctx::getPoint(p, rho + kPi / 2, -0.2 * f);
+      const QPointF q1 = docctx::getPoint(p, rho + kPi / 2, 1.2 * f);
+      const QPointF q2 = docctx::getPoint(q1, rho, 6.0 * text.size());
+      QPen pen(color, 1.0);
+      c->setPen(pen);
+      c->drawLine(q1, q2);
+    }
+  }
+  if (!text.isEmpty() && f > 0 && std::isfinite(f)) {
+    // Laid out at a reference size and scaled, so fractional sizes hold.
+    constexpr double kRef = 100.0;
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPixelSize(int(kRef));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    c->translate(p);
+    c->rotate(rho * 180.0 / kPi);
+    c->scale(f / kRef, f / kRef);
+    c->setFont(font);
+    c->setPen(color);
+    c->drawText(QPointF(0, 0), text);
+  }
+  c->restore();
+  return c;
+}

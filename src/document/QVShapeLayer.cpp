@@ -1,0 +1,391 @@
+#include "document/QVShapeLayer.h"
+
+#include "document/DocumentContext.h"
+#include "document/QVObjectsContext.h"
+#include "document/QVSubSymbolsLayer.h"
+#include "document/QVShapePath.h"
+#include "platform/NumberText.h"
+#include "platform/Plist.h"
+
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Stored points keep single precision, so dividing by the scale on reading
+// and multiplying on writing gives back the same text.
+QString storedPointText(QPointF p) {
+  return '{' + num::shortest(float(p.x())) + ", " + num::shortest(float(p.y())) + '}';
+}
+
+QPointF storedPoint(const QVariantMap& d, const QString& key) {
+  return num::parsePoint(plist::string(d, key)).value_or(QPointF());
+}
+
+QColor colorOfText(const QString& text) {
+  const num::Rgba c = num::parseColor(text);
+  return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
+}
+
+QString textOfColor(const QColor& color) {
+  const QColor c = color.isValid() ? color.toRgb() : QColor(Qt::transparent);
+  return num::colorText(c.redF(), c.greenF(), c.blueF(), c.alphaF());
+}
+
+QColor withAlpha(const QColor& c, double a) {
+  QColor r = c.toRgb();
+  r.setAlphaF(float(a));
+  return r;
+}
+
+qint32 toInt32(qint64 v) {
+  return qint32(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
+int pointsOfType(qint64 type) {
+  switch (type) {
+    case 0:
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 3;
+    case 4: return 0;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+QVShapeLayer::QVShapeLayer() {
+  setName(getShapeName());
+  setLineCap(Qt::RoundCap);
+  setFillColor(QColor(Qt::transparent));
+  setOpacity(0.8);
+  setLineWidth(lineWidthUserDefined_);
+  getAllActionsToDisable();
+}
+
+std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithValues() { return std::make_shared<QVShapeLayer>(); }
+
+double QVShapeLayer::minimumSide() { return docctx::isIPhone() ? 10.0 : 50.0 / 3.0; }
+
+std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithPath(const Path& path, int shapeType, QPointF position,
+                                                         bool isSetPositionFromBounds) {
+  auto l = initWithValues();
+  l->shapeType_ = shapeType;
+  QRectF box = path.boundingBox();
+  l->setBounds(box);
+  l->setPath(path);
+  l->setPosition(position);
+  if (shapeType == SHAPE_TYPE_RULER) return l;
+  // A thin shape gets a box it can be tapped in; only one side is raised.
+  const double m = minimumSide();
+  if (box.width() < m) box.setWidth(m);
+  else if (box.height() < m) box.setHeight(m);
+  l->setBounds(box);
+  if (isSetPositionFromBounds) l->setPosition(box.center());
+  return l;
+}
+
+void QVShapeLayer::updateOtherInfoWithLineWidth(double lineWidth, const QColor& color) {
+  lineWidthUserDefined_ = float(lineWidth);
+  setLineWidth(lineWidthUserDefined_);
+  setStrokeColor(color);
+}
+
+void QVShapeLayer::setLabel(std::shared_ptr<QVRulerTextLayer> label) {
+  if (rulerTextLayer_) rulerTextLayer_->removeFromSuperlayer();
+  rulerTextLayer_ = std::move(label);
+  if (rulerTextLayer_) addSublayer(rulerTextLayer_);
+}
+
+void QVShapeLayer::addAreaTextAtPosition(QPointF position, double area) {
+  auto label = QVRulerTextLayer::initWithAreaTextPosition(position, area);
+  label->setTextColor(strokeColor());
+  setLabel(std::move(label));
+}
+
+void QVShapeLayer::updateAreaFillColor(const QColor& color) {
+  if (shapeType_ == SHAPE_TYPE_AREA) setFillColor(withAlpha(color, 0.3));
+}
+
+void QVShapeLayer::updateAreaFillColor(const QColor& color, double rotation, bool isHidden) {
+  if (shapeType_ != SHAPE_TYPE_AREA) return;
+  updateAreaFillColor(color);
+  if (rulerTextLayer_) {
+    QTransform t;
+    t.rotateRadians(rotation);
+    rulerTextLayer_->setAffineTransform(t);
+    rulerTextLayer_->setHidden(isHidden);
+  }
+}
+
+void QVShapeLayer::addRulerTextWithShapePath(const QVShapePath& shapePath) {
+  const auto& sketchLabel = shapePath.rulerTextLayer();
+  auto label = sketchLabel->isUserDefinedLength()
+                   ? QVRulerTextLayer::initWithStartEndPointsForTextUnderline(
+                         shapePath.startPoint(), shapePath.endPoint(), sketchLabel->userDefinedLength())
+                   : QVRulerTextLayer::initWithStartEndPoints(shapePath.startPoint(), shapePath.endPoint());
+  label->setTextColor(strokeColor());
+  label->setActualValue(sketchLabel->actualValue());
+  label->setUserDefinedLength(sketchLabel->userDefinedLength());
+  setLabel(std::move(label));
+}
+
+void QVShapeLayer::addRulerTextAtStartPoint(QPointF s, QPointF e, bool isUserDefinedLength, qint32 length) {
+  startPoint_ = s;
+  endPoint_ = e;
+  updateRulerPath();
+  setPosition(docctx::getMidPoint(s, e));
+  setLabel(isUserDefinedLength ? QVRulerTextLayer::initWithStartEndPointsForTextUnderline(s, e, length)
+                               : QVRulerTextLayer::initWithStartEndPoints(s, e));
+}
+
+void QVShapeLayer::updateShapeScale(double factor) {
+  scaleBy(factor);
+  if (shapeType_ == SHAPE_TYPE_AREA) updateAreaText();
+}
+
+void QVShapeLayer::updateShapeScaleTo(double scale) {
+  const double r = transformRotation();
+  setAffineTransform(QTransform::fromScale(scale, scale));
+  rotateBy(r);
+}
+
+void QVShapeLayer::updateShapeRotation(double angle) { rotateBy(angle); }
+
+void QVShapeLayer::updateRulerPathAndText() {
+  updateRulerPath();
+  updateRulerText();
+}
+
+void QVShapeLayer::updateRulerPath() {
+  if (shapeType_ != SHAPE_TYPE_RULER) return;
+  // Built on its own, so a sketch on display stays as it is.
+  const Path p = QVShapePath::rulerPathForPerpLines(startPoint_, endPoint_);
+  setPath(p);
+  setBounds(p.boundingBox());
+}
+
+void QVShapeLayer::updateRulerText() {
+  if (shapeType_ == SHAPE_TYPE_RULER && rulerTextLayer_)
+    rulerTextLayer_->updateContentScaleAndOthers(startPoint_, endPoint_);
+}
+
+void QVShapeLayer::updateAreaText() {
+  if (shapeType_ == SHAPE_TYPE_AREA && rulerTextLayer_) rulerTextLayer_->updateContentScaleAndOthers();
+}
+
+bool QVShapeLayer::widthFollowsScale() const {
+  return shapeType_ == SHAPE_TYPE_NORMAL || shapeType_ == SHAPE_TYPE_MARK || shapeType_ == SHAPE_TYPE_AREA;
+}
+
+void QVShapeLayer::highlight() {
+  const double s = getScale();
+  if (widthFollowsScale() && s > 0) setLineWidth(lineWidthUserDefined_ / s * 2);
+  setDepth(0.9);
+  QVSubSymbolsLayer* overlay = objctx::subSymbolsLayer();
+  if (!overlay) return;
+  if (isPlacedFromXml_) {
+    overlay->showGoToFormAtPosition(position());
+    return;
+  }
+  overlay->showAtPosition(position(), isLocked(), SELECTED_OBJECT_SHAPE, shapeType_);
+  if (shapeType_ == SHAPE_TYPE_RULER || shapeType_ == SHAPE_TYPE_LINE)
+    overlay->showCirclesWithLockDelete(isLocked(), startPoint_, endPoint_, superlayer());
+}
+
+void QVShapeLayer::unhighlight() {
+  const double s = getScale();
+  if (widthFollowsScale() && s > 0) setLineWidth(lineWidthUserDefined_ / s);
+  setDepth(0.1);
+  if (QVSubSymbolsLayer* overlay = objctx::subSymbolsLayer()) {
+    overlay->hide();
+    if (isPlacedFromXml_) overlay->hideGotoFormImage();
+  }
+}
+
+void QVShapeLayer::updateObjectRotation(double angle) {
+  if (shapeType_ != SHAPE_TYPE_RULER && shapeType_ != SHAPE_TYPE_LINE) updateShapeRotation(angle);
+}
+
+void QVShapeLayer::updateObjectScale(double factor) {
+  if (shapeType_ == SHAPE_TYPE_NORMAL || shapeType_ == SHAPE_TYPE_MARK) updateShapeScale(factor);
+}
+
+void QVShapeLayer::updateForZoom() {
+  if (shapeType_ == SHAPE_TYPE_RULER) updateRulerPathAndText();
+  else if (shapeType_ == SHAPE_TYPE_AREA) updateAreaText();
+}
+
+// Records ------------------------------------------------------------------
+
+double QVShapeLayer::getMovedValue(double value) {
+  // The ratio first: on the device that wrote the record it is exactly 1.
+  const double ratio = docctx::pdfScaleToScale1FromPlist() / docctx::pdfScaleToScale1();
+  return value * (std::isfinite(ratio) && ratio > 0 ? ratio : 1.0);
+}
+
+QVariantList QVShapeLayer::getShapeData(const Path& path) {
+  QVariantList data;
+  data.append(true);  // every element of our paths has a storable type
+  for (const Path::Element& e : path.elements()) {
+    QByteArray points(e.pointCount() * 8, '\0');
+    char* out = points.data();
+    for (int i = 0; i < e.pointCount(); ++i) {
+      qToLittleEndian(float(e.points[size_t(i)].x()), out + i * 8);
+      qToLittleEndian(float(e.points[size_t(i)].y()), out + i * 8 + 4);
+    }
+    QVariantMap element;
+    element.insert(QStringLiteral("type"), qint64(e.type));
+    element.insert(QStringLiteral("points"), points);
+    data.append(element);
+  }
+  return data;
+}
+
+std::optional<Path> QVShapeLayer::getShapePath(const QVariantList& shapeData) {
+  const double ratio = getMovedValue(1.0);
+  Path path;
+  for (qsizetype i = 1; i < shapeData.size(); ++i) {
+    if (plist::kindOf(shapeData[i]) != plist::Kind::Dict) continue;
+    const QVariantMap element = shapeData[i].toMap();
+    const auto type = plist::integer(element, QStringLiteral("type"));
+    const int n = type ? pointsOfType(*type) : -1;
+    if (n < 0) continue;  // not a path element we know
+    const QByteArray bytes = plist::data(element, QStringLiteral("points")).value_or(QByteArray());
+    if (bytes.size() < n * 8) return std::nullopt;
+    std::array<QPointF, 3> pts{};
+    for (int k = 0; k < n; ++k) {
+      const float x = qFromLittleEndian<float>(bytes.constData() + k * 8);
+      const float y = qFromLittleEndian<float>(bytes.constData() + k * 8 + 4);
+      if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+      pts[size_t(k)] = QPointF(double(x) * ratio, double(y) * ratio);
+    }
+    switch (*type) {
+      case 0: path.moveTo(pts[0]); break;
+      case 1: path.lineTo(pts[0]); break;
+      case 2: path.quadTo(pts[0], pts[1]); break;
+      case 3: path.cubicTo(pts[0], pts[1], pts[2]); break;
+      case 4: path.close(); break;
+    }
+  }
+  return path;
+}
+
+QVariantMap QVShapeLayer::getDictionary() const {
+  QVariantMap d;
+  d.insert(QStringLiteral("ShapeId"), shapeId_);
+  d.insert(QStringLiteral("Position"), storedPointText(getPositionToScale1()));
+  d.insert(QStringLiteral("ShapeData"), getShapeData(path()));
+  d.insert(QStringLiteral("Color"), textOfColor(strokeColor()));
+  d.insert(QStringLiteral("Scale"), double(float(getScale())));
+  d.insert(QStringLiteral("Angle"), double(float(getRotation())));
+  d.insert(QStringLiteral("IsLocked"), isLocked());
+  d.insert(QStringLiteral("ShapeType"), qint64(shapeType_));
+  d.insert(QStringLiteral("RulerStartPoint"), num::pointText(startPoint_));
+  d.insert(QStringLiteral("RulerEndPoint"), num::pointText(endPoint_));
+  d.insert(QStringLiteral("LineWidthUserDefined"), double(lineWidthUserDefined_));
+  d.insert(QStringLiteral("VersionInfo"), docctx::plistVersion());
+  if (rulerTextLayer_) {
+    if (shapeType_ == SHAPE_TYPE_RULER) {
+      d.insert(QStringLiteral("UserDefinedRulerLength"), qint64(rulerTextLayer_->userDefinedLength()));
+      d.insert(QStringLiteral("IsUserDefinedRulerLength"), rulerTextLayer_->isUserDefinedLength());
+      d.insert(QStringLiteral("ActualValue"), rulerTextLayer_->actualValue());
+    } else if (shapeType_ == SHAPE_TYPE_AREA) {
+      d.insert(QStringLiteral("ActualValue"), rulerTextLayer_->actualValue());
+      d.insert(QStringLiteral("TextPosition"), storedPointText(rulerTextLayer_->position()));
+      d.insert(QStringLiteral("IsTextHidden"), rulerTextLayer_->isHidden());
+      d.insert(QStringLiteral("TextAngle"), double(float(rulerTextLayer_->getRotation())));
+    }
+  }
+  return d;
+}
+
+std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap& d) {
+  const QPointF p = getPositionToPdfScale(storedPoint(d, QStringLiteral("Position")));
+  const int t = toInt32(plist::integer(d, QStringLiteral("ShapeType"), 0));
+  const auto path = getShapePath(plist::array(d, QStringLiteral("ShapeData")).value_or(QVariantList()));
+  if (!path) return nullptr;
+  auto l = initWithPath(*path, t, p, false);
+  l->pathRef_ = *path;
+  l->shapeId_ = plist::string(d, QStringLiteral("ShapeId"));
+  if (l->shapeId_.isEmpty()) l->shapeId_ = docctx::uniqueId();
+  const QColor color = colorOfText(plist::string(d, QStringLiteral("Color")));
+  double width = plist::real(d, QStringLiteral("LineWidthUserDefined"), 0.0);
+  if (width < 0) width = 1.0;
+  l->updateOtherInfoWithLineWidth(width, color);
+  l->setIsLocked(plist::boolean(d, QStringLiteral("IsLocked")));
+  l->startPoint_ = storedPoint(d, QStringLiteral("RulerStartPoint"));
+  l->endPoint_ = storedPoint(d, QStringLiteral("RulerEndPoint"));
+  const double angle = plist::real(d, QStringLiteral("Angle"), 0.0);
+  // A missing or unusable scale would collapse the shape to nothing.
+  double scale = plist::real(d, QStringLiteral("Scale"), 1.0);
+  if (scale == 0) scale = 1.0;
+
+  switch (t) {
+    case SHAPE_TYPE_RULER:
+      l->addRulerTextAtStartPoint(l->startPoint_, l->endPoint_,
+                                  plist::boolean(d, QStringLiteral("IsUserDefinedRulerLength")),
+                                  toInt32(plist::integer(d, QStringLiteral("UserDefinedRulerLength"), 0)));
+      l->rulerTextLayer_->updateColor(color);
+      break;
+    case SHAPE_TYPE_LINE: {
+      // The box of a thin line was raised on one side at creation; the line
+      // keeps lying on its end points when the position takes that offset.
+      const QPointF offset = l->bounds().center() - path->boundingBox().center();
+      l->setPosition(docctx::getMidPoint(l->startPoint_, l->endPoint_) + offset);
+      break;
+    }
+    case SHAPE_TYPE_AREA: {
+      double a = plist::real(d, QStringLiteral("ActualValue"), 0.0);
+      if (a <= 0) {
+        const double s = docctx::userDrawingScale();
+        a = plist::real(d, QStringLiteral("RulerLength"), 0.0) / (s * s / 1000000.0);
+        if (!std::isfinite(a)) a = 0;
+      }
+      l->addAreaTextAtPosition(path->boundingBox().center(), a);
+      l->updateShapeScaleTo(scale);
+      l->updateShapeRotation(angle);
+      l->updateAreaFillColor(color, plist::real(d, QStringLiteral("TextAngle"), 0.0),
+                             plist::boolean(d, QStringLiteral("IsTextHidden")));
+      break;
+    }
+    case SHAPE_TYPE_NORMAL:
+    case SHAPE_TYPE_MARK:
+      l->updateShapeScaleTo(scale);
+      l->updateShapeRotation(angle);
+      break;
+    default: break;
+  }
+  return l;
+}
+
+std::shared_ptr<QVShapeLayer> QVShapeLayer::clonedShape() const {
+  auto c = initWithPath(path(), shapeType_, position(), false);
+  c->shapeId_ = docctx::uniqueId();
+  c->setIsLocked(isLocked());
+  c->setPosition(position());
+  c->setFillColor(fillColor());
+  c->setStrokeColor(strokeColor());
+  c->setAffineTransform(affineTransform());
+  c->updateOtherInfoWithLineWidth(lineWidthUserDefined_, strokeColor());
+  // A line's end points place it when its record is read back.
+  c->startPoint_ = startPoint_;
+  c->endPoint_ = endPoint_;
+  if (rulerTextLayer_) {
+    if (shapeType_ == SHAPE_TYPE_AREA) {
+      c->addAreaTextAtPosition(rulerTextLayer_->position(), rulerTextLayer_->actualValue());
+      c->rulerTextLayer_->setHidden(rulerTextLayer_->isHidden());
+    } else if (shapeType_ == SHAPE_TYPE_RULER) {
+      c->addRulerTextAtStartPoint(startPoint_, endPoint_, rulerTextLayer_->isUserDefinedLength(),
+                                  rulerTextLayer_->userDefinedLength());
+    }
+    if (c->rulerTextLayer_) {
+      c->rulerTextLayer_->setActualValue(rulerTextLayer_->actualValue());
+      c->rulerTextLayer_->setUserDefinedLength(rulerTextLayer_->userDefinedLength());
+    }
+  }
+  return c;
+}

@@ -1,0 +1,381 @@
+#include "exchange/QVDataTransfer.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+
+#include "context/QVHelper.h"
+#include "context/QVLocalizationSystem.h"
+#include "context/QVLoginCredentialsInfo.h"
+#include "context/QVLoginInfo.h"
+#include "context/QVSymbolAllGroups.h"
+#include "context/QVSymbolGroup.h"
+#include "context/QVSymbolInfo.h"
+#include "exchange/QVPlistPdfInfo.h"
+#include "platform/Files.h"
+#include "platform/Plist.h"
+
+namespace {
+QVDataTransfer* g_instance = nullptr;
+
+QString text(const QString& key) { return QVLocalizationSystem::sharedLocalSystem()->localizedStringForKey(key); }
+}  // namespace
+
+QVDataTransfer* QVDataTransfer::instance() {
+  if (!g_instance) g_instance = new QVDataTransfer();
+  return g_instance;
+}
+
+void QVDataTransfer::resetForTests() {
+  delete g_instance;
+  g_instance = nullptr;
+}
+
+QVDataTransfer::QVDataTransfer() = default;
+
+// ------------------------------------------------------------ set-up
+
+void QVDataTransfer::startRun() {
+  isErrorDisplayed_ = false;
+  isSuccess_ = true;
+}
+
+void QVDataTransfer::releaseInitDownloadedData() {
+  totalBytesExpected_ = 0;
+  totalBytesReceived_ = 0;
+  overlayMessage(text("00101"));
+}
+
+http::Request* QVDataTransfer::newFormRequest(const QString& url, int tag) {
+  auto* r = new http::Request(QUrl(url), tag, this);
+  r->onFinished = [this](http::Request* q) {
+    formRequestFinished(q);
+    q->deleteLater();
+  };
+  r->onFailed = [this](http::Request* q) {
+    formRequestFailed(q);
+    q->deleteLater();
+  };
+  r->onData = [this](http::Request* q, const QByteArray& d) { request(q, d); };
+  r->onHeaders = [this](http::Request* q) { request(q); };
+  return r;
+}
+
+http::Request* QVDataTransfer::downloadPlist(const QString& url, int tag) {
+  auto* r = new http::Request(QUrl(url), tag, this);
+  r->onFinished = [this](http::Request* q) {
+    plainRequestFinished(q);
+    q->deleteLater();
+  };
+  r->onFailed = [this](http::Request* q) {
+    plainRequestFailed(q);
+    q->deleteLater();
+  };
+  r->onData = [this](http::Request* q, const QByteArray& d) { request(q, d); };
+  r->onHeaders = [this](http::Request* q) { request(q); };
+  r->start();
+  return r;
+}
+
+void QVDataTransfer::createNetworkQueue() {
+  if (!networkQueue_) networkQueue_ = new http::Queue(this);
+  networkQueue_->cancelAllOperations();
+  networkQueue_->onRequestFinished = [this](http::Request* r) { plainRequestFinished(r); };
+  networkQueue_->onRequestFailed = [this](http::Request* r) { plainRequestFailed(r); };
+  networkQueue_->onQueueFinished = [this](http::Queue* q) { queueFinished(q); };
+  networkQueue_->onProgress = [this](double p) { setProgress(p); };
+}
+
+void QVDataTransfer::addRequest(const QString& url, int tag, const QString& downloadFile) {
+  auto r = std::make_unique<http::Request>(QUrl(url), tag);
+  if (!downloadFile.isEmpty()) r->setDestinationFile(downloadFile);
+  networkQueue_->add(std::move(r));
+}
+
+// ------------------------------------------------------------ starters
+
+void QVDataTransfer::downloadLoginInfo() {
+  startRun();
+  releaseInitDownloadedData();
+  showProgressWithTitle("00102");
+  QVHelper* h = QVHelper::instance();
+  auto* creds = h->loginCredentialsInfo();
+  http::Request* r = newFormRequest(QVHelper::getUrlStringLoginPlist(), DT_TAG_LOGIN_PLIST);
+  r->addField("username", creds ? creds->userName() : QString());
+  r->addField("password", creds ? creds->password() : QString());
+  r->start();
+}
+
+void QVDataTransfer::validateLoginInfo(const QVariantMap& reply) {
+  QVHelper* h = QVHelper::instance();
+  h->readLoginInfo(reply);
+  const bool valid = h->loginInfoDB() && h->loginInfoDB()->isLoggedIn() &&
+                     h->isValidApplicationName() && !h->pathCurrentUser().isEmpty();
+  if (valid) {
+    isDataTransferWhileSync_ = false;
+    downloadProjectPdfsPlist();
+    return;
+  }
+  refusedLogin();
+}
+
+void QVDataTransfer::refusedLogin() {
+  QVHelper* h = QVHelper::instance();
+  const QString app = h->loginInfoDB() ? h->loginInfoDB()->applicationName() : QString();
+  const bool known = app.isEmpty() || app == h->applicationTitleFull() ||
+                     app == h->applicationNameSorel() || app == h->applicationNameMivon();
+  const QString message = text(known ? "00104" : "00108");
+  closeProgressView();
+  if (!isRequestFromLoginView_) {
+    // Stored credentials the server no longer accepts: ask for new ones
+    // rather than open a drawing screen without a user.
+    isRequestFromLoginView_ = true;
+    h->navigateToLoginView();
+  }
+  if (onShowLoginErrorMessage) onShowLoginErrorMessage(message);
+}
+
+void QVDataTransfer::downloadProjectPdfsPlist() {
+  startRun();
+  releaseInitDownloadedData();
+  showProgressWithTitle("00105");
+  downloadPlist(QVHelper::instance()->getUrlStringProjectPdfsPlist(), DT_TAG_PROJECT_PDFS_PLIST);
+}
+
+void QVDataTransfer::downloadPdfs() {
+  startRun();
+  createNetworkQueue();
+  QVHelper* h = QVHelper::instance();
+  for (const auto& rec : h->plistPdfsInfoArray()) {
+    if (!rec->isDownload()) continue;
+    files::makePath(rec->fullPath());
+    addRequest(rec->getUrlString(), DT_TAG_DOWNLOAD_PDF, rec->fullPathFile());
+  }
+  if (networkQueue_->count() > 0) {
+    showProgressWithTitle("00100");
+    networkQueue_->setName(queueNamePdfs());
+    networkQueue_->go();
+  } else if (isDataTransferWhileSync_) {
+    closeProgressView();
+    reloadPdfs();
+  } else {
+    downloadSymbols();
+  }
+}
+
+void QVDataTransfer::downloadSymbols() {
+  startRun();
+  createNetworkQueue();
+  QVHelper* h = QVHelper::instance();
+  if (auto* groups = h->symbolAllGroups()) {
+    for (const auto& group : groups->allGroupsArray())
+      for (const auto& sym : group->symbols())
+        if (!sym->symbolPathFile().isEmpty() && !sym->formIcon().isEmpty())
+          addRequest(sym->formIcon(), DT_TAG_DOWNLOAD_SYMBOL, sym->symbolPathFile());
+  }
+  if (networkQueue_->count() > 0) {
+    showProgressWithTitle("00100");
+    networkQueue_->setName(queueNameSymbols());
+    networkQueue_->go();
+  } else {
+    closeProgressView();
+    QVHelper::navigateToPdfContainerVC(true);
+  }
+}
+
+void QVDataTransfer::uploadRegisterDetails(const QVRegisterDetails& d) {
+  startRun();
+  releaseInitDownloadedData();
+  showProgressWithTitle("00106");
+  http::Request* r =
+      newFormRequest(QVHelper::getUrlStringUploadUserDetails(), DT_TAG_UPLOAD_REGISTER_DETAILS);
+  r->addField("company", d.company);
+  r->addField("name", d.name);
+  r->addField("emailid", d.email);
+  r->addField("password", d.password);
+  r->addField("app", QVHelper::instance()->applicationTitleFull());
+  r->start();
+}
+
+void QVDataTransfer::uploadFile(const QString& pathFile, const QString& uploadPath) {
+  startRun();
+  releaseInitDownloadedData();
+  showProgressWithTitle("00106");
+  auto* creds = QVHelper::instance()->loginCredentialsInfo();
+  http::Request* r = newFormRequest(QVHelper::getUrlStringUploadFileForPelkoServer(), DT_TAG_UPLOAD_FILE);
+  r->addField("userid", creds ? creds->userId() : QString());
+  r->addField("path", uploadPath);
+  r->setFile(pathFile);
+  r->start();
+}
+
+// ------------------------------------------------------------ handlers
+
+void QVDataTransfer::formRequestFinished(http::Request* r) {
+  QVHelper* h = QVHelper::instance();
+  switch (r->tag()) {
+    case DT_TAG_LOGIN_PLIST: {
+      files::writeAtomic(h->pathFileLoginPlist(), r->responseData());
+      const auto dict = r->isSuccessStatus() ? plist::dictFromData(r->responseData()) : std::nullopt;
+      if (!dict) {
+        formRequestFailed(r);
+        return;
+      }
+      validateLoginInfo(*dict);
+      return;
+    }
+    case DT_TAG_UPLOAD_REGISTER_DETAILS:
+      closeProgressView();
+      if (!r->isSuccessStatus()) {
+        formRequestFailed(r);
+        return;
+      }
+      showAlert(h->getApplicationTitle(), text("00103"), ALERT_TAG_REGISTER_DONE);
+      return;
+    case DT_TAG_UPLOAD_FILE:
+      if (!r->isSuccessStatus()) {
+        formRequestFailed(r);
+        return;
+      }
+      isErrorDisplayed_ = true;
+      closeProgressView();
+      return;
+    default:
+      isErrorDisplayed_ = true;
+      closeProgressView();
+      return;
+  }
+}
+
+void QVDataTransfer::formRequestFailed(http::Request*) {
+  if (!isErrorDisplayed_) {
+    showInternetConnectionErrorMessage();
+    isErrorDisplayed_ = true;
+  }
+  isSuccess_ = false;
+}
+
+void QVDataTransfer::plainRequestFinished(http::Request* r) {
+  if (r->tag() == DT_TAG_DOWNLOAD_PDF || r->tag() == DT_TAG_DOWNLOAD_SYMBOL) return;
+  if (r->tag() != DT_TAG_PROJECT_PDFS_PLIST) return;
+  QVHelper* h = QVHelper::instance();
+  closeProgressView();
+  if (r->isSuccessStatus()) {
+    files::writeAtomic(h->pathFileProjectPdfsPlist(), r->responseData());
+    h->readProjectPdfsPlist();
+  } else {
+    // An error page is no catalogue: keep the stored one, download and
+    // delete nothing.
+    h->plistPdfsInfoArray().clear();
+  }
+  downloadPdfs();
+}
+
+void QVDataTransfer::plainRequestFailed(http::Request* r) { formRequestFailed(r); }
+
+void QVDataTransfer::queueFinished(http::Queue* q) {
+  if (q->name() == queueNamePdfs()) {
+    if (isDataTransferWhileSync_) {
+      closeProgressView();
+      reloadPdfs();
+    } else {
+      downloadSymbols();
+    }
+  } else if (q->name() == queueNameSymbols()) {
+    closeProgressView();
+    QVHelper::navigateToPdfContainerVC(true);
+  }
+}
+
+void QVDataTransfer::request(http::Request* r, const QByteArray& data) {
+  switch (r->tag()) {
+    case DT_TAG_LOGIN_PLIST:
+    case DT_TAG_PROJECT_PDFS_PLIST:
+    case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST:
+    case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST:
+    case DT_TAG_DOWNLOAD_PHOTO:
+    case DT_TAG_UPLOAD_FILE:
+    case DT_TAG_UPLOAD_CURRENT_DRAWING_PLIST:
+      showProgressPercentageAsPerTotalBytes(data.size());
+      break;
+    case DT_TAG_DOWNLOAD_BARCODE_PDF: {
+      double v = progressValue() + 0.025;
+      setProgress(v > 1.0 ? 0.1 : v);
+      break;
+    }
+    case DT_TAG_UPLOAD_ATTACHMENTS:
+      if (nTotalAttachmentsToUpload_ > 0)
+        setProgress(progressValue() + 1.0 / double(nTotalAttachmentsToUpload_));
+      break;
+    default:
+      break;
+  }
+}
+
+void QVDataTransfer::request(http::Request* r) {
+  if (!r->hasResponseHeaders()) return;
+  if (r->tag() == DT_TAG_PROJECT_PDFS_PLIST) {
+    totalBytesExpected_ = 0;
+    const QString cd = QString::fromLatin1(r->responseHeader("Content-Disposition"));
+    const qsizetype us = cd.indexOf('_');
+    if (us >= 0) {
+      const qsizetype dot = cd.indexOf(".plist", us + 1);
+      if (dot > us) {
+        bool ok = false;
+        const qint64 n = cd.mid(us + 1, dot - us - 1).toLongLong(&ok);
+        if (ok && n >= 0) totalBytesExpected_ = n;
+      }
+    }
+  } else if (r->tag() == DT_TAG_DOWNLOAD_PHOTO) {
+    const int dt = QVHelper::instance()->deviceType();
+    totalBytesExpected_ = (dt == DEVICE_TYPE_IPHONE || dt == DEVICE_TYPE_IPAD) ? 120000 : 3500000;
+  }
+}
+
+void QVDataTransfer::showProgressPercentageAsPerTotalBytes(qint64 length) {
+  totalBytesReceived_ += length;
+  if (totalBytesExpected_ == -1) return;
+  if (totalBytesExpected_ <= 0) return setProgress(1.0);
+  setProgress(std::min(1.0, double(totalBytesReceived_) / double(totalBytesExpected_)));
+}
+
+void QVDataTransfer::alertView(ui::Alert& alert, int index) {
+  if (alert.tag() == ALERT_TAG_REGISTER_DONE && index == 0) QVHelper::instance()->navigateToLoginView();
+}
+
+void QVDataTransfer::showInternetConnectionErrorMessage() {
+  closeProgressView();
+  ++connectionAlertsShown_;
+  showAlert(text("00109"), text("00107"), ALERT_TAG_CONNECTION_ERROR);
+}
+
+void QVDataTransfer::reloadPdfs() {
+  if (onReloadPdfs) onReloadPdfs();
+}
+
+// ------------------------------------------------------------ overlay
+
+QVProgressView* QVDataTransfer::progressView() { return progressView_; }
+
+void QVDataTransfer::showProgressWithTitle(const QString& textKey) {
+  isProgressShown_ = true;
+  progressTitle_ = text(textKey);
+  progress_ = 0;
+}
+
+void QVDataTransfer::closeProgressView() {
+  isProgressShown_ = false;
+  progress_ = 1.0;
+}
+
+void QVDataTransfer::setProgress(double value) { progress_ = std::clamp(value, 0.0, 1.0); }
+
+void QVDataTransfer::overlayMessage(const QString&) {}
+
+void QVDataTransfer::showAlert(const QString& title, const QString& message, int tag) {
+  auto* alert = new ui::Alert(title, message);
+  alert->addButton(text("10005"));
+  alert->setTag(tag);
+  alert->setDelegate(this);
+  alert->open();
+}

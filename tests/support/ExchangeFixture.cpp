@@ -1,0 +1,69 @@
+#include "support/ExchangeFixture.h"
+
+#include "context/QVLoginCredentialsInfo.h"
+#include "platform/Config.h"
+#include "platform/Files.h"
+#include "platform/Http.h"
+#include "platform/ui/Alert.h"
+#include "support/Wait.h"
+
+namespace testsupport {
+
+void ExchangeFixture::SetUp() {
+  QDir().mkpath(data() + "/42");
+  QDir().mkpath(store());
+  serverFile("Office/Floor 1.pdf", "%PDF-1.4 floor one");
+  serverFile("Office/Floor 2.pdf", "%PDF-1.4 floor two");
+  serverFile("symbols/Safety/Fire.png", "png fire");
+  server = std::make_unique<LocalServer>(
+      data(), QStringList{"a b\tp&q+r=#%\t1003\t42\tPelko Zezare", "sorel\tpw12\t1002\t42\tsorel",
+                          "demo\tdemo1234\t1001\t42\tPelko Zezare"});
+  ASSERT_TRUE(server->isRunning());
+  qputenv("PELKO_SERVER_URL", server->scriptsUrl().toUtf8());
+  config::setFilePath(tmp.path() + "/none.ini");
+  QVHelper::setStorageRoot(store());
+  QVHelper::resetForTests();
+  QVDataTransfer::resetForTests();
+  QVHelper::instance()->initWithOtherInfo();
+  QVHelper::onNavigateToPdfContainerVC = [this](bool) { ++drawingScreens; };
+  QVHelper::onNavigateToLoginView = [this] { ++loginScreens; };
+  QVDataTransfer::onShowLoginErrorMessage = [this](const QString& t) { loginErrors << t; };
+}
+
+void ExchangeFixture::TearDown() {
+  for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+  QVDataTransfer::resetForTests();
+  QVHelper::onNavigateToPdfContainerVC = nullptr;
+  QVHelper::onNavigateToLoginView = nullptr;
+  QVDataTransfer::onShowLoginErrorMessage = nullptr;
+  QVHelper::resetForTests();
+  QVHelper::setStorageRoot({});
+  qunsetenv("PELKO_SERVER_URL");
+  config::setFilePath({});
+  http::setDefaultTimeoutMs(120000);
+  spin(20);
+}
+
+void ExchangeFixture::serverFile(const QString& relative, const QByteArray& bytes) {
+  const QString path = data() + "/42/" + relative;
+  QDir().mkpath(QFileInfo(path).path());
+  files::writeAtomic(path, bytes);
+}
+
+bool ExchangeFixture::chainEnded() const {
+  return drawingScreens > 0 || !loginErrors.isEmpty() ||
+         QVDataTransfer::instance()->connectionAlertsShown() > 0;
+}
+
+bool ExchangeFixture::login(const QString& user, const QString& password, bool fromLoginView) {
+  auto* creds = QVHelper::instance()->loginCredentialsInfo();
+  creds->setUserName(user);
+  creds->setPassword(password);
+  QVDataTransfer::instance()->setIsRequestFromLoginView(fromLoginView);
+  QVDataTransfer::instance()->downloadLoginInfo();
+  const bool ended = waitFor([this] { return chainEnded(); }, 15000);
+  spin(100);  // anything more that would follow
+  return ended;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,40 @@
+#pragma once
+// A fresh application context and transfer talking to a local company
+// server of their own: company 42 with a few drawings and symbols, and the
+// users "a b" (password "p&q+r=#%"), "sorel" (another application's
+// account) and "demo".
+#include <QDir>
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "context/QVHelper.h"
+#include "exchange/QVDataTransfer.h"
+#include "support/LocalServer.h"
+#include "support/TempDir.h"
+
+namespace testsupport {
+
+class ExchangeFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a file below the server's company folder.
+  void serverFile(const QString& relative, const QByteArray& bytes);
+  // Sets the stored credentials and logs in as from the login screen;
+  // returns when the chain has ended (drawing screen, error line or alert).
+  bool login(const QString& user, const QString& password, bool fromLoginView = true);
+  bool chainEnded() const;
+
+  QString store() const { return tmp.path() + "/store"; }
+  QString data() const { return tmp.path() + "/data"; }
+
+  TempDir tmp;
+  std::unique_ptr<LocalServer> server;
+  int drawingScreens = 0;
+  int loginScreens = 0;
+  QStringList loginErrors;
+};
+
+}  // namespace testsupport
