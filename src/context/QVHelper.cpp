@@ -69,7 +69,9 @@ void QVHelper::resetForTests() {
   shared().reset(new QVHelper());
   QVPdfContainerState::setInstance(nullptr);
   QVLocalizationSystem::sharedLocalSystem()->resetLocalization();
-  secrets::setBackend(secrets::memoryBackend());
+  // Secrets outlive a run, like the desktop's store does.
+  static const std::shared_ptr<secrets::Backend> memory = secrets::memoryBackend();
+  secrets::setBackend(memory);
   lastUniqueMs() = 0;
 }
 
@@ -388,9 +390,26 @@ QColor QVHelper::getColorFromString(const QString& s) {
   return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
 }
 
+namespace {
+// A colour channel holds 16 bits; write the shortest decimal that reads back
+// as the same channel value, so 0.5 stays "0.500000" and a colour read from
+// its text writes the same text again.
+double channelValue(quint16 c) {
+  const double exact = c / 65535.0;
+  for (int k = 1; k < 6; ++k) {
+    const double scale = std::pow(10.0, k);
+    const double d = std::round(exact * scale) / scale;
+    if (qRound(d * 65535.0) == int(c)) return d;
+  }
+  return exact;
+}
+}  // namespace
+
 QString QVHelper::getStringFromColor(const QColor& c) {
   const QColor rgb = c.isValid() ? c.toRgb() : QColor::fromRgbF(0, 0, 0, 1);
-  return num::colorText(rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF());
+  const QRgba64 v = rgb.rgba64();
+  return num::colorText(channelValue(v.red()), channelValue(v.green()), channelValue(v.blue()),
+                        channelValue(v.alpha()));
 }
 
 qint64 QVHelper::getRoundNumberFromDouble(double value, qint64 roundingTo) {

@@ -50,8 +50,9 @@ enum QVDeviceType : int {
 class QVHelper {
  public:
   static QVHelper* instance();
-  // Tests: a fresh context (and fresh texts, in-memory secrets); the storage
-  // root override stays.
+  // Tests: a fresh context, as at a new start (default texts; secrets in a
+  // process-wide in-memory store that survives the reset); the storage root
+  // override stays.
   static void resetForTests();
   // The folder that holds "ProjectFiles" (command line --storage-root, env
   // PELKO_STORAGE_ROOT); empty restores the default location. Takes effect at

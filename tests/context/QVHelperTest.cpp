@@ -11,6 +11,7 @@
 #include "context/QVSettings.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -75,6 +76,21 @@ TEST(QVHelperUtilities, ColourText) {
   EXPECT_NEAR(wild.blueF(), 0, 1e-3);
   EXPECT_NEAR(wild.alphaF(), 1, 1e-3);
   EXPECT_TRUE(QVHelper::getColorFromString("").isValid());
+}
+
+TEST(QVHelperUtilities, ColourTextRoundTripsStably) {
+  // Common values come back exactly; any text is stable after one trip.
+  for (const char* t : {"1.000000,0.000000,0.000000,0.500000", "0.250000,0.750000,0.200000,0.400000",
+                        "0.100000,0.000000,1.000000,0.000000"})
+    EXPECT_EQ(QVHelper::getStringFromColor(QVHelper::getColorFromString(t)), t);
+  for (const char* t : {"0.123456,0.654321,0.999999,0.000001", "0.501961,0.0,1,1"}) {
+    const QString once = QVHelper::getStringFromColor(QVHelper::getColorFromString(t));
+    EXPECT_EQ(QVHelper::getStringFromColor(QVHelper::getColorFromString(once)), once);
+    const num::Rgba a = num::parseColor(QString::fromLatin1(t)), b = num::parseColor(once);
+    EXPECT_NEAR(a.r, b.r, 2e-5);
+    EXPECT_NEAR(a.g, b.g, 2e-5);
+    EXPECT_NEAR(a.a, b.a, 2e-5);
+  }
 }
 
 TEST(QVHelperUtilities, ColourTextIgnoresProcessLocale) {

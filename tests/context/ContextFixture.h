@@ -1,0 +1,49 @@
+#pragma once
+// A fresh application context over a temporary storage root.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QVariantMap>
+
+#include "context/QVHelper.h"
+#include "context/QVLocalizationSystem.h"
+#include "support/TempDir.h"
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class ContextTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    QVHelper::setStorageRoot(dir.path());
+    QVHelper::resetForTests();
+  }
+  void TearDown() override {
+    QVHelper::setStorageRoot(QString());
+    QVHelper::resetForTests();
+    QVLocalizationSystem::sharedLocalSystem()->resetLocalization();
+  }
+  QVHelper* h() { return QVHelper::instance(); }
+  QString root() const { return dir.path() + "/ProjectFiles"; }
+
+  static QVariantMap reply(const QString& userId, const QString& application = "Pelko Zezare",
+                           bool loggedIn = true, const QVariantMap& extra = {}) {
+    QVariantMap info{{"LoggedIn", loggedIn},
+                     {"Application", application},
+                     {"UserID", userId},
+                     {"CompanyID", "C7"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) info[it.key()] = it.value();
+    return {{"LoginInfo", info}};
+  }
+
+  // The file as XML text, read by an independent tool.
+  static QString plistutilXml(const QString& path) {
+    QProcess p;
+    p.start("plistutil", {"-i", path, "-f", "xml"});
+    if (!p.waitForFinished(10000)) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+
+  testsupport::TempDir dir;
+};

@@ -1,0 +1,33 @@
+// Deployment settings: defaults, the settings file and environment overrides.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include "platform/Config.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(Config, DefaultsFileAndEnvironment) {
+  testsupport::TempDir dir;
+  config::setFilePath(dir.file("pelko-zezare.ini"));
+  qunsetenv("PELKO_SERVER_URL");
+  qunsetenv("PELKO_DROPBOX_APP_KEY");
+  EXPECT_EQ(config::serverUrl(), "http://127.0.0.1:8080/scripts/");
+  EXPECT_EQ(config::dropboxAppKey().size(), 15);
+  EXPECT_EQ(config::keys().size(), 6);
+  EXPECT_EQ(config::value("no_such_key"), "");
+  {
+    QSettings ini(config::filePath(), QSettings::IniFormat);
+    ini.setValue("server_url", "https://example.invalid/scripts/");
+    ini.setValue("dropbox_app_key", "abcdefghijklmno");
+  }
+  EXPECT_EQ(config::serverUrl(), "https://example.invalid/scripts/");
+  EXPECT_EQ(config::dropboxAppKey(), "abcdefghijklmno");
+  qputenv("PELKO_SERVER_URL", "http://127.0.0.1:1/scripts/");
+  EXPECT_EQ(config::serverUrl(), "http://127.0.0.1:1/scripts/");
+  qunsetenv("PELKO_SERVER_URL");
+  config::setFilePath(QString());
+}
+
+}  // namespace
