@@ -1,60 +1,58 @@
 #include "document/QVObjectsContext.h"
 
-#include <QSet>
 #include <cmath>
 
-#include "platform/Clock.h"
-#include "platform/Device.h"
+#include "context/QVFolderInfo.h"
+#include "context/QVHelper.h"
+#include "context/QVPdfContainerState.h"
+#include "context/QVSettings.h"
 
 namespace objctx {
+namespace {
+QVSettings* settings() { return QVHelper::instance()->settings(); }
+QVPdfContainerState* state() { return QVPdfContainerState::instance(); }
+}  // namespace
 
-Fallback& fallback() {
-  static Fallback f;
-  return f;
-}
+bool isShowLockSymbol() { return settings() && settings()->isShowLockSymbol(); }
+bool isShowDeleteSymbol() { return settings() && settings()->isShowDeleteSymbol(); }
+bool isShowCameraPhoto() { return settings() && settings()->isShowCameraPhoto(); }
+QColor normalShapeColor() { return settings() ? settings()->normalShapeColor() : QColor(Qt::red); }
+double textFontSize() { return settings() ? settings()->textFontSize() : 20.0; }
+int loadDataFrom() { return settings() ? settings()->loadDataFrom() : 0; }
 
-bool isShowLockSymbol() { return fallback().isShowLockSymbol; }
-bool isShowDeleteSymbol() { return fallback().isShowDeleteSymbol; }
-bool isShowCameraPhoto() { return fallback().isShowCameraPhoto; }
-QColor normalShapeColor() { return fallback().normalShapeColor; }
-double textFontSize() { return fallback().textFontSize; }
-int loadDataFrom() { return fallback().loadDataFrom; }
+bool isIPhone() { return QVHelper::instance()->isIPhone(); }
 
-bool isIPhone() { return device::current().phone; }
-
-double pdfScale() { return fallback().pdfScale; }
-double pdfScaleToScale1() { return fallback().pdfScaleToScale1; }
+double pdfScale() { return state()->pdfScale(); }
+double pdfScaleToScale1() { return state()->pdfScaleToScale1(); }
 double zoomFactor() {
-  const double k = pdfScale() * pdfScaleToScale1();
+  const double k = state()->zoomFactor();
   return std::isfinite(k) && k > 0 ? k : 1.0;
 }
-double textScaleDownValueWhileExport() { return fallback().textScaleDownValueWhileExport; }
-qint64 cameraNumber() { return fallback().cameraNumber; }
-void setCameraNumber(qint64 n) { fallback().cameraNumber = n; }
-qint64 symbolTextNextNumber() { return fallback().symbolTextNextNumber; }
-void setSymbolTextNextNumber(qint64 n) { fallback().symbolTextNextNumber = n; }
-int currentPageNo() { return fallback().currentPageNo; }
-void setPdfScaleToScale1FromPlist(double s) { fallback().pdfScaleToScale1FromPlist = s; }
-void setUserDrawingScale(double s) { fallback().userDrawingScale = s; }
-Layer* canvasLayer() { return fallback().canvasLayer; }
-QVSubSymbolsLayer* subSymbolsLayer() { return fallback().subSymbolsLayer; }
+double textScaleDownValueWhileExport() { return state()->textScaleDownValueWhileExport(); }
+qint64 cameraNumber() { return state()->cameraNumber(); }
+void setCameraNumber(qint64 n) { state()->setCameraNumber(long(n)); }
+qint64 symbolTextNextNumber() { return state()->symbolTextNextNumber(); }
+void setSymbolTextNextNumber(qint64 n) { state()->setSymbolTextNextNumber(long(n)); }
+int currentPageNo() { return int(state()->currentPageNo()); }
+void setPdfScaleToScale1FromPlist(double s) { state()->setPdfScaleToScale1FromPlist(float(s)); }
+void setUserDrawingScale(double s) { state()->setUserDrawingScale(s); }
 
-QPointF canvasToExportView(QPointF p) { return p; }
-
-QString pathPhotos() { return fallback().pathPhotos; }
-QString pathPdfDataPlists() { return fallback().pathPdfDataPlists; }
-QString currentPdfBaseName() { return fallback().currentPdfBaseName; }
-QString applicationTitle() { return fallback().applicationTitle; }
-
-QString uniqueId() {
-  // Never the same twice in a run: objects are filed by it.
-  static QDateTime last;
-  QDateTime t = clk::nowUtc();
-  if (last.isValid() && t <= last) t = last.addMSecs(1);
-  last = t;
-  return t.toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+QString pathPhotos() { return QVHelper::instance()->pathPhotos(); }
+QString pathPdfDataPlists() { return QVHelper::instance()->pathPdfDataPlists(); }
+QString currentPdfBaseName() {
+  auto* folder = QVHelper::instance()->currentfolderInfo();
+  return folder ? folder->currentPdfNameWithOutPathAndExtension() : QString();
 }
+QString applicationTitle() { return QVHelper::instance()->getApplicationTitle(); }
+QString uniqueId() { return QVHelper::getUniqueId(); }
+QString plistVersion() { return QVHelper::instance()->plistVersion(); }
 
-QString plistVersion() { return QStringLiteral("3.1"); }
+Links& links() {
+  static Links l;
+  return l;
+}
+Layer* canvasLayer() { return links().canvasLayer; }
+QVSubSymbolsLayer* subSymbolsLayer() { return links().subSymbolsLayer; }
+QPointF canvasToExportView(QPointF p) { return links().canvasToExportView ? links().canvasToExportView(p) : p; }
 
 }  // namespace objctx

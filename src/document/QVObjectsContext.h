@@ -2,12 +2,11 @@
 // What the selection overlay, the text, camera and symbol objects and the
 // page store read from the application context, its settings and the drawing
 // screen's state, in one place.
-//
-// Until those are built the values come from `fallback()`, which tests set.
 
 #include <QColor>
 #include <QPointF>
 #include <QString>
+#include <functional>
 
 class Layer;
 class QVSubSymbolsLayer;
@@ -38,12 +37,6 @@ void setSymbolTextNextNumber(qint64 n);
 int currentPageNo();
 void setPdfScaleToScale1FromPlist(double s);
 void setUserDrawingScale(double s);
-// The annotation canvas's layer of the open page, and the selection overlay.
-Layer* canvasLayer();
-QVSubSymbolsLayer* subSymbolsLayer();
-
-// Canvas coordinates to the coordinates of the view an export renders.
-QPointF canvasToExportView(QPointF p);
 
 // Application context.
 QString pathPhotos();
@@ -54,28 +47,17 @@ QString applicationTitle();
 QString uniqueId();
 QString plistVersion();
 
-struct Fallback {
-  bool isShowLockSymbol = true;
-  bool isShowDeleteSymbol = true;
-  bool isShowCameraPhoto = true;
-  QColor normalShapeColor = QColor::fromRgbF(1, 0, 0, 1);
-  double textFontSize = 20;
-  int loadDataFrom = 1;
-  double pdfScale = 1;
-  double pdfScaleToScale1 = 1;
-  double pdfScaleToScale1FromPlist = 1;
-  double userDrawingScale = 1;
-  double textScaleDownValueWhileExport = 1;
-  qint64 cameraNumber = 1;
-  qint64 symbolTextNextNumber = 1;
-  int currentPageNo = 1;
+// What the drawing screen plugs in: the canvas layer of the open page, the
+// selection overlay, and the mapping of canvas points into the view an
+// export renders. Unset: no canvas, no overlay, points unchanged.
+struct Links {
   Layer* canvasLayer = nullptr;
   QVSubSymbolsLayer* subSymbolsLayer = nullptr;
-  QString pathPhotos;
-  QString pathPdfDataPlists;
-  QString currentPdfBaseName;
-  QString applicationTitle = QStringLiteral("Pelko Zezare");
+  std::function<QPointF(QPointF)> canvasToExportView;
 };
-Fallback& fallback();
+Links& links();
+Layer* canvasLayer();
+QVSubSymbolsLayer* subSymbolsLayer();
+QPointF canvasToExportView(QPointF p);
 
 }  // namespace objctx

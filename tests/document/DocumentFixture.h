@@ -18,11 +18,11 @@ class DocumentTest : public ::testing::Test {
   void SetUp() override {
     savedDevice_ = device::current();
     QVHelper::resetForTests();
-    objctx::fallback() = objctx::Fallback{};
+    objctx::links() = objctx::Links{};
     setPhone(false);
   }
   void TearDown() override {
-    objctx::fallback() = objctx::Fallback{};
+    objctx::links() = objctx::Links{};
     QVHelper::resetForTests();
     device::setCurrent(savedDevice_);
   }

@@ -278,8 +278,8 @@ TEST_F(QVShapeLayerTest, AThinLineReadBackLiesOnItsEndPoints) {
 TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   auto canvas = std::make_shared<Layer>();
   auto overlay = QVSubSymbolsLayer::initWithSubSymbols();
-  objctx::fallback().subSymbolsLayer = overlay.get();
-  objctx::fallback().canvasLayer = canvas.get();
+  objctx::links().subSymbolsLayer = overlay.get();
+  objctx::links().canvasLayer = canvas.get();
   auto f = QVShapeLayer::initWithPath(polyline({{0, 0}, {40, 40}}), SHAPE_TYPE_NORMAL, QPointF(20, 20), true);
   f->updateOtherInfoWithLineWidth(3, Qt::red);
   f->updateShapeScale(2);  // pinched

@@ -6,6 +6,7 @@
 
 #include "document/QVObjectsContext.h"
 #include "platform/Device.h"
+#include "support/ObjectsTestContext.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -13,19 +14,9 @@ namespace {
 constexpr double kD = 70.0 / 3.0;
 
 struct Overlay : ::testing::Test {
-  void SetUp() override {
-    device::setCurrent(*device::profileNamed("tablet"));
-    objctx::fallback() = objctx::Fallback();
-    canvas = std::make_shared<Layer>();
-    canvas->setBounds(QRectF(0, 0, 1000, 1000));
-    canvas->setAnchorPoint(QPointF(0, 0));
-    overlay = QVSubSymbolsLayer::initWithSubSymbols();
-    canvas->addSublayer(overlay);
-  }
-  void TearDown() override { objctx::fallback() = objctx::Fallback(); }
-
-  std::shared_ptr<Layer> canvas;
-  std::shared_ptr<QVSubSymbolsLayer> overlay;
+  testsupport::ObjectsTestContext ctx;
+  std::shared_ptr<Layer> canvas = ctx.canvas;
+  std::shared_ptr<QVSubSymbolsLayer> overlay = ctx.overlay;
 };
 
 void expectNear(QPointF got, QPointF want, double tol = 0.02) {
@@ -103,8 +94,8 @@ TEST_F(Overlay, RulerDrawnRightToLeftFoldsIntoTheRightHalfPlane) {
 }
 
 TEST_F(Overlay, SettingsAndLockDecideTheMarkers) {
-  objctx::fallback().isShowLockSymbol = false;
-  objctx::fallback().isShowDeleteSymbol = true;
+  ctx.settings()->setIsShowLockSymbol(false);
+  ctx.settings()->setIsShowDeleteSymbol(true);
   overlay->showAtPosition(QPointF(10, 10), true, 1, 3);
   overlay->showCirclesWithLockDelete(true, QPointF(0, 0), QPointF(100, 0), canvas.get());
   EXPECT_TRUE(overlay->lockLayer()->isHidden());
@@ -112,15 +103,15 @@ TEST_F(Overlay, SettingsAndLockDecideTheMarkers) {
   EXPECT_TRUE(overlay->circleLayer1()->isHidden());
   EXPECT_TRUE(overlay->circleLayer2()->isHidden());
 
-  objctx::fallback().isShowLockSymbol = true;
-  objctx::fallback().isShowDeleteSymbol = false;
+  ctx.settings()->setIsShowLockSymbol(true);
+  ctx.settings()->setIsShowDeleteSymbol(false);
   overlay->showAtPosition(QPointF(10, 10), false, 2);
   EXPECT_FALSE(overlay->lockLayer()->isHidden());
   EXPECT_FALSE(overlay->lockLayer()->showsLocked());
   expectNear(overlay->lockLayer()->position(), QPointF(kD, -14));
   EXPECT_TRUE(overlay->deleteLayer()->isHidden());
 
-  objctx::fallback().isShowDeleteSymbol = true;
+  ctx.settings()->setIsShowDeleteSymbol(true);
   overlay->showAtPosition(QPointF(10, 10), true, 3);
   EXPECT_TRUE(overlay->lockLayer()->showsLocked());
   EXPECT_TRUE(overlay->deleteLayer()->isHidden());  // a locked object is never deleted
@@ -129,11 +120,9 @@ TEST_F(Overlay, SettingsAndLockDecideTheMarkers) {
 }
 
 TEST_F(Overlay, CameraPhotoAndNumberAreShownOnce) {
-  testsupport::TempDir dir;
-  objctx::fallback().pathPhotos = dir.path();
   QImage photo(20, 20, QImage::Format_RGB32);
   photo.fill(Qt::green);
-  ASSERT_TRUE(photo.save(dir.file("p1.jpg")));
+  ASSERT_TRUE(photo.save(ctx.helper()->pathPhotos() + "/p1.jpg"));
   overlay->setPhotoFile("p1.jpg");
   overlay->setCamNumber("4");
   overlay->showAtPosition(QPointF(50, 50), false, 3);
@@ -193,11 +182,10 @@ TEST_F(Overlay, GoToFormShowsAlone) {
 }
 
 TEST_F(Overlay, PhoneSizes) {
-  device::setCurrent(*device::profileNamed("phone"));
+  ctx.helper()->setIsIPhone(true);
   auto phone = QVSubSymbolsLayer::initWithSubSymbols();
   EXPECT_EQ(phone->circleLayer1()->bounds().width(), 30);
   EXPECT_EQ(phone->photoLayer()->bounds().width(), 105);
   EXPECT_EQ(phone->gotoFormLayer()->bounds().width(), 20);
   EXPECT_EQ(phone->lockLayer()->bounds().width(), 24.5);
-  device::setCurrent(*device::profileNamed("tablet"));
 }

@@ -1,0 +1,108 @@
+#include "document/QVCameraLayer.h"
+
+#include <cmath>
+
+#include "document/QVMarkerImages.h"
+#include "document/QVObjectsContext.h"
+#include "document/QVSubSymbolsLayer.h"
+#include "platform/Files.h"
+#include "platform/NumberText.h"
+#include "platform/Plist.h"
+
+namespace {
+
+constexpr int kSelectedCamera = 3;
+
+double guardedScaleToScale1() {
+  const double s = objctx::pdfScaleToScale1();
+  return std::isfinite(s) && s > 0 ? s : 1.0;
+}
+
+}  // namespace
+
+std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithPosition(QPointF position, const QString& number) {
+  auto c = std::make_shared<QVCameraLayer>();
+  c->number = number;
+  c->setPosition(position);
+  c->addCamNumber(number);
+  c->unhighlight();
+  c->updateCameraScaleToPdfScale();
+  return c;
+}
+
+void QVCameraLayer::addCamNumber(const QString& n) {
+  caption_ = QVCamTextLayer::initWithNumber(n);
+  addSublayer(caption_);
+}
+
+void QVCameraLayer::showCamNumber() {
+  if (caption_) caption_->setHidden(false);
+}
+
+void QVCameraLayer::hideCamNumber() {
+  if (caption_) caption_->setHidden(true);
+}
+
+void QVCameraLayer::unhighlight() {
+  setContents(markerimages::image(QStringLiteral("cam.png")));
+  setDepth(0.1);
+  showCamNumber();
+  if (auto* overlay = objctx::subSymbolsLayer()) overlay->hide();
+}
+
+void QVCameraLayer::highlight() {
+  setContents(markerimages::image(QStringLiteral("cam_highlight.png")));
+  setDepth(0.9);
+  hideCamNumber();
+  if (auto* overlay = objctx::subSymbolsLayer()) {
+    overlay->setPhotoFile(photoFile);
+    overlay->setCamNumber(number);
+    overlay->showAtPosition(position(), isLocked, kSelectedCamera);
+  }
+}
+
+std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithDictionary(const QVariant& record) {
+  if (plist::kindOf(record) != plist::Kind::Dict) return nullptr;
+  const QVariantMap d = record.toMap();
+  const QPointF stored = num::parsePoint(plist::string(d, QStringLiteral("Position"))).value_or(QPointF());
+  auto c = initWithPosition(getPositionToPdfScale(stored), plist::string(d, QStringLiteral("Number")));
+  c->cameraId = plist::string(d, QStringLiteral("CameraId"));
+  c->photoFile = plist::string(d, QStringLiteral("PhotoFile"));
+  c->isLocked = plist::boolean(d, QStringLiteral("IsLocked"));
+  c->isPhotoUpdated = plist::boolean(d, QStringLiteral("IsPhotoUpdated"));
+  c->updateCameraRotationTo(plist::real(d, QStringLiteral("Angle"), 0.0));
+  return c;
+}
+
+QVariantMap QVCameraLayer::getDictionary() const {
+  return QVariantMap{
+      {QStringLiteral("CameraId"), cameraId},
+      {QStringLiteral("Position"), num::pointText(getPositionToScale1())},
+      {QStringLiteral("Number"), number},
+      {QStringLiteral("PhotoFile"), photoFile},
+      {QStringLiteral("IsLocked"), isLocked},
+      {QStringLiteral("Angle"), double(float(getRotation()))},
+      {QStringLiteral("IsPhotoUpdated"), isPhotoUpdated},
+      {QStringLiteral("VersionInfo"), objctx::plistVersion()},
+  };
+}
+
+std::shared_ptr<QVCameraLayer> QVCameraLayer::clonedObject() const {
+  const qint64 next = objctx::cameraNumber();
+  auto c = initWithPosition(position(), QString::number(next));
+  c->cameraId = objctx::uniqueId();
+  c->isLocked = isLocked;
+  c->setAffineTransform(affineTransform());
+  objctx::setCameraNumber(next + 1);
+  return c;
+}
+
+QPointF QVCameraLayer::getPositionToScale1() const { return position() * guardedScaleToScale1(); }
+
+QPointF QVCameraLayer::getPositionToPdfScale(QPointF pdfPoint) { return pdfPoint / guardedScaleToScale1(); }
+
+QString QVCameraLayer::photoPath() const {
+  const QString folder = objctx::pathPhotos();
+  if (photoFile.isEmpty() || folder.isEmpty()) return QString();
+  return files::joinInside(folder, photoFile);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A camera position: a numbered camera marker that may carry a photo taken
+// from there.
+
+#include <memory>
+
+#include "document/QVCamTextLayer.h"
+#include "document/QVMarkerLayer.h"
+
+class QVCameraLayer : public QVMarkerLayer {
+ public:
+  // initWithValues
+  QVCameraLayer() = default;
+  // A new marker at a canvas point, compensated for the current zoom.
+  static std::shared_ptr<QVCameraLayer> initWithPosition(QPointF position, const QString& number);
+  // A marker from its record; null when the record is not a dictionary.
+  static std::shared_ptr<QVCameraLayer> initWithDictionary(const QVariant& record);
+  QVariantMap getDictionary() const;
+  // A copy with a new id and the next camera number, without photo.
+  std::shared_ptr<QVCameraLayer> clonedObject() const;
+
+  void addCamNumber(const QString& number);
+  void showCamNumber();
+  void hideCamNumber();
+  void movePosition(QPointF delta) { setPosition(position() + delta); }
+  void highlight();
+  void unhighlight();
+  void updateCameraScale(double x) { updateMarkerScale(x); }
+  void updateCameraScaleTo(double k) { updateMarkerScaleTo(k); }
+  void updateCameraScaleToPdfScale() { updateMarkerScaleTo(currentZoom()); }
+  void updateCameraRotation(double angle) { updateMarkerRotation(angle); }
+  void updateCameraRotationTo(double angle) { updateMarkerRotationTo(angle); }
+  double getRotation() const { return transformRotation(); }
+  double getScale() const { return transformScale(); }
+  QPointF getPositionToScale1() const;
+  static QPointF getPositionToPdfScale(QPointF pdfPoint);
+
+  QVCamTextLayer* camTextLayer() const { return static_cast<QVCamTextLayer*>(captionLayer()); }
+  // The photo's full path inside the user's photo folder; empty when the
+  // camera has no photo or its name would lead outside that folder.
+  QString photoPath() const;
+
+  QString cameraId;
+  QString number;
+  QString photoFile;
+  bool isPhotoUpdated = false;
+  bool isLocked = false;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// A text object: one line of text on the page in a colour and size of the
+// user's choice; its position is the middle of its left edge.
+
+#include <QPainter>
+#include <memory>
+
+#include "document/QVTextInfo.h"
+#include "platform/LayerText.h"
+
+class QVTextLayer : public TextLayer {
+ public:
+  // initWithValues
+  QVTextLayer();
+  // A new text at a canvas point in the current settings' colour and size.
+  static std::shared_ptr<QVTextLayer> initWithPosition(QPointF position, const QString& textInfo);
+  // A text restored from its stored form.
+  static std::shared_ptr<QVTextLayer> initWithTextInfo(const QVTextInfo& info);
+  QVTextInfo getTextInfo() const;
+  // A copy with a new id, not on any canvas yet.
+  std::shared_ptr<QVTextLayer> clonedObject() const;
+
+  void movePosition(QPointF delta) { setPosition(position() + delta); }
+  void updateTextRotation(double angle) { rotateBy(angle); }
+  double getRotation() const { return transformRotation(); }
+  void updateContentScale();
+  void updateFontSizeTo(double size);
+  // Pinch: the font size grows by the factor, and so does the frame.
+  void updateScale(double factor);
+  void updateText(const QString& text);
+  void updateBounds();
+  QSizeF getTextBoundsSize() const;
+  void highlight();
+  void unhighlight();
+  QPointF getPositionToScale1() const;
+  static QPointF getPositionToPdfScale(QPointF pdfPoint);
+  // Draws the text as vector text into an export, in the export view's
+  // coordinates.
+  QPainter* getTextContext(QPainter* context) const;
+
+  QString textId;
+  bool isLocked = false;
+  float contentScaleToScale1 = 1.0f;
+  QString textName;
+  QString excelCellReference;
+};
