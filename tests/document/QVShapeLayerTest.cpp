@@ -2,6 +2,8 @@
 #include "document/QVSubSymbolsLayer.h"
 #include "document/QVShapeLayer.h"
 #include "document/QVShapePath.h"
+#include "document/QVCameraLayer.h"
+#include "document/QVTextLayer.h"
 #include "platform/Plist.h"
 
 #include <QGraphicsScene>
@@ -340,6 +342,8 @@ TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(rc.get()));
   EXPECT_FALSE(QVAnnotationLayer::isPelkoLayer(canvas.get()));
   EXPECT_FALSE(QVAnnotationLayer::isPelkoLayer(rc->rulerTextLayer().get()));
+  EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(std::make_shared<QVTextLayer>().get()));
+  EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(std::make_shared<QVCameraLayer>().get()));
 }
 
 TEST_F(QVShapeLayerTest, ZoomKeepsTicksAndLabelAtScreenSize) {
@@ -423,8 +427,8 @@ TEST_F(QVShapeLayerTest, HitTestThroughTheOverlayFindsItsMarker) {
   canvas->setAnchorPoint(QPointF(0, 0));
   canvas->setBounds(QRectF(0, 0, 500, 500));
   auto overlay = QVSubSymbolsLayer::initWithSubSymbols();
-  objctx::fallback().subSymbolsLayer = overlay.get();
-  objctx::fallback().canvasLayer = canvas.get();
+  objctx::links().subSymbolsLayer = overlay.get();
+  objctx::links().canvasLayer = canvas.get();
   auto shape = QVShapeLayer::initWithPath(polyline({{100, 100}, {200, 160}}), SHAPE_TYPE_NORMAL, QPointF(150, 130), true);
   canvas->addSublayer(shape);
   canvas->addSublayer(overlay);
