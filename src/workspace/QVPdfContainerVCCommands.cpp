@@ -430,7 +430,7 @@ void QVPdfContainerVCCommands::btnCopy_click() {
 }
 
 void QVPdfContainerVCCommands::btnDelete_click() {
-  ask(DRAWING_ALERT_DELETE, tr5("00302"), tr5("10000"), tr5("10001"))->open();
+  QVHelper::instance()->showQuestionMessageYesNo(tr5("00302"), this, DRAWING_ALERT_DELETE);
 }
 
 void QVPdfContainerVCCommands::deleteSelectedObject() {
@@ -536,9 +536,8 @@ bool QVPdfContainerVCCommands::textFieldShouldEndEditing(QLineEdit* field) {
 
 ui::Alert* QVPdfContainerVCCommands::ask(int tag, const QString& message, const QString& button0,
                                          const QString& button1) {
-  const QVHelper* h = QVHelper::instance();
-  const QString title = h->isIPhone() ? h->applicationTitleShort() : h->applicationTitleFull();
-  auto* a = new ui::Alert(title, message, hooks_.screenView ? hooks_.screenView() : nullptr);
+  auto* a = new ui::Alert(QVHelper::instance()->getApplicationTitle(), message,
+                          hooks_.screenView ? hooks_.screenView() : nullptr);
   a->setTag(tag);
   a->addButton(button0);
   a->addButton(button1);
@@ -729,14 +728,15 @@ QVShapeLayer* QVPdfContainerVCCommands::getSelectedRulerShape() const {
 // Symbols and photos ------------------------------------------------------------------
 
 void QVPdfContainerVCCommands::showDoYouWantYourSymbolsHereMessage() {
-  ask(DRAWING_ALERT_SYMBOLS_OFFER, tr5("00313"), tr5("10006"), tr5("00317"))->open();
+  QVHelper::instance()->showQuestionMessageWith2Buttons(tr5("00313"), tr5("10006"), tr5("00317"), this,
+                                                        DRAWING_ALERT_SYMBOLS_OFFER);
 }
 
 void QVPdfContainerVCCommands::downloadPhoto(const QString& photoFileName) {
   if (photoFileName.isEmpty()) return;
   if (!hooks_.isPhotoDueForDownload || !hooks_.isPhotoDueForDownload(photoFileName)) return;
   if (hooks_.setPhotoFileNameToDownload) hooks_.setPhotoFileNameToDownload(photoFileName);
-  ask(DRAWING_ALERT_DOWNLOAD_PHOTO, tr5("00314"), tr5("10000"), tr5("10001"))->open();
+  QVHelper::instance()->showQuestionMessageYesNo(tr5("00314"), this, DRAWING_ALERT_DOWNLOAD_PHOTO);
 }
 
 bool QVPdfContainerVCCommands::isAnyPhotoExistingInDrawing() const {
