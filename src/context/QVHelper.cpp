@@ -487,6 +487,9 @@ QString QVHelper::maskSecrets(const QString& s) {
   static const QRegularExpression field(QStringLiteral("((?:password|passwd|pwd)=)[^&\\s]*"),
                                         QRegularExpression::CaseInsensitiveOption);
   out.replace(field, QStringLiteral("\\1***"));
+  // The password part of an address's user information.
+  static const QRegularExpression userInfo(QStringLiteral("(://[^/:@\\s]*:)[^@/\\s]*@"));
+  out.replace(userInfo, QStringLiteral("\\1***@"));
   const auto& h = shared();
   if (h && h->loginCredentialsInfo_) {
     const QString pw = h->loginCredentialsInfo_->password();

@@ -29,6 +29,10 @@ class QVFolderInfo;
 class QVPlistPdfInfo;
 class QVPhotoInfo;
 class QWidget;
+namespace ui {
+class Alert;
+class AlertDelegate;
+}  // namespace ui
 
 // How the application was started or handed a drawing; any other value is the
 // application identifier of a sibling's hand-over.
@@ -87,6 +91,14 @@ class QVHelper {
   void navigateToSettingsView();
   static void navigateToView(QWidget* view, QWidget* fromView);
   static void navigateToPreviousView(QWidget* navigationStack);
+
+  // Alerts with the application's title, shown at once (modeless). Questions
+  // answer through the delegate with their tag: 0 is the first button
+  // ("10000" Yes), 1 the second ("10001" No). Defined in QVHelperAlerts.cpp.
+  ui::Alert* showInformationMessage(const QString& message);
+  ui::Alert* showQuestionMessageYesNo(const QString& message, ui::AlertDelegate* target, int tag);
+  void showQuestionMessageWith2Buttons(const QString& message, const QString& button1Text,
+                                       const QString& button2Text, ui::AlertDelegate* target, int tag);
 
   // ---- deployment addresses ----
   static QString serverScriptsBaseUrl();

@@ -1,6 +1,8 @@
 #include "document/QVAnnotationLayer.h"
 
 #include "document/DocumentContext.h"
+#include "document/QVCameraLayer.h"
+#include "document/QVTextLayer.h"
 
 #include <cmath>
 
@@ -25,7 +27,10 @@ double QVAnnotationLayer::getRotation() const { return layer()->transformRotatio
 double QVAnnotationLayer::getScale() const { return layer()->transformScale(); }
 
 bool QVAnnotationLayer::isPelkoLayer(const Layer* layer) {
-  return dynamic_cast<const QVAnnotationLayer*>(layer) != nullptr;
+  // Texts and cameras are objects too, whether or not they take this
+  // interface.
+  return dynamic_cast<const QVAnnotationLayer*>(layer) != nullptr || dynamic_cast<const QVTextLayer*>(layer) ||
+         dynamic_cast<const QVCameraLayer*>(layer);
 }
 
 QVAnnotationLayer* QVAnnotationLayer::from(Layer* layer) { return dynamic_cast<QVAnnotationLayer*>(layer); }

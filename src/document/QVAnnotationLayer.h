@@ -49,8 +49,8 @@ class QVAnnotationLayer {
   double getRotation() const;
   double getScale() const;
 
-  // Whether a layer is one of the annotation objects (any kind derived from
-  // this interface).
+  // Whether a layer is one of the annotation objects: any kind derived from
+  // this interface, and the text and camera objects.
   static bool isPelkoLayer(const Layer* layer);
   static QVAnnotationLayer* from(Layer* layer);
 

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "context/QVHelper.h"
+#include "context/QVLoginCredentialsInfo.h"
 #include "context/QVSettings.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
@@ -213,6 +214,34 @@ TEST(QVHelperUtilities, LogMasksPasswords) {
   EXPECT_EQ(QVHelper::maskSecrets("POST login?username=kim&password=s3cret&x=1"),
             "POST login?username=kim&password=***&x=1");
   EXPECT_EQ(QVHelper::maskSecrets("Password=abc def"), "Password=*** def");
+  EXPECT_EQ(QVHelper::maskSecrets("GET https://kim:hunter2@host/x"), "GET https://kim:***@host/x");
+  EXPECT_EQ(QVHelper::maskSecrets("http://host:8080/scripts/"), "http://host:8080/scripts/");
+  // The password in use is masked wherever it shows, also percent-escaped.
+  QVHelper::resetForTests();
+  QVHelper::instance()->loginCredentialsInfo()->setPassword("p w&1");
+  EXPECT_EQ(QVHelper::maskSecrets("sent p w&1 and p%20w%261"), "sent *** and ***");
+  QVHelper::resetForTests();
+}
+
+QStringList g_logged;
+void collect(QtMsgType, const QMessageLogContext&, const QString& msg) { g_logged << msg; }
+
+TEST(QVHelperUtilities, LogOnlyInDebugMode) {
+  QVHelper::resetForTests();
+  g_logged.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(collect);
+  QVHelper::printString("quiet");
+  QVHelper::instance()->setIsDebugMode(true);
+  QVHelper::printString("url?password=x");
+  QVHelper::printStringWithPrefix("scale", "2");
+  QVHelper::printIntegerWithPrefix("n", 42);
+  QVHelper::printFloat(0.5);
+  QVHelper::printPoint(QPointF(1, 2.5));
+  QVHelper::printRectWithPrefix("r", QRectF(0, 1, 2, 3));
+  qInstallMessageHandler(previous);
+  QVHelper::resetForTests();
+  EXPECT_EQ(g_logged, QStringList({"url?password=***", "scale: 2", "n: 42", "0.500000", "{1, 2.5}",
+                                   "r: {{0, 1}, {2, 3}}"}));
 }
 
 }  // namespace

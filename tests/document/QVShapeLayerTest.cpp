@@ -2,6 +2,8 @@
 #include "document/QVSubSymbolsLayer.h"
 #include "document/QVShapeLayer.h"
 #include "document/QVShapePath.h"
+#include "document/QVCameraLayer.h"
+#include "document/QVTextLayer.h"
 #include "platform/Plist.h"
 
 #include <QGraphicsScene>
@@ -340,6 +342,8 @@ TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(rc.get()));
   EXPECT_FALSE(QVAnnotationLayer::isPelkoLayer(canvas.get()));
   EXPECT_FALSE(QVAnnotationLayer::isPelkoLayer(rc->rulerTextLayer().get()));
+  EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(std::make_shared<QVTextLayer>().get()));
+  EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(std::make_shared<QVCameraLayer>().get()));
 }
 
 TEST_F(QVShapeLayerTest, ZoomKeepsTicksAndLabelAtScreenSize) {
@@ -416,4 +420,26 @@ TEST_F(QVShapeLayerTest, LabelDrawsIntoTheExport) {
   EXPECT_LT(maxY, 150);
   EXPECT_LT(minX, 150);
   (void)kPi;
+}
+
+TEST_F(QVShapeLayerTest, HitTestThroughTheOverlayFindsItsMarker) {
+  auto canvas = std::make_shared<Layer>();
+  canvas->setAnchorPoint(QPointF(0, 0));
+  canvas->setBounds(QRectF(0, 0, 500, 500));
+  auto overlay = QVSubSymbolsLayer::initWithSubSymbols();
+  objctx::links().subSymbolsLayer = overlay.get();
+  objctx::links().canvasLayer = canvas.get();
+  auto shape = QVShapeLayer::initWithPath(polyline({{100, 100}, {200, 160}}), SHAPE_TYPE_NORMAL, QPointF(150, 130), true);
+  canvas->addSublayer(shape);
+  canvas->addSublayer(overlay);
+  EXPECT_TRUE(overlay->bounds().isEmpty());
+  shape->highlight();
+  // The lock marker stands 23.33 right of the shape's centre.
+  const QPointF lock = overlay->lockLayer()->convertPointTo(overlay->lockLayer()->bounds().center(), canvas.get());
+  EXPECT_NEAR(lock.x(), 150 + 70.0 / 3, 1e-3);
+  EXPECT_EQ(canvas->hitTest(lock), overlay->lockLayer());
+  // Elsewhere in the shape's box the shape itself is hit.
+  EXPECT_EQ(canvas->hitTest(QPointF(110, 150)), shape.get());
+  shape->unhighlight();
+  EXPECT_EQ(canvas->hitTest(lock), shape.get());
 }

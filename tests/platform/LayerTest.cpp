@@ -1,4 +1,5 @@
 #include "platform/Layer.h"
+#include "platform/LayerScene.h"
 #include "platform/LayerShape.h"
 #include "platform/LayerText.h"
 
@@ -130,6 +131,63 @@ TEST(Layer, SceneOwnerTakesTopLayersOutFirst) {
   }
   EXPECT_EQ(top->scene(), nullptr);
   EXPECT_EQ(child->superlayer(), top.get());
+}
+
+TEST(Layer, ALayerSceneLeavesItsLayersAlive) {
+  auto top = box(QRectF(0, 0, 10, 10), QPointF(5, 5));
+  auto child = box(QRectF(0, 0, 4, 4), QPointF(2, 2));
+  top->addSublayer(child);
+  {
+    LayerScene scene;
+    scene.addLayer(top.get());
+    scene.addLayer(child.get());  // a sublayer stays where it is
+    EXPECT_EQ(child->superlayer(), top.get());
+  }
+  EXPECT_EQ(top->scene(), nullptr);
+  EXPECT_EQ(child->superlayer(), top.get());
+}
+
+TEST(Layer, PaintsInListOrder) {
+  LayerScene scene;
+  auto root = box(QRectF(0, 0, 20, 20), QPointF(10, 10));
+  auto red = box(QRectF(0, 0, 20, 20), QPointF(10, 10));
+  red->setBackgroundColor(Qt::red);
+  auto blue = box(QRectF(0, 0, 20, 20), QPointF(10, 10));
+  blue->setBackgroundColor(Qt::blue);
+  root->addSublayer(red);
+  root->insertSublayer(blue, 0);  // below the red one
+  scene.addLayer(root.get());
+  EXPECT_EQ(render(scene, QSize(20, 20)).pixelColor(10, 10), QColor(Qt::red));
+  blue->removeFromSuperlayer();
+  root->addSublayer(blue);
+  EXPECT_EQ(render(scene, QSize(20, 20)).pixelColor(10, 10), QColor(Qt::blue));
+  // Depth lifts a layer above the later ones.
+  red->setDepth(0.9);
+  EXPECT_EQ(render(scene, QSize(20, 20)).pixelColor(10, 10), QColor(Qt::red));
+  // Hidden subtrees do not paint.
+  root->setHidden(true);
+  EXPECT_EQ(render(scene, QSize(20, 20)).pixelColor(10, 10), QColor(Qt::white));
+}
+
+TEST(Layer, ClipsToRoundedBoundsAndDrawsContents) {
+  LayerScene scene;
+  auto root = box(QRectF(0, 0, 60, 60), QPointF(30, 30));
+  auto photo = box(QRectF(0, 0, 40, 40), QPointF(20, 20));
+  QImage green(4, 4, QImage::Format_ARGB32);
+  green.fill(Qt::green);
+  photo->setContents(green);
+  photo->setCornerRadius(10);
+  photo->setMasksToBounds(true);
+  auto spill = box(QRectF(0, 0, 60, 10), QPointF(30, 20));  // reaches past the photo
+  spill->setBackgroundColor(Qt::blue);
+  photo->addSublayer(spill);
+  root->addSublayer(photo);
+  scene.addLayer(root.get());
+  const QImage img = render(scene, QSize(60, 60));
+  EXPECT_EQ(img.pixelColor(20, 35), QColor(Qt::green));  // contents, scaled into the bounds
+  EXPECT_EQ(img.pixelColor(1, 1), QColor(Qt::white));    // outside the rounded corner
+  EXPECT_EQ(img.pixelColor(20, 20), QColor(Qt::blue));
+  EXPECT_EQ(img.pixelColor(50, 20), QColor(Qt::white));  // the sublayer is clipped
 }
 
 TEST(Layer, HitTestFindsMarkersOfAZeroSizeContainer) {

@@ -1,0 +1,225 @@
+#include "screens/QVAppDelegate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QUrl>
+#include <unistd.h>
+
+#include "context/QVFolderInfo.h"
+#include "context/QVHelper.h"
+#include "context/QVLoginCredentialsInfo.h"
+#include "context/QVScreenFactory.h"
+#include "platform/CloudLink.h"
+#include "platform/Config.h"
+#include "platform/Files.h"
+#include "platform/NumberText.h"
+#include "platform/ui/Window.h"
+
+namespace {
+QVAppDelegate* g_current = nullptr;
+}
+
+QVAppDelegate::QVAppDelegate() { g_current = this; }
+
+QVAppDelegate::~QVAppDelegate() {
+  if (g_current == this) g_current = nullptr;
+}
+
+QVAppDelegate* QVAppDelegate::current() { return g_current; }
+
+ui::Window* QVAppDelegate::getWindow() { return ui::Window::instance(); }
+
+void QVAppDelegate::setWindow(ui::Window* window) { window_ = window; }
+
+bool QVAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap& launchOptions) {
+  QVScreenFactory::install();
+  setWindow(ui::Window::instance());
+  window_->setWindowTitle(QVHelper::instance()->applicationTitleFull());
+  window_->applyDeviceProfile();
+  // The open drawing is saved when the window closes or the application ends.
+  connect(window_, &ui::Window::closing, this, &QVAppDelegate::saveOpenDrawing, Qt::UniqueConnection);
+  if (QCoreApplication::instance())
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &QVAppDelegate::saveOpenDrawing,
+            Qt::UniqueConnection);
+
+  QVHelper::instance()->setDeviceTypeAndIsValid();
+  const QString url = launchOptions.value(kLaunchOptionsUrlKey).toString();
+  if (!url.isEmpty()) updateOtherAppsLaunchingDetails(url);
+  launchApplicationFully(url);
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  return true;
+}
+
+void QVAppDelegate::AddDropboxDetails() {
+  cloud::setSharedLink(cloud::makeLink(config::dropboxAppKey(), config::dropboxAppSecret()));
+}
+
+void QVAppDelegate::launchApplicationFully(const QString&) {
+  AddDropboxDetails();
+  QVHelper::instance()->initWithOtherInfo();
+  QVHelper::instance()->launchApplication();
+}
+
+std::optional<QString> QVAppDelegate::decodeStrict(const QString& text) {
+  const QByteArray bytes = QByteArray::fromPercentEncoding(text.toUtf8());
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString out = decoder.decode(bytes);
+  if (decoder.hasError() || out.contains(QChar(0))) return std::nullopt;
+  return out;
+}
+
+std::optional<QString> QVAppDelegate::pathFromOwnUrl(const QString& url) {
+  const QString prefix = QVHelper::instance()->urlSchemePelko() + "://";
+  if (!url.startsWith(prefix, Qt::CaseInsensitive)) return std::nullopt;
+  std::optional<QString> decoded = decodeStrict(url);
+  if (!decoded) return std::nullopt;
+  QString path = *decoded;
+  path.remove(prefix, Qt::CaseInsensitive);
+  return path;
+}
+
+bool QVAppDelegate::isTrustedHandOverFolder(const QString& path) {
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.isAbsolute() || !info.isDir()) return false;
+  if (info.ownerId() != ::getuid()) return false;
+  return !(info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+void QVAppDelegate::updateOtherAppsLaunchingDetails(const QString& url) {
+  const std::optional<QString> path = pathFromOwnUrl(url);
+  // Only a folder this user alone can write is taken as a sibling's
+  // hand-over; anything else changes nothing.
+  if (!path || !isTrustedHandOverFolder(*path)) return;
+  QVHelper* h = QVHelper::instance();
+  h->setSourceApplicationProjectFilesPath(*path);
+  auto credentials = QVLoginCredentialsInfo::getSourceApplicationLoginCredentials();
+  h->setLoginCredentialsInfo(credentials);
+  h->setAppFlowFrom(credentials ? int(num::leadingInteger(credentials->applicationID())) : 0);
+}
+
+bool QVAppDelegate::canOpenNow() const {
+  // A drawing opens at once only while one is shown to a logged-in user;
+  // otherwise it is remembered for the drawing screen's first open.
+  QVHelper* h = QVHelper::instance();
+  return h->isApplicationLaunched() && h->loginCredentialsInfo() && h->loginCredentialsInfo()->isLoggedIn();
+}
+
+void QVAppDelegate::saveOpenDrawing() {
+  if (QVHelper::instance()->isApplicationLaunched() && QVScreenFactory::hooks().saveDataIfUpdated)
+    QVScreenFactory::hooks().saveDataIfUpdated();
+}
+
+bool QVAppDelegate::openMailFile(const QString& url) {
+  const QUrl parsed(url);
+  if (!parsed.isValid() || !parsed.isLocalFile()) return false;
+  const std::optional<QString> path = decodeStrict(parsed.path(QUrl::FullyEncoded));
+  if (!path) return false;
+  const QString name = QVHelper::replaceSpecialCharacters(QFileInfo(*path).fileName());
+  if (!files::isSafeName(name)) return false;
+  QVHelper* h = QVHelper::instance();
+  h->setAppFlowFrom(APP_FLOW_FROM_MAIL);
+  if (canOpenNow()) {
+    saveOpenDrawing();
+    const QString folder = h->pathTemporaryFiles();
+    h->createPathIfNotExist(folder);
+    const QString target = files::joinInside(folder, name);
+    h->setDrawingPathFileToOpen(target);
+    // An existing file of that name stays, and it is the one opened.
+    h->copyFileAtPath(*path, target);
+    if (QVFolderInfo* f = h->currentfolderInfo()) {
+      f->setPath(folder);
+      f->setSelectedPdfOnList(QFileInfo(name).completeBaseName());
+    }
+    auto& hooks = QVScreenFactory::hooks();
+    if (hooks.dropFileBrowserPopover) hooks.dropFileBrowserPopover();
+    if (hooks.openFile) hooks.openFile(target, 1, true, true);
+  } else {
+    h->setDrawingPathFileToOpen(*path);
+  }
+  return true;
+}
+
+void QVAppDelegate::openArchivePath(const QString& url) {
+  const std::optional<QString> raw = pathFromOwnUrl(url);
+  if (!raw) return;
+  // The path must stay below the user's Pdfs folder once cleaned.
+  const QString probeRoot = QStringLiteral("/pdfs");
+  const QString cleaned = QDir::cleanPath(probeRoot + "/" + *raw);
+  if (raw->isEmpty() || raw->startsWith('/') || !files::isInside(probeRoot, cleaned) || cleaned == probeRoot)
+    return;
+  const QString rel = cleaned.mid(probeRoot.size() + 1);
+  QVHelper* h = QVHelper::instance();
+  h->setAppFlowFrom(APP_FLOW_FROM_BRUNVIK);
+  auto& hooks = QVScreenFactory::hooks();
+  if (hooks.updateOpenFileButtonInfo) hooks.updateOpenFileButtonInfo();
+  if (canOpenNow() && !h->pathPdfs().isEmpty()) {
+    saveOpenDrawing();
+    const QString target = files::joinInside(h->pathPdfs(), rel);
+    if (target.isEmpty()) return;
+    h->setDrawingPathFileToOpen(target);
+    if (QVFolderInfo* f = h->currentfolderInfo()) {
+      f->setPath(QFileInfo(target).path());
+      f->setSelectedPdfOnList(QFileInfo(target).completeBaseName());
+    }
+    if (hooks.dropFileBrowserPopover) hooks.dropFileBrowserPopover();
+    if (hooks.openFile) hooks.openFile(target, 1, true, true);
+  } else {
+    h->setDrawingPathFileToOpen(rel);
+  }
+}
+
+bool QVAppDelegate::applicationOpenURL(const QString& url, const QString& sourceApplication, const QVariant&) {
+  QVHelper* h = QVHelper::instance();
+  const QString ownPrefix = h->urlSchemePelko() + "://";
+  const bool own = url.startsWith(ownPrefix, Qt::CaseInsensitive);
+  if (sourceApplication == kSourceMail && !url.isEmpty() && QUrl(url).isLocalFile()) {
+    openMailFile(url);
+    return true;
+  }
+  if (sourceApplication == kSourceArchive && own) {
+    openArchivePath(url);
+    return false;
+  }
+  if (sourceApplication == kSourceHandOver && own) {
+    const std::optional<QString> path = pathFromOwnUrl(url);
+    if (!path || !isTrustedHandOverFolder(*path)) return true;
+    updateOtherAppsLaunchingDetails(url);
+    if (h->isApplicationLaunched()) {
+      saveOpenDrawing();
+      h->setDeviceTypeAndIsValid();
+      launchApplicationFully(url);
+    }
+    return true;
+  }
+  if (sourceApplication == kSourceCloud) {
+    cloud::Link* link = cloud::sharedLink();
+    if (!link || !link->handleOpenURL(url)) return false;
+    if (h->isLinkedToDropbox()) {
+      auto& hooks = QVScreenFactory::hooks();
+      if (hooks.updateDropboxLinkStatus) hooks.updateDropboxLinkStatus();
+      if (hooks.isDownloadAllDropboxFiles && hooks.isDownloadAllDropboxFiles() && hooks.downloadAllDropboxFiles)
+        hooks.downloadAllDropboxFiles();
+    }
+    return true;
+  }
+  return true;
+}
+
+QString QVAppDelegate::inferSourceApplication(const QString& url) {
+  if (QUrl(url).isLocalFile()) return kSourceMail;
+  const QString prefix = QVHelper::instance()->urlSchemePelko() + "://";
+  if (!url.startsWith(prefix, Qt::CaseInsensitive)) return QString();
+  const QString rest = url.mid(prefix.size());
+  if (rest.contains('?') || rest.contains('#')) return kSourceCloud;
+  return rest.startsWith('/') ? kSourceHandOver : kSourceArchive;
+}
+
+QString QVAppDelegate::urlFromArgument(const QString& argument) {
+  if (argument.isEmpty()) return QString();
+  if (argument.contains("://") || argument.startsWith("file:", Qt::CaseInsensitive)) return argument;
+  return QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath()).toString(QUrl::FullyEncoded);
+}

@@ -1,0 +1,294 @@
+// The launch and the launch-URL branches of the application delegate.
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+#include "context/QVFolderInfo.h"
+#include "context/QVLoginCredentialsInfo.h"
+#include "context/QVPlaceholderScreen.h"
+#include "platform/CloudLink.h"
+#include "platform/Files.h"
+#include "platform/Plist.h"
+#include "screens/QVAppDelegate.h"
+#include "screens/ShellFixture.h"
+#include "support/QtPrint.h"
+
+using namespace shelltest;
+
+namespace {
+
+const QString kScheme = "db-abc123def456ghi";
+
+class QVAppDelegateTest : public ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    registerDrawingDouble();
+  }
+  void TearDown() override {
+    cloud::setSharedLink(nullptr);
+    ShellFixture::TearDown();
+  }
+
+  // A logged-in user with a drawing open, as after the first login.
+  void openADrawing() {
+    logIn();
+    QVHelper::navigateToPdfContainerVC(true);
+    QVHelper::instance()->setIsApplicationLaunched(true);
+  }
+
+  QString writeFile(const QString& path, const QByteArray& bytes) {
+    files::makePath(QFileInfo(path).path());
+    files::writeAtomic(path, bytes);
+    return path;
+  }
+
+  // A sibling's hand-over folder with its credentials file.
+  QString handOverFolder(bool loggedIn, const QString& applicationId = "7") {
+    const QString folder = root.file("share/Sib ling");
+    files::makePath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    plist::writeXmlFile(folder + "/LoginCredentials.plist",
+                        QVariantMap{{"LoggedIn", loggedIn}, {"Username", "sibling"}, {"Password", "pw"},
+                                    {"LastUpdateDate", ""}, {"ApplicationID", applicationId}});
+    return folder;
+  }
+
+  static QString handOverUrl(const QString& folder) {
+    return kScheme + "://" + QString::fromLatin1(QUrl::toPercentEncoding(folder, "/"));
+  }
+
+  QVAppDelegate delegate;
+};
+
+TEST_F(QVAppDelegateTest, SenderIsInferredFromTheFormOfTheUrl) {
+  const struct {
+    QString url, sender;
+  } cases[] = {
+      {"file:///tmp/plan.pdf", QVAppDelegate::kSourceMail},
+      {kScheme + ":///home/user/share/Sibling", QVAppDelegate::kSourceHandOver},
+      {kScheme + "://Folder%20A/plan.pdf", QVAppDelegate::kSourceArchive},
+      {kScheme + "://1/connect?oauth_token=x&uid=1", QVAppDelegate::kSourceCloud},
+      {kScheme + "://2/token#access_token=x", QVAppDelegate::kSourceCloud},
+      {"db-otherkey00000://x.pdf", ""},
+      {"https://example.org/plan.pdf", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QVAppDelegate::inferSourceApplication(c.url), c.sender) << c.url.toStdString();
+  EXPECT_EQ(QVAppDelegate::urlFromArgument("/tmp/K\u00e4rta 1.pdf"), "file:///tmp/K%C3%A4rta%201.pdf");
+  EXPECT_EQ(QVAppDelegate::urlFromArgument(kScheme + "://a.pdf"), kScheme + "://a.pdf");
+}
+
+TEST_F(QVAppDelegateTest, LaunchWithoutUrlShowsSplashThenLoginInADeviceSizedWindow) {
+  QList<QString> roots;
+  QObject listening;
+  QObject::connect(window, &ui::Window::rootScreenChanged, &listening, [&](ui::Screen* s) {
+    if (auto* p = qobject_cast<QVPlaceholderScreen*>(s)) roots << p->kind();
+  });
+  EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}));
+  EXPECT_EQ(roots, QList<QString>({"splash", "login"}));
+  EXPECT_EQ(QVAppDelegate::getWindow(), window);
+  EXPECT_EQ(window->size(), QSize(768, 1024));
+  EXPECT_TRUE(window->isVisible());
+  QVHelper* h = QVHelper::instance();
+  EXPECT_EQ(h->appFlowFrom(), 0);
+  EXPECT_EQ(h->loginCredentialsInfo()->applicationID(), "0");
+  EXPECT_FALSE(h->loginCredentialsInfo()->isLoggedIn());
+  EXPECT_EQ(calls.downloadLoginInfo, 0);
+  ASSERT_NE(cloud::sharedLink(), nullptr) << "the cloud link is set up at every full launch";
+}
+
+TEST_F(QVAppDelegateTest, MailFileBeforeADrawingIsOpenIsOnlyRemembered) {
+  const QString source = writeFile(root.file("mail/K\u00e4rta.pdf"), "%PDF-1.4 mail");
+  const QString url = QVAppDelegate::urlFromArgument(source);
+  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceMail));
+  QVHelper* h = QVHelper::instance();
+  EXPECT_EQ(h->appFlowFrom(), APP_FLOW_FROM_MAIL);
+  EXPECT_EQ(h->drawingPathFileToOpen(), source);
+  EXPECT_TRUE(calls.openFile.isEmpty());
+
+  // Logged out after a drawing was shown: still only remembered.
+  openADrawing();
+  h->loginCredentialsInfo()->setIsLoggedIn(false);
+  h->setDrawingPathFileToOpen("");
+  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceMail));
+  EXPECT_EQ(h->drawingPathFileToOpen(), source);
+  EXPECT_TRUE(calls.openFile.isEmpty());
+}
+
+TEST_F(QVAppDelegateTest, MailFileWhileADrawingIsOpenIsCopiedFoldedAndOpened) {
+  openADrawing();
+  QVHelper* h = QVHelper::instance();
+  const QString source = writeFile(root.file("mail/K\u00e4rta \u00c5.pdf"), "%PDF-1.4 mail");
+  EXPECT_TRUE(delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(source), QVAppDelegate::kSourceMail));
+  const QString target = h->pathTemporaryFiles() + "/Karta A.pdf";
+  EXPECT_EQ(h->drawingPathFileToOpen(), target);
+  EXPECT_EQ(files::readAll(target).value_or(""), "%PDF-1.4 mail");
+  EXPECT_EQ(h->currentfolderInfo()->path(), h->pathTemporaryFiles());
+  EXPECT_EQ(h->currentfolderInfo()->selectedPdfOnList(), "Karta A");
+  EXPECT_EQ(calls.openFile, QStringList({target + "|1|1|1"}));
+  EXPECT_EQ(calls.dropFileBrowserPopover, 1);
+  EXPECT_EQ(calls.saveDataIfUpdated, 1) << "the open drawing is saved before another opens";
+
+  // A second attachment of that name: the file already there stays and opens.
+  const QString other = writeFile(root.file("mail2/K\u00e4rta \u00c5.pdf"), "%PDF-1.4 other");
+  delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(other), QVAppDelegate::kSourceMail);
+  EXPECT_EQ(files::readAll(target).value_or(""), "%PDF-1.4 mail");
+  EXPECT_EQ(calls.openFile.size(), 2);
+}
+
+TEST_F(QVAppDelegateTest, MailUrlThatIsNoFileOrNoUtf8IsIgnored) {
+  QVHelper* h = QVHelper::instance();
+  for (const QString& url : {QString("https://example.org/plan.pdf"), QString("file:///tmp/%FF%FE.pdf")}) {
+    EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceMail)) << url.toStdString();
+    EXPECT_EQ(h->appFlowFrom(), 0);
+    EXPECT_EQ(h->drawingPathFileToOpen(), "");
+  }
+}
+
+TEST_F(QVAppDelegateTest, ArchivePathWithEscapesBeforeAndAfterTheFirstDrawing) {
+  QVHelper* h = QVHelper::instance();
+  const QString url = kScheme + "://Folder%20A/plan%20%C3%A4.pdf";
+  EXPECT_FALSE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceArchive));
+  EXPECT_EQ(h->appFlowFrom(), APP_FLOW_FROM_BRUNVIK);
+  EXPECT_EQ(h->drawingPathFileToOpen(), "Folder A/plan \u00e4.pdf");
+  EXPECT_EQ(calls.updateOpenFileButtonInfo, 1);
+  EXPECT_TRUE(calls.openFile.isEmpty());
+
+  openADrawing();
+  EXPECT_FALSE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceArchive));
+  const QString target = h->pathPdfs() + "/Folder A/plan \u00e4.pdf";
+  EXPECT_EQ(h->drawingPathFileToOpen(), target);
+  EXPECT_EQ(h->currentfolderInfo()->path(), h->pathPdfs() + "/Folder A");
+  EXPECT_EQ(h->currentfolderInfo()->selectedPdfOnList(), "plan \u00e4");
+  EXPECT_EQ(calls.openFile, QStringList({target + "|1|1|1"}));
+  EXPECT_EQ(calls.dropFileBrowserPopover, 1);
+  EXPECT_EQ(calls.saveDataIfUpdated, 1);
+}
+
+TEST_F(QVAppDelegateTest, ArchivePathLeavingThePdfsFolderIsIgnored) {
+  openADrawing();
+  QVHelper* h = QVHelper::instance();
+  for (const QString& rel : {QString("../../x.pdf"), QString("a/../../x.pdf"), QString("..%2F..%2Fx.pdf"),
+                             QString("%FF.pdf"), QString("")}) {
+    EXPECT_FALSE(delegate.applicationOpenURL(kScheme + "://" + rel, QVAppDelegate::kSourceArchive));
+    EXPECT_EQ(h->appFlowFrom(), 0) << rel.toStdString();
+    EXPECT_EQ(h->drawingPathFileToOpen(), "");
+  }
+  EXPECT_TRUE(calls.openFile.isEmpty());
+  // Cleaning that stays inside is fine.
+  delegate.applicationOpenURL(kScheme + "://a/../b.pdf", QVAppDelegate::kSourceArchive);
+  EXPECT_EQ(h->drawingPathFileToOpen(), h->pathPdfs() + "/b.pdf");
+}
+
+TEST_F(QVAppDelegateTest, HandOverBeforeTheFirstDrawingOnlyReplacesTheState) {
+  QVHelper* h = QVHelper::instance();
+  const QString folder = handOverFolder(true);
+  window->setRootScreen(new ui::Screen);
+  ui::Screen* before = window->rootScreen();
+  EXPECT_TRUE(delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver));
+  EXPECT_EQ(h->appFlowFrom(), 7);
+  EXPECT_EQ(h->sourceApplicationProjectFilesPath(), folder);
+  EXPECT_EQ(h->loginCredentialsInfo()->userName(), "sibling");
+  EXPECT_EQ(window->rootScreen(), before) << "no relaunch";
+  EXPECT_EQ(calls.downloadLoginInfo, 0);
+}
+
+TEST_F(QVAppDelegateTest, HandOverAfterTheFirstDrawingRelaunchesWithTheSibling) {
+  openADrawing();
+  QVHelper* h = QVHelper::instance();
+  const QString folder = handOverFolder(true);
+  QList<QString> roots;
+  QObject listening;
+  QObject::connect(window, &ui::Window::rootScreenChanged, &listening, [&](ui::Screen* s) {
+    if (auto* p = qobject_cast<QVPlaceholderScreen*>(s)) roots << p->kind();
+  });
+  EXPECT_TRUE(delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver));
+  EXPECT_EQ(calls.saveDataIfUpdated, 1);
+  EXPECT_EQ(roots, QList<QString>({"splash"})) << "the splash stays while the sibling's login runs";
+  EXPECT_EQ(calls.downloadLoginInfo, 1);
+  EXPECT_EQ(h->loginCredentialsInfo()->userName(), "sibling");
+  EXPECT_EQ(h->appFlowFrom(), 7);
+
+  // A sibling that is not logged in leads to the login screen.
+  roots.clear();
+  handOverFolder(false);
+  delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver);
+  auto* now = qobject_cast<QVPlaceholderScreen*>(window->rootScreen());
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->kind(), "login");
+}
+
+TEST_F(QVAppDelegateTest, HandOverFolderOthersCanWriteIsIgnored) {
+  QVHelper* h = QVHelper::instance();
+  const QString folder = handOverFolder(true);
+  QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteGroup | QFileDevice::ReadGroup |
+                                    QFileDevice::ExeGroup);
+  EXPECT_TRUE(delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver));
+  EXPECT_EQ(h->appFlowFrom(), 0);
+  EXPECT_EQ(h->sourceApplicationProjectFilesPath(), "");
+  EXPECT_NE(h->loginCredentialsInfo()->userName(), "sibling");
+  // A path that is no folder at all changes nothing either.
+  EXPECT_TRUE(delegate.applicationOpenURL(kScheme + ":///nonexistent/x", QVAppDelegate::kSourceHandOver));
+  EXPECT_EQ(h->appFlowFrom(), 0);
+}
+
+TEST_F(QVAppDelegateTest, HandOverWithoutApplicationIdBehavesLikeAnOwnStart) {
+  const QString folder = handOverFolder(true, "");
+  delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver);
+  EXPECT_EQ(QVHelper::instance()->appFlowFrom(), 0);
+}
+
+class TestLink : public cloud::Link {
+ public:
+  TestLink(bool accepts, bool links) : accepts_(accepts), links_(links) {}
+  bool handleOpenURL(const QString&) override {
+    linked_ = accepts_ && links_;
+    return accepts_;
+  }
+  bool isLinked() const override { return linked_; }
+
+ private:
+  bool accepts_, links_, linked_ = false;
+};
+
+TEST_F(QVAppDelegateTest, CloudCallbackTable) {
+  const QString url = kScheme + "://1/connect?oauth_token=t&uid=9";
+  // The default link accepts nothing.
+  delegate.AddDropboxDetails();
+  EXPECT_FALSE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceCloud));
+  // Accepted but no account linked: nothing changes.
+  cloud::setSharedLink(std::make_unique<TestLink>(true, false));
+  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceCloud));
+  EXPECT_EQ(calls.updateDropboxLinkStatus, 0);
+  // Linked: the settings screen refreshes; the download starts when asked for.
+  cloud::setSharedLink(std::make_unique<TestLink>(true, true));
+  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceCloud));
+  EXPECT_EQ(calls.updateDropboxLinkStatus, 1);
+  EXPECT_EQ(calls.downloadAllDropboxFiles, 0);
+  calls.isDownloadAllDropboxFiles = true;
+  cloud::setSharedLink(std::make_unique<TestLink>(true, true));
+  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceCloud));
+  EXPECT_EQ(calls.downloadAllDropboxFiles, 1);
+}
+
+TEST_F(QVAppDelegateTest, OwnSchemeFromAnotherSenderIsIgnoredWithYes) {
+  QVHelper* h = QVHelper::instance();
+  EXPECT_TRUE(delegate.applicationOpenURL(kScheme + "://Folder/plan.pdf", "com.example.other"));
+  EXPECT_TRUE(delegate.applicationOpenURL(kScheme + "://Folder/plan.pdf", QVAppDelegate::kSourceMail));
+  EXPECT_EQ(h->appFlowFrom(), 0);
+  EXPECT_EQ(h->drawingPathFileToOpen(), "");
+  EXPECT_EQ(calls.updateOpenFileButtonInfo, 0);
+}
+
+TEST_F(QVAppDelegateTest, ClosingTheWindowSavesTheOpenDrawing) {
+  delegate.applicationDidFinishLaunchingWithOptions({});
+  window->close();
+  EXPECT_EQ(calls.saveDataIfUpdated, 0) << "nothing open, nothing to save";
+  window->show();
+  openADrawing();
+  window->close();
+  EXPECT_EQ(calls.saveDataIfUpdated, 1);
+  window->show();
+}
+
+}  // namespace
