@@ -209,15 +209,14 @@ void QVRulerTextLayer::updateContentScaleAndOthers(QPointF s, QPointF e) {
   updatePosition(s, e);
 }
 
-QPainter* QVRulerTextLayer::getTextContext(QPainter* c, const QVShapeLayer* shape) const {
-  if (!c || !shape) return c;
+QVRulerTextLayer::ExportText QVRulerTextLayer::getExportText(const QVShapeLayer* shape) const {
+  ExportText out;
+  if (!shape) return out;
   const double t = docctx::textScaleDownValueWhileExport();
   const double f = bounds().height() * t * t;
-  const QColor color = textColor();
-  c->save();
+  out.fontSize = f;
   QPointF p = objctx::canvasToExportView(shape->position());
   double rho = 0;
-  QString text;
   if (shape->shapeType() == SHAPE_TYPE_AREA) {
     rho = transformRotation();
     double d = wholeDegrees(rho);
@@ -226,39 +225,53 @@ QPainter* QVRulerTextLayer::getTextContext(QPainter* c, const QVShapeLayer* shap
     if (d == 0 || d == 90) p += QPointF(-w / 4, -f / 1.7);
     else if (d == 180) p += QPointF(w / 4, -f / 1.7);
     else if (d == 270) p += QPointF(-w / 4, f / 1.7);
-    text = getAreaTextWithUnitsForPdf();
+    out.text = getAreaTextWithUnitsForPdf();
   } else if (shape->shapeType() == SHAPE_TYPE_RULER) {
     const double alpha = docctx::getAngle(shape->startPoint(), shape->endPoint());
     double d = wholeDegrees(alpha);
     if (d < 0) d += 360;
+    // Along the segment, but never upside down.
     if (d == 0 || d == 180 || d == 360) rho = 0;
     else if (d > 90 && d < 270) rho = alpha + kPi;
     else rho = alpha;
     p = objctx::canvasToExportView(docctx::getMidPoint(shape->startPoint(), shape->endPoint()));
     p = docctx::getPoint(p, rho, -2 * f);
     p = docctx::getPoint(p, rho + kPi / 2, -1.3 * f);
-    text = isUserDefinedLength_ ? getUserDefinedLengthWithUnits() : getRulerLengthWithUnits();
+    out.text = isUserDefinedLength_ ? getUserDefinedLengthWithUnits() : getRulerLengthWithUnits();
     if (isUserDefinedLength_) {
       p = docctx::getPoint(p, rho + kPi / 2, -0.2 * f);
       const QPointF q1 = docctx::getPoint(p, rho + kPi / 2, 1.2 * f);
-      const QPointF q2 = docctx::getPoint(q1, rho, 6.0 * text.size());
-      QPen pen(color, 1.0);
-      c->setPen(pen);
-      c->drawLine(q1, q2);
+      const QPointF q2 = docctx::getPoint(q1, rho, 6.0 * double(out.text.size()));
+      out.hasUnderline = true;
+      out.underline = QLineF(q1, q2);
     }
   }
-  if (!text.isEmpty() && f > 0 && std::isfinite(f)) {
+  out.point = p;
+  out.rotation = rho;
+  return out;
+}
+
+QPainter* QVRulerTextLayer::getTextContext(QPainter* c, const QVShapeLayer* shape) const {
+  if (!c || !shape) return c;
+  const ExportText e = getExportText(shape);
+  const QColor color = textColor();
+  c->save();
+  if (e.hasUnderline) {
+    c->setPen(QPen(color, 1.0));
+    c->drawLine(e.underline);
+  }
+  if (!e.text.isEmpty() && e.fontSize > 0 && std::isfinite(e.fontSize)) {
     // Laid out at a reference size and scaled, so fractional sizes hold.
     constexpr double kRef = 100.0;
     QFont font(QStringLiteral("Helvetica"));
     font.setPixelSize(int(kRef));
     font.setHintingPreference(QFont::PreferNoHinting);
-    c->translate(p);
-    c->rotate(rho * 180.0 / kPi);
-    c->scale(f / kRef, f / kRef);
+    c->translate(e.point);
+    c->rotate(e.rotation * 180.0 / kPi);
+    c->scale(e.fontSize / kRef, e.fontSize / kRef);
     c->setFont(font);
     c->setPen(color);
-    c->drawText(QPointF(0, 0), text);
+    c->drawText(QPointF(0, 0), e.text);
   }
   c->restore();
   return c;

@@ -6,6 +6,7 @@
 
 #include "platform/LayerText.h"
 
+#include <QLineF>
 #include <QPainter>
 #include <array>
 #include <memory>
@@ -57,8 +58,18 @@ class QVRulerTextLayer : public TextLayer {
   void updateContentScaleAndOthers();
   void updateContentScaleAndOthers(QPointF startPoint, QPointF endPoint);
 
-  // Draws the label as text into the export's painter, in the coordinates of
-  // the view the export renders; returns the painter.
+  // Where and how the label is drawn into an export, in the coordinates of
+  // the view the export renders.
+  struct ExportText {
+    QPointF point;        // the text's origin (its baseline start)
+    double rotation = 0;  // radians
+    QString text;
+    double fontSize = 0;
+    bool hasUnderline = false;
+    QLineF underline;
+  };
+  ExportText getExportText(const QVShapeLayer* shapeLayer) const;
+  // Draws the label as text into the export's painter; returns the painter.
   QPainter* getTextContext(QPainter* context, const QVShapeLayer* shapeLayer) const;
 
   bool isUserDefinedLength() const { return isUserDefinedLength_; }

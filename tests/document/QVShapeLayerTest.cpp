@@ -334,6 +334,14 @@ TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   EXPECT_TRUE(overlay->gotoFormLayer()->isHidden());
   EXPECT_TRUE(overlay->isHidden());
 
+  // A line clone keeps its end points, so its record reads back in place.
+  auto line = QVShapeLayer::initWithPath(polyline({{10, 10}, {90, 70}}), SHAPE_TYPE_LINE, QPointF(50, 40), true);
+  line->setStartPoint(QPointF(10, 10));
+  line->setEndPoint(QPointF(90, 70));
+  auto lc = QVShapeLayer::initWithDictionary(line->clonedShape()->getDictionary());
+  EXPECT_EQ(lc->position(), QPointF(50, 40));
+  EXPECT_EQ(lc->endPoint(), QPointF(90, 70));
+
   // A ruler clone keeps its end points and label.
   auto rc = r->clonedShape();
   EXPECT_EQ(rc->startPoint(), QPointF(0, 0));
@@ -419,7 +427,6 @@ TEST_F(QVShapeLayerTest, LabelDrawsIntoTheExport) {
   EXPECT_GT(ink, 20);
   EXPECT_LT(maxY, 150);
   EXPECT_LT(minX, 150);
-  (void)kPi;
 }
 
 TEST_F(QVShapeLayerTest, HitTestThroughTheOverlayFindsItsMarker) {
@@ -442,4 +449,54 @@ TEST_F(QVShapeLayerTest, HitTestThroughTheOverlayFindsItsMarker) {
   EXPECT_EQ(canvas->hitTest(QPointF(110, 150)), shape.get());
   shape->unhighlight();
   EXPECT_EQ(canvas->hitTest(lock), shape.get());
+}
+
+TEST_F(QVShapeLayerTest, ExportPlacesLabelsUprightBesideTheirShapes) {
+  // A ruler drawn at 135 degrees reads left to right: turned by alpha + pi.
+  auto r = ruler(QPointF(100, 100), QPointF(0, 200));
+  const double alpha = 3 * kPi / 4;
+  auto e = r->rulerTextLayer()->getExportText(r.get());
+  EXPECT_NEAR(e.rotation, alpha + kPi, 1e-5);
+  EXPECT_EQ(e.text, "140 mm");
+  EXPECT_FALSE(e.hasUnderline);
+  const double f = r->rulerTextLayer()->bounds().height();
+  EXPECT_DOUBLE_EQ(e.fontSize, f);
+
+  // Horizontal either way: unturned, above and left of the middle.
+  for (auto [s, t] : {std::pair{QPointF(0, 50), QPointF(200, 50)}, std::pair{QPointF(200, 50), QPointF(0, 50)}}) {
+    auto h = ruler(s, t);
+    h->rulerTextLayer()->updateUserDefinedLength(3000);
+    const auto x = h->rulerTextLayer()->getExportText(h.get());
+    EXPECT_NEAR(x.rotation, 0, 1e-9);
+    const double fh = h->rulerTextLayer()->bounds().height();
+    EXPECT_NEAR(x.point.x(), 100 - 2 * fh, 1e-3);
+    EXPECT_NEAR(x.point.y(), 50 - 1.5 * fh, 1e-3);
+    ASSERT_TRUE(x.hasUnderline);
+    EXPECT_NEAR(x.underline.length(), 6.0 * QString("3000 mm").size(), 1e-3);
+    EXPECT_NEAR(x.underline.p1().y(), x.point.y() + 1.2 * fh, 1e-3);
+  }
+
+  // The export's text size factor applies twice.
+  state()->setTextScaleDownValueWhileExport(0.5f);
+  EXPECT_NEAR(r->rulerTextLayer()->getExportText(r.get()).fontSize, f * 0.25, 1e-9);
+  state()->setTextScaleDownValueWhileExport(1.0f);
+
+  // An area label turned by 45 degrees: no offset; unturned: a quarter of
+  // its width left and up by the size over 1.7.
+  auto a = QVShapeLayer::initWithPath(polyline({{0, 0}, {100, 0}, {100, 100}}), SHAPE_TYPE_AREA, QPointF(50, 50), true);
+  a->addAreaTextAtPosition(QPointF(50, 50), 1e6);
+  auto ae = a->rulerTextLayer()->getExportText(a.get());
+  const double w = a->rulerTextLayer()->frame().width();
+  const double fa = a->rulerTextLayer()->bounds().height();
+  EXPECT_NEAR(ae.point.x(), 50 - w / 4, 1e-6);
+  EXPECT_NEAR(ae.point.y(), 50 - fa / 1.7, 1e-6);
+  EXPECT_EQ(ae.text, "1.0 m2");
+  a->updateAreaFillColor(Qt::red, kPi / 4, false);
+  ae = a->rulerTextLayer()->getExportText(a.get());
+  EXPECT_EQ(ae.point, QPointF(50, 50));
+  EXPECT_NEAR(ae.rotation, kPi / 4, 1e-9);
+
+  // Other kinds draw nothing.
+  auto line = QVShapeLayer::initWithPath(polyline({{0, 0}, {10, 10}}), SHAPE_TYPE_LINE, QPointF(5, 5), true);
+  EXPECT_TRUE(r->rulerTextLayer()->getExportText(line.get()).text.isEmpty());
 }
