@@ -156,7 +156,9 @@ QPointF Layer::convertPointFrom(QPointF p, const Layer* from) const {
 QPointF Layer::convertPointTo(QPointF p, const Layer* to) const { return to ? mapToItem(to, p) : mapToScene(p); }
 
 bool Layer::containsPoint(QPointF p) const {
-  return p.x() >= bounds_.left() && p.x() <= bounds_.right() && p.y() >= bounds_.top() && p.y() <= bounds_.bottom();
+  // Half-open, so an empty box contains nothing: a zero-size container is
+  // never hit itself.
+  return p.x() >= bounds_.left() && p.x() < bounds_.right() && p.y() >= bounds_.top() && p.y() < bounds_.bottom();
 }
 
 Layer* Layer::hitTest(QPointF pointInSuperlayer) {

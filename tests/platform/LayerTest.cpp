@@ -205,6 +205,9 @@ TEST(Layer, HitTestFindsMarkersOfAZeroSizeContainer) {
   EXPECT_EQ(canvas->hitTest(QPointF(111.67, 101)), marker.get());
   EXPECT_EQ(canvas->hitTest(QPointF(90, 90)), shape.get());
   EXPECT_EQ(canvas->hitTest(QPointF(600, 600)), nullptr);
+  // The container's own point hits what lies below it, not the container.
+  EXPECT_EQ(canvas->hitTest(QPointF(100, 100)), shape.get());
+  EXPECT_FALSE(marker->containsPoint(QPointF(24.5, 0)));  // right edge is outside
   // A clipping container hides children outside its own bounds.
   overlay->setMasksToBounds(true);
   EXPECT_EQ(canvas->hitTest(QPointF(111.67, 101)), shape.get());
