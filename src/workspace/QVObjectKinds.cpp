@@ -1,39 +1,32 @@
 #include "workspace/QVObjectKinds.h"
 
-#include "context/QVPdfContainerState.h"
+#include "document/QVAnnotationLayer.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVShapeLayer.h"
+#include "document/QVSymbolLayer.h"
 #include "document/QVTextLayer.h"
 
 namespace objkind {
 
 namespace {
-template <class T>
-T* as(Layer* l) {
-  return dynamic_cast<T*>(l);
-}
-template <class T>
-const T* as(const Layer* l) {
-  return dynamic_cast<const T*>(l);
-}
+const QVAnnotationLayer* anno(const Layer* l) { return dynamic_cast<const QVAnnotationLayer*>(l); }
+QVAnnotationLayer* anno(Layer* l) { return dynamic_cast<QVAnnotationLayer*>(l); }
 }  // namespace
 
 int kindOf(const Layer* layer) {
-  if (!layer) return SELECTED_OBJECT_NONE;
-  if (as<QVShapeLayer>(layer)) return SELECTED_OBJECT_SHAPE;
-  if (as<QVTextLayer>(layer)) return SELECTED_OBJECT_TEXT;
-  if (as<QVCameraLayer>(layer)) return SELECTED_OBJECT_CAMERA;
-  return SELECTED_OBJECT_NONE;
+  const QVAnnotationLayer* a = anno(layer);
+  return a ? int(a->selectedObjectType()) : int(SELECTED_OBJECT_NONE);
 }
 
 bool isObjectLayer(const Layer* layer) { return kindOf(layer) != SELECTED_OBJECT_NONE; }
 
-QVShapeLayer* shape(Layer* layer) { return as<QVShapeLayer>(layer); }
-QVTextLayer* text(Layer* layer) { return as<QVTextLayer>(layer); }
-QVCameraLayer* camera(Layer* layer) { return as<QVCameraLayer>(layer); }
+QVShapeLayer* shape(Layer* layer) { return dynamic_cast<QVShapeLayer*>(layer); }
+QVTextLayer* text(Layer* layer) { return dynamic_cast<QVTextLayer*>(layer); }
+QVCameraLayer* camera(Layer* layer) { return dynamic_cast<QVCameraLayer*>(layer); }
+QVSymbolLayer* symbol(Layer* layer) { return dynamic_cast<QVSymbolLayer*>(layer); }
 
 int shapeType(const Layer* layer) {
-  const auto* s = as<QVShapeLayer>(layer);
+  const auto* s = dynamic_cast<const QVShapeLayer*>(layer);
   return s ? s->shapeType() : 0;
 }
 
@@ -43,58 +36,39 @@ bool isRulerOrLine(const Layer* layer) {
 }
 
 bool isLocked(const Layer* layer) {
-  if (const auto* s = as<QVShapeLayer>(layer)) return s->isLocked();
-  if (const auto* t = as<QVTextLayer>(layer)) return t->isLocked;
-  if (const auto* c = as<QVCameraLayer>(layer)) return c->isLocked;
-  return false;
+  const QVAnnotationLayer* a = anno(layer);
+  return a && a->isLocked();
 }
 
 void setLocked(Layer* layer, bool locked) {
-  if (auto* s = as<QVShapeLayer>(layer)) s->setIsLocked(locked);
-  else if (auto* t = as<QVTextLayer>(layer)) t->isLocked = locked;
-  else if (auto* c = as<QVCameraLayer>(layer)) c->isLocked = locked;
+  if (QVAnnotationLayer* a = anno(layer)) a->setIsLocked(locked);
 }
 
 void highlight(Layer* layer) {
-  if (auto* s = as<QVShapeLayer>(layer)) s->highlight();
-  else if (auto* t = as<QVTextLayer>(layer)) t->highlight();
-  else if (auto* c = as<QVCameraLayer>(layer)) c->highlight();
+  if (QVAnnotationLayer* a = anno(layer)) a->highlight();
 }
 
 void unhighlight(Layer* layer) {
-  if (auto* s = as<QVShapeLayer>(layer)) s->unhighlight();
-  else if (auto* t = as<QVTextLayer>(layer)) t->unhighlight();
-  else if (auto* c = as<QVCameraLayer>(layer)) c->unhighlight();
+  if (QVAnnotationLayer* a = anno(layer)) a->unhighlight();
 }
 
 void movePosition(Layer* layer, QPointF delta) {
-  if (auto* s = as<QVShapeLayer>(layer)) s->movePosition(delta);
-  else if (auto* t = as<QVTextLayer>(layer)) t->movePosition(delta);
-  else if (auto* c = as<QVCameraLayer>(layer)) c->movePosition(delta);
+  if (QVAnnotationLayer* a = anno(layer)) a->movePosition(delta);
 }
 
 void rotateBy(Layer* layer, double angle) {
-  if (auto* s = as<QVShapeLayer>(layer)) {
-    if (!isRulerOrLine(s)) s->updateShapeRotation(angle);
-  } else if (auto* t = as<QVTextLayer>(layer)) {
-    t->updateTextRotation(angle);
-  } else if (auto* c = as<QVCameraLayer>(layer)) {
-    c->updateCameraRotation(angle);
-  }
+  if (isRulerOrLine(layer)) return;
+  if (QVAnnotationLayer* a = anno(layer)) a->updateObjectRotation(angle);
 }
 
 std::shared_ptr<Layer> clone(const Layer* layer) {
-  if (const auto* s = as<QVShapeLayer>(layer)) return s->clonedShape();
-  if (const auto* t = as<QVTextLayer>(layer)) return t->clonedObject();
-  if (const auto* c = as<QVCameraLayer>(layer)) return c->clonedObject();
-  return nullptr;
+  const QVAnnotationLayer* a = anno(layer);
+  return a ? a->clonedObject() : nullptr;
 }
 
 QString objectId(const Layer* layer) {
-  if (const auto* s = as<QVShapeLayer>(layer)) return s->shapeId();
-  if (const auto* t = as<QVTextLayer>(layer)) return t->textId;
-  if (const auto* c = as<QVCameraLayer>(layer)) return c->cameraId;
-  return {};
+  const QVAnnotationLayer* a = anno(layer);
+  return a ? a->objectId() : QString();
 }
 
 }  // namespace objkind

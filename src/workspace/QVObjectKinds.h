@@ -11,6 +11,7 @@ class Layer;
 class QVShapeLayer;
 class QVTextLayer;
 class QVCameraLayer;
+class QVSymbolLayer;
 
 namespace objkind {
 
@@ -22,6 +23,7 @@ bool isObjectLayer(const Layer* layer);
 QVShapeLayer* shape(Layer* layer);
 QVTextLayer* text(Layer* layer);
 QVCameraLayer* camera(Layer* layer);
+QVSymbolLayer* symbol(Layer* layer);
 // The shape's type when the layer is a shape, else 0.
 int shapeType(const Layer* layer);
 bool isRulerOrLine(const Layer* layer);

@@ -10,7 +10,9 @@
 #include "document/QVShapeLayer.h"
 #include "document/QVShapePath.h"
 #include "document/QVSubSymbolsLayer.h"
+#include "document/QVSymbolLayer.h"
 #include "document/QVTextLayer.h"
+#include "context/QVSymbolInfo.h"
 #include "workspace/QVColorPickerVC.h"
 #include "workspace/QVObjectKinds.h"
 #include "workspace/QVPdfObjectsView.h"
@@ -272,7 +274,10 @@ void QVPdfContainerVCCommands::highlightSelectedGeometry() {
       }
       break;
     case SELECTED_OBJECT_SYMBOL:
-      objkind::highlight(selected);
+      if (QVSymbolLayer* sym = objkind::symbol(selected)) {
+        sym->highlight();
+        hasForm = sym->symbolInfo && !sym->symbolInfo->formURL().isEmpty();
+      }
       break;
     default:
       break;

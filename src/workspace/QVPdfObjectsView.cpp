@@ -10,7 +10,9 @@
 #include "document/QVShapeLayer.h"
 #include "document/QVShapePath.h"
 #include "document/QVSubSymbolsLayer.h"
+#include "document/QVSymbolLayer.h"
 #include "document/QVTextLayer.h"
+#include "context/QVSymbolInfo.h"
 #include "workspace/QVColorPickerVC.h"
 #include "workspace/QVObjectKinds.h"
 #include "workspace/QVPdfContainerVCCommands.h"
@@ -474,6 +476,20 @@ std::shared_ptr<QVCameraLayer> QVPdfObjectsView::addCamera(QPointF point) {
   return c;
 }
 
+std::shared_ptr<QVSymbolLayer> QVPdfObjectsView::addSymbol(QPointF point) {
+  const std::shared_ptr<QVSymbolInfo>& info = state()->selectedSymbolToPlace();
+  if (!info) return nullptr;
+  // The caption is the counter's value before the increment.
+  const long n = state()->symbolTextNextNumber();
+  state()->setSymbolTextNextNumber(n + 1);
+  auto sym = QVSymbolLayer::initWithPosition(point, *info, QString::number(n));
+  sym->symbolId = QVHelper::getUniqueId();
+  sym->updateSymbolRotation(settings()->viewRotation());
+  addOnTop(sym);
+  markChanged();
+  return sym;
+}
+
 void QVPdfObjectsView::placeOnTap(QPointF p) {
   QVPdfContainerVCCommands* s = screen();
   const int cmd = command();
@@ -491,7 +507,7 @@ void QVPdfObjectsView::placeOnTap(QPointF p) {
   }
   std::shared_ptr<Layer> placed;
   if (cmd == COMMAND_CAMERA_PLACEMENT) placed = addCamera(p);
-  // Symbols are placed once their objects exist on this platform.
+  if (cmd == COMMAND_PLACE_SYMBOL) placed = addSymbol(p);
   if (!placed) {
     setCommand(COMMAND_NONE);
     return;
@@ -589,6 +605,8 @@ void QVPdfObjectsView::handleDoubleTap(gesture::Recognizer& recognizer) {
       if (s && !objkind::isLocked(selected)) s->startCamera();
       return;
     case SELECTED_OBJECT_SYMBOL:
+      if (QVSymbolLayer* sym = objkind::symbol(selected))
+        if (s && sym->symbolInfo && !sym->symbolInfo->formURL().isEmpty()) s->btnGoToForm_click();
       return;
     default:
       break;

@@ -28,6 +28,7 @@ class QVShapeLayer;
 class QVShapePath;
 class QVTextLayer;
 class QVCameraLayer;
+class QVSymbolLayer;
 class QVPdfContainerVCCommands;
 
 class QVPdfObjectsView : public QObject {
@@ -67,6 +68,7 @@ class QVPdfObjectsView : public QObject {
   // Placing.
   void addNormalText(QPointF point, const QString& text);
   std::shared_ptr<QVCameraLayer> addCamera(QPointF point);
+  std::shared_ptr<QVSymbolLayer> addSymbol(QPointF point);
   void cloneObjectIfCopyObjectMode();
 
   // The touch road, in canvas coordinates.
