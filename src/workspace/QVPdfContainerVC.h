@@ -118,7 +118,7 @@ class QVPdfContainerVC : public ui::Screen {
   std::shared_ptr<QVPdfContainerState> state_;
   QPointer<QVPDFScrollView> pdfScrollView_;
   std::unique_ptr<QVBottomBarManager> bottomBarManager_;
-  QPointer<QVToolBarVC> toolBarVC_;
+  QVToolBarVC* toolBarVC_ = nullptr;  // a child of the screen
   QPointer<QLineEdit> tempTextField_;
   std::shared_ptr<QVSubSymbolsLayer> subSymbolsLayer_;
   QTimer timerSaveData_;
