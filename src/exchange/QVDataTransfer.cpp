@@ -1,5 +1,6 @@
 #include "exchange/QVDataTransfer.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVLoginInfo.h"
+#include "context/QVProgressView.h"
 #include "context/QVSymbolAllGroups.h"
 #include "context/QVSymbolGroup.h"
 #include "context/QVSymbolInfo.h"
@@ -27,6 +29,10 @@ QVDataTransfer* QVDataTransfer::instance() {
 }
 
 void QVDataTransfer::resetForTests() {
+  if (g_instance && g_instance->progressView_) {
+    g_instance->progressView_->removeFromCurrentViewAndEnable();
+    delete g_instance->progressView_.data();
+  }
   delete g_instance;
   g_instance = nullptr;
 }
@@ -230,7 +236,10 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
         formRequestFailed(r);
         return;
       }
-      showAlert(h->getApplicationTitle(), text("00103"), ALERT_TAG_REGISTER_DONE);
+      if (ui::Alert* a = h->showInformationMessage(text("00103"))) {
+        a->setTag(ALERT_TAG_REGISTER_DONE);
+        a->setDelegate(this);
+      }
       return;
     case DT_TAG_UPLOAD_FILE:
       if (!r->isSuccessStatus()) {
@@ -355,22 +364,39 @@ void QVDataTransfer::reloadPdfs() {
 
 // ------------------------------------------------------------ overlay
 
-QVProgressView* QVDataTransfer::progressView() { return progressView_; }
+QVProgressView* QVDataTransfer::progressView() {
+  if (!progressView_) progressView_ = QVProgressView::initWithIsShowActivityIndicator(false);
+  return progressView_;
+}
 
 void QVDataTransfer::showProgressWithTitle(const QString& textKey) {
   isProgressShown_ = true;
   progressTitle_ = text(textKey);
   progress_ = 0;
+  if (!QCoreApplication::instance() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  QVProgressView* v = progressView();
+  v->addToCurrentViewAndDisableAndUpdateTitle(progressTitle_);
+  v->showProgress(0);
 }
 
 void QVDataTransfer::closeProgressView() {
   isProgressShown_ = false;
   progress_ = 1.0;
+  if (progressView_) progressView_->removeFromCurrentViewAndEnable();
 }
 
-void QVDataTransfer::setProgress(double value) { progress_ = std::clamp(value, 0.0, 1.0); }
+void QVDataTransfer::updateProgressPosition() {
+  if (progressView_) progressView_->updatePosition();
+}
 
-void QVDataTransfer::overlayMessage(const QString&) {}
+void QVDataTransfer::setProgress(double value) {
+  progress_ = std::clamp(value, 0.0, 1.0);
+  if (progressView_ && isProgressShown_) progressView_->showProgress(float(progress_));
+}
+
+void QVDataTransfer::overlayMessage(const QString& message) {
+  if (progressView_) progressView_->updateMessage(message);
+}
 
 void QVDataTransfer::showAlert(const QString& title, const QString& message, int tag) {
   auto* alert = new ui::Alert(title, message);

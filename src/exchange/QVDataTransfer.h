@@ -11,10 +11,10 @@
 #include <QVariantMap>
 #include <functional>
 
+#include "context/QVProgressView.h"
 #include "platform/Http.h"
 #include "platform/ui/Alert.h"
 
-class QVProgressView;
 
 enum QVRequestTag : int {
   DT_TAG_LOGIN_PLIST = 1,
@@ -74,6 +74,8 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   QVProgressView* progressView();
   void showProgressWithTitle(const QString& textKey);
   void closeProgressView();
+  // Re-centres the overlay (rotation).
+  void updateProgressPosition();
   void showInternetConnectionErrorMessage();
   void reloadPdfs();
 
@@ -148,7 +150,7 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   void overlayMessage(const QString& text);
   void refusedLogin();
 
-  QVProgressView* progressView_ = nullptr;
+  QPointer<QVProgressView> progressView_;
   http::Queue* networkQueue_ = nullptr;
   QString photoFileName_{""};
   qint64 totalBytesExpected_ = 0;
