@@ -123,7 +123,7 @@ bool QVAppDelegate::openMailFile(const QString& url) {
   if (!files::isSafeName(name)) return false;
   QVHelper* h = QVHelper::instance();
   h->setAppFlowFrom(APP_FLOW_FROM_MAIL);
-  if (canOpenNow()) {
+  if (canOpenNow() && !h->pathTemporaryFiles().isEmpty()) {
     saveOpenDrawing();
     const QString folder = h->pathTemporaryFiles();
     h->createPathIfNotExist(folder);
