@@ -254,9 +254,15 @@ TEST_F(QVAppDelegateTest, HandOverFolderOthersCanWriteIsIgnored) {
   EXPECT_EQ(h->appFlowFrom(), 0);
   EXPECT_EQ(h->sourceApplicationProjectFilesPath(), "");
   EXPECT_NE(h->loginCredentialsInfo()->userName(), "sibling");
-  // A path that is no folder at all changes nothing either.
-  EXPECT_TRUE(delegate.applicationOpenURL(kScheme + ":///nonexistent/x", QVAppDelegate::kSourceHandOver));
-  EXPECT_EQ(h->appFlowFrom(), 0);
+  // A path that is no folder at all, or no UTF-8, changes nothing either.
+  for (const QString& url : {kScheme + ":///nonexistent/x", handOverUrl(folder).replace("Sib%20ling", "Sib%FFling")}) {
+    EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceHandOver));
+    EXPECT_EQ(h->appFlowFrom(), 0) << url.toStdString();
+  }
+  // The same folder made private is honoured.
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver);
+  EXPECT_EQ(h->appFlowFrom(), 7);
 }
 
 TEST_F(QVAppDelegateTest, HandOverWithoutApplicationIdBehavesLikeAnOwnStart) {
