@@ -207,14 +207,20 @@ void QVPDFScrollView::layoutSubviews() {
   scene_.setSceneRect(QRectF(0, 0, qMax(W, w), qMax(H, h)));
 }
 
+void QVPDFScrollView::dropOldTiledView() {
+  if (!oldTiledPDFView_ || oldTiledPDFView_ == tiledPDFView_) {
+    oldTiledPDFView_ = nullptr;
+    return;
+  }
+  oldTiledPDFView_->setIsCallDrawLayer(false);
+  scene_.removeItem(oldTiledPDFView_);
+  delete oldTiledPDFView_;
+  oldTiledPDFView_ = nullptr;
+}
+
 void QVPDFScrollView::scrollViewWillBeginZooming() {
   if (zooming_) return;
-  if (oldTiledPDFView_) {
-    oldTiledPDFView_->setIsCallDrawLayer(false);
-    scene_.removeItem(oldTiledPDFView_);
-    delete oldTiledPDFView_;
-    oldTiledPDFView_ = nullptr;
-  }
+  dropOldTiledView();
   oldTiledPDFView_ = tiledPDFView_;
   if (oldTiledPDFView_) oldTiledPDFView_->setZValue(kOldTiledZ);
   if (pdfObjectsView_) pdfObjectsView_->setHidden(true);

@@ -61,6 +61,8 @@ class QVPDFScrollView : public QGraphicsView {
   bool isZooming() const { return zooming_; }
   // Back to the fit scale.
   void zoomExtents();
+  // Stops and removes the placeholder of the previous zoom level.
+  void dropOldTiledView();
 
   QVTiledPDFView* tiledPDFView() const { return tiledPDFView_; }
   QVTiledPDFView* oldTiledPDFView() const { return oldTiledPDFView_; }
