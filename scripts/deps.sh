@@ -8,6 +8,7 @@ PZ_PACKAGES=(
   libplist++-dev libplist-dev libzbar-dev libcpp-httplib-dev libqrencode-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libplist-utils poppler-utils locales fonts-dejavu-core xdg-utils
+  libpoppler-cpp-dev
 )
 
 pz_install_packages() {

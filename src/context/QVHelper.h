@@ -30,6 +30,9 @@ class QVPlistPdfInfo;
 class QVPhotoInfo;
 class QVMailAttachmentInfo;
 class QWidget;
+class QLineEdit;
+class QToolButton;
+class TextLayer;
 namespace ui {
 class Alert;
 class AlertDelegate;
@@ -121,12 +124,12 @@ class QVHelper {
   static QString replacePhotoNameLetters(QString text);
   void readProjectPdfsPlist();
   void deletePdfsAndPathsIfDoesNotExistInServer();
+  // The open drawing's photo list (its name + "_AllPhotos.plist").
+  QString getCurrentDrawingPhotosPlistPathFile() const;
+  void readCurrentDrawingPhotosPlist();
 
   // ---- drawing photos and pending photo uploads (src/exchange) ----
-  QString getCurrentPdfAllPhotosPlist() const;
-  QString getCurrentDrawingPhotosPlistPathFile() const;
   QString getAllPdfsNonUploadedPhotosInfoPlistWithFullPath() const;
-  void readCurrentDrawingPhotosPlist();
   // Photos of the open page for the export's photo choice.
   std::vector<QVMailAttachmentInfo> getPhotosDataAsPerOption() const;
   QStringList getNonUploadedPhotosArray() const;
@@ -266,6 +269,19 @@ class QVHelper {
   static QStringList getSortedArrayOfStrings(const QStringList& strings, bool isAscending);
   // Implicit animations do not exist here; kept so layers can install it.
   static QVariantMap getAllActionsToDisable();
+
+  // ---- in-place text field and bar buttons (QVHelperWidgets.cpp) ----
+  static QLineEdit* createTempTextField(const QRectF& frame);
+  static void showTempTextField(TextLayer* textLayer, QLineEdit* tempTextField);
+  // A 25-point bar item around a 24 x 23 button showing the named image of
+  // the resources' "images" folder.
+  static QToolButton* createBarButtonWithImageName(const QString& imageName, std::function<void()> action,
+                                                   QWidget* parent = nullptr);
+  static void updateBarButtonImageWithName(const QString& imageName, QToolButton* barButton);
+  static QToolButton* createBarButtonItem(const QString& title, std::function<void()> action,
+                                          QWidget* parent = nullptr);
+  // A bar item of a system kind (QStyle::StandardPixmap).
+  static QToolButton* createBarButtonItem2(int systemItem, std::function<void()> action, QWidget* parent = nullptr);
 
   // ---- interface orientation ----
   static int getInterfaceOrientation();

@@ -11,13 +11,6 @@
 
 namespace {
 
-constexpr int kSelectedCamera = 3;
-
-double guardedScaleToScale1() {
-  const double s = objctx::pdfScaleToScale1();
-  return std::isfinite(s) && s > 0 ? s : 1.0;
-}
-
 }  // namespace
 
 std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithPosition(QPointF position, const QString& number) {
@@ -57,7 +50,7 @@ void QVCameraLayer::highlight() {
   if (auto* overlay = objctx::subSymbolsLayer()) {
     overlay->setPhotoFile(photoFile);
     overlay->setCamNumber(number);
-    overlay->showAtPosition(position(), isLocked, kSelectedCamera);
+    overlay->showAtPosition(position(), isLocked(), SELECTED_OBJECT_CAMERA);
   }
 }
 
@@ -68,7 +61,7 @@ std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithDictionary(const QVariant&
   auto c = initWithPosition(getPositionToPdfScale(stored), plist::string(d, QStringLiteral("Number")));
   c->cameraId = plist::string(d, QStringLiteral("CameraId"));
   c->photoFile = plist::string(d, QStringLiteral("PhotoFile"));
-  c->isLocked = plist::boolean(d, QStringLiteral("IsLocked"));
+  c->setIsLocked(plist::boolean(d, QStringLiteral("IsLocked")));
   c->isPhotoUpdated = plist::boolean(d, QStringLiteral("IsPhotoUpdated"));
   c->updateCameraRotationTo(plist::real(d, QStringLiteral("Angle"), 0.0));
   return c;
@@ -80,26 +73,22 @@ QVariantMap QVCameraLayer::getDictionary() const {
       {QStringLiteral("Position"), num::pointText(getPositionToScale1())},
       {QStringLiteral("Number"), number},
       {QStringLiteral("PhotoFile"), photoFile},
-      {QStringLiteral("IsLocked"), isLocked},
+      {QStringLiteral("IsLocked"), isLocked()},
       {QStringLiteral("Angle"), double(float(getRotation()))},
       {QStringLiteral("IsPhotoUpdated"), isPhotoUpdated},
       {QStringLiteral("VersionInfo"), objctx::plistVersion()},
   };
 }
 
-std::shared_ptr<QVCameraLayer> QVCameraLayer::clonedObject() const {
+std::shared_ptr<QVCameraLayer> QVCameraLayer::clonedCamera() const {
   const qint64 next = objctx::cameraNumber();
   auto c = initWithPosition(position(), QString::number(next));
   c->cameraId = objctx::uniqueId();
-  c->isLocked = isLocked;
+  c->setIsLocked(isLocked());
   c->setAffineTransform(affineTransform());
   objctx::setCameraNumber(next + 1);
   return c;
 }
-
-QPointF QVCameraLayer::getPositionToScale1() const { return position() * guardedScaleToScale1(); }
-
-QPointF QVCameraLayer::getPositionToPdfScale(QPointF pdfPoint) { return pdfPoint / guardedScaleToScale1(); }
 
 QString QVCameraLayer::photoPath() const {
   const QString folder = objctx::pathPhotos();

@@ -4,10 +4,11 @@
 
 #include <memory>
 
+#include "document/QVAnnotationLayer.h"
 #include "document/QVCamTextLayer.h"
 #include "document/QVMarkerLayer.h"
 
-class QVCameraLayer : public QVMarkerLayer {
+class QVCameraLayer : public QVMarkerLayer, public QVAnnotationLayer {
  public:
   // initWithValues
   QVCameraLayer() = default;
@@ -15,25 +16,29 @@ class QVCameraLayer : public QVMarkerLayer {
   static std::shared_ptr<QVCameraLayer> initWithPosition(QPointF position, const QString& number);
   // A marker from its record; null when the record is not a dictionary.
   static std::shared_ptr<QVCameraLayer> initWithDictionary(const QVariant& record);
-  QVariantMap getDictionary() const;
+  QVariantMap getDictionary() const override;
   // A copy with a new id and the next camera number, without photo.
-  std::shared_ptr<QVCameraLayer> clonedObject() const;
+  std::shared_ptr<QVCameraLayer> clonedCamera() const;
+
+  // The shared operations of annotation objects.
+  Layer* layer() override { return this; }
+  const Layer* layer() const override { return this; }
+  QVSelectedObjectType selectedObjectType() const override { return SELECTED_OBJECT_CAMERA; }
+  QString objectId() const override { return cameraId; }
+  std::shared_ptr<Layer> clonedObject() const override { return clonedCamera(); }
+  void updateObjectRotation(double angle) override { updateCameraRotation(angle); }
+  void updateForZoom() override { updateCameraScaleToPdfScale(); }
 
   void addCamNumber(const QString& number);
   void showCamNumber();
   void hideCamNumber();
-  void movePosition(QPointF delta) { setPosition(position() + delta); }
-  void highlight();
-  void unhighlight();
+  void highlight() override;
+  void unhighlight() override;
   void updateCameraScale(double x) { updateMarkerScale(x); }
   void updateCameraScaleTo(double k) { updateMarkerScaleTo(k); }
   void updateCameraScaleToPdfScale() { updateMarkerScaleTo(currentZoom()); }
   void updateCameraRotation(double angle) { updateMarkerRotation(angle); }
   void updateCameraRotationTo(double angle) { updateMarkerRotationTo(angle); }
-  double getRotation() const { return transformRotation(); }
-  double getScale() const { return transformScale(); }
-  QPointF getPositionToScale1() const;
-  static QPointF getPositionToPdfScale(QPointF pdfPoint);
 
   QVCamTextLayer* camTextLayer() const { return static_cast<QVCamTextLayer*>(captionLayer()); }
   // The photo's full path inside the user's photo folder; empty when the
@@ -44,5 +49,4 @@ class QVCameraLayer : public QVMarkerLayer {
   QString number;
   QString photoFile;
   bool isPhotoUpdated = false;
-  bool isLocked = false;
 };

@@ -9,13 +9,6 @@
 
 namespace {
 
-constexpr int kSelectedText = 2;
-
-double guardedScaleToScale1() {
-  const double s = objctx::pdfScaleToScale1();
-  return std::isfinite(s) && s > 0 ? s : 1.0;
-}
-
 }  // namespace
 
 QVTextLayer::QVTextLayer() {
@@ -50,7 +43,7 @@ std::shared_ptr<QVTextLayer> QVTextLayer::initWithTextInfo(const QVTextInfo& inf
   t->excelCellReference = info.excelCellReference;
   t->updateFontSizeTo(info.fontSize);
   t->updateTextRotation(info.rotation);
-  t->isLocked = info.isLocked;
+  t->setIsLocked(info.isLocked);
   return t;
 }
 
@@ -64,11 +57,11 @@ QVTextInfo QVTextLayer::getTextInfo() const {
   i.color = textColor();
   i.fontSize = float(fontSize());
   i.rotation = float(getRotation());
-  i.isLocked = isLocked;
+  i.isLocked = isLocked();
   return i;
 }
 
-std::shared_ptr<QVTextLayer> QVTextLayer::clonedObject() const {
+std::shared_ptr<QVTextLayer> QVTextLayer::clonedText() const {
   QVTextInfo info = getTextInfo();
   info.textId = objctx::uniqueId();
   auto t = initWithTextInfo(info);
@@ -111,7 +104,7 @@ void QVTextLayer::highlight() {
   setBorderColor(textColor());
   setDepth(0.9);
   if (auto* overlay = objctx::subSymbolsLayer())
-    overlay->showAtPosition(frame().topLeft(), isLocked, kSelectedText);
+    overlay->showAtPosition(frame().topLeft(), isLocked(), SELECTED_OBJECT_TEXT);
 }
 
 void QVTextLayer::unhighlight() {
@@ -120,10 +113,6 @@ void QVTextLayer::unhighlight() {
   setDepth(0.1);
   if (auto* overlay = objctx::subSymbolsLayer()) overlay->hide();
 }
-
-QPointF QVTextLayer::getPositionToScale1() const { return position() * guardedScaleToScale1(); }
-
-QPointF QVTextLayer::getPositionToPdfScale(QPointF pdfPoint) { return pdfPoint / guardedScaleToScale1(); }
 
 QPainter* QVTextLayer::getTextContext(QPainter* context) const {
   if (!context) return context;

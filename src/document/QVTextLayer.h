@@ -5,10 +5,11 @@
 #include <QPainter>
 #include <memory>
 
+#include "document/QVAnnotationLayer.h"
 #include "document/QVTextInfo.h"
 #include "platform/LayerText.h"
 
-class QVTextLayer : public TextLayer {
+class QVTextLayer : public TextLayer, public QVAnnotationLayer {
  public:
   // initWithValues
   QVTextLayer();
@@ -18,11 +19,21 @@ class QVTextLayer : public TextLayer {
   static std::shared_ptr<QVTextLayer> initWithTextInfo(const QVTextInfo& info);
   QVTextInfo getTextInfo() const;
   // A copy with a new id, not on any canvas yet.
-  std::shared_ptr<QVTextLayer> clonedObject() const;
+  std::shared_ptr<QVTextLayer> clonedText() const;
 
-  void movePosition(QPointF delta) { setPosition(position() + delta); }
+  // The shared operations of annotation objects.
+  Layer* layer() override { return this; }
+  const Layer* layer() const override { return this; }
+  QVSelectedObjectType selectedObjectType() const override { return SELECTED_OBJECT_TEXT; }
+  QString objectId() const override { return textId; }
+  std::shared_ptr<Layer> clonedObject() const override { return clonedText(); }
+  // The TextRecord.
+  QVariantMap getDictionary() const override { return getTextInfo().getSymbolInfoDictionary(); }
+  void updateObjectRotation(double angle) override { updateTextRotation(angle); }
+  void updateObjectScale(double factor) override { updateScale(factor); }
+  void updateForZoom() override { updateContentScale(); }
+
   void updateTextRotation(double angle) { rotateBy(angle); }
-  double getRotation() const { return transformRotation(); }
   void updateContentScale();
   void updateFontSizeTo(double size);
   // Pinch: the font size grows by the factor, and so does the frame.
@@ -30,16 +41,13 @@ class QVTextLayer : public TextLayer {
   void updateText(const QString& text);
   void updateBounds();
   QSizeF getTextBoundsSize() const;
-  void highlight();
-  void unhighlight();
-  QPointF getPositionToScale1() const;
-  static QPointF getPositionToPdfScale(QPointF pdfPoint);
+  void highlight() override;
+  void unhighlight() override;
   // Draws the text as vector text into an export, in the export view's
   // coordinates.
   QPainter* getTextContext(QPainter* context) const;
 
   QString textId;
-  bool isLocked = false;
   float contentScaleToScale1 = 1.0f;
   QString textName;
   QString excelCellReference;

@@ -1,5 +1,6 @@
 #include "exchange/QVDataTransfer.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
@@ -8,9 +9,13 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVLoginInfo.h"
+#include "context/QVProgressView.h"
 #include "context/QVSymbolAllGroups.h"
 #include "context/QVSymbolGroup.h"
 #include "context/QVSymbolInfo.h"
+#include "context/QVFolderInfo.h"
+#include "document/QVPdfDataFile.h"
+#include "exchange/QVPhotoInfo.h"
 #include "exchange/QVPlistPdfInfo.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
@@ -27,6 +32,10 @@ QVDataTransfer* QVDataTransfer::instance() {
 }
 
 void QVDataTransfer::resetForTests() {
+  if (g_instance && g_instance->progressView_) {
+    g_instance->progressView_->removeFromCurrentViewAndEnable();
+    delete g_instance->progressView_.data();
+  }
   delete g_instance;
   g_instance = nullptr;
 }
@@ -209,6 +218,61 @@ void QVDataTransfer::uploadFile(const QString& pathFile, const QString& uploadPa
   r->start();
 }
 
+namespace {
+QString currentDrawingName() {
+  auto* f = QVHelper::instance()->currentfolderInfo();
+  return f ? f->currentPdfNameWithOutPathAndExtension() : QString();
+}
+QString currentDrawingPartialPath() {
+  auto* f = QVHelper::instance()->currentfolderInfo();
+  return f ? f->getCurrentPdfPartialPath() : QString();
+}
+QString inPdfDataPlists(const QString& name) {
+  const QString folder = QVHelper::instance()->pathPdfDataPlists();
+  if (folder.isEmpty() || !files::isSafeName(name)) return {};
+  return folder + "/" + name;
+}
+}  // namespace
+
+void QVDataTransfer::downloadCurrentDrawingPlist() {
+  startRun();
+  releaseInitDownloadedData();
+  showProgressWithTitle("00105");
+  auto* creds = QVHelper::instance()->loginCredentialsInfo();
+  const QString name = currentDrawingName();
+  http::Request* r = newFormRequest(QVHelper::getUrlStringDownloadDrawingPlist(),
+                                    DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST);
+  r->addField("userid", creds ? creds->userId() : QString());
+  r->addField("companyid", creds ? creds->companyId() : QString());
+  r->addField("path", currentDrawingPartialPath() + "/" + name + ".plist");
+  r->addField("filename", name + ".plist");
+  r->start();
+}
+
+void QVDataTransfer::downloadCurrentDrawingPhotosPlist() {
+  startRun();
+  releaseInitDownloadedData();
+  auto* creds = QVHelper::instance()->loginCredentialsInfo();
+  http::Request* r = newFormRequest(QVHelper::getUrlStringDownloadDrawingAvailablePhotosPlist(),
+                                    DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST);
+  r->setMethod(http::Request::Method::Get);  // sent as a POST: it carries fields
+  r->addField("username", creds ? creds->userName() : QString());
+  r->addField("password", creds ? creds->password() : QString());
+  r->addField("path", currentDrawingPartialPath());
+  r->start();
+}
+
+void QVDataTransfer::downloadPhoto() {
+  // A name that would leave the Photos folder is never asked for.
+  if (QVHelper::instance()->getPhotosPathFile(photoFileName_).isEmpty()) return;
+  startRun();
+  releaseInitDownloadedData();
+  showProgressWithTitle("00105");
+  http::Request* r = newFormRequest(
+      QVHelper::getUrlStringDownloadPhoto(currentDrawingPartialPath(), photoFileName_), DT_TAG_DOWNLOAD_PHOTO);
+  r->start();
+}
+
 // ------------------------------------------------------------ handlers
 
 void QVDataTransfer::formRequestFinished(http::Request* r) {
@@ -231,7 +295,10 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
         formRequestFailed(r);
         return;
       }
-      showAlert(h->getApplicationTitle(), text("00103"), ALERT_TAG_REGISTER_DONE);
+      if (ui::Alert* a = h->showInformationMessage(text("00103"))) {
+        a->setTag(ALERT_TAG_REGISTER_DONE);
+        a->setDelegate(this);
+      }
       return;
     case DT_TAG_UPLOAD_FILE:
       if (!r->isSuccessStatus()) {
@@ -241,6 +308,45 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
       isErrorDisplayed_ = true;
       closeProgressView();
       return;
+    case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST: {
+      // An error status is no saved data: the server copy stays as it was.
+      const QString name = currentDrawingName();
+      const QString temp = h->getTempPathFile("Temp.plist");
+      if (r->isSuccessStatus() && !temp.isEmpty() && files::writeAtomic(temp, r->responseData()) &&
+          plist::readDictFile(temp)) {
+        const QString server = inPdfDataPlists(pdfdata::serverFileName(name));
+        if (!server.isEmpty()) files::writeAtomic(server, r->responseData());
+      }
+      if (onCurrentDrawingPlistDownloaded) onCurrentDrawingPlistDownloaded();
+      isErrorDisplayed_ = true;
+      closeProgressView();
+      downloadCurrentDrawingPhotosPlist();
+      return;
+    }
+    case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST: {
+      const QString list = inPdfDataPlists(currentDrawingName() + "_AllPhotos.plist");
+      if (r->isSuccessStatus() && !list.isEmpty()) files::writeAtomic(list, r->responseData());
+      h->readCurrentDrawingPhotosPlist();
+      isErrorDisplayed_ = true;
+      closeProgressView();
+      return;
+    }
+    case DT_TAG_DOWNLOAD_PHOTO: {
+      // A name with a folder part stays unwritten; only a photo replaces the
+      // local one (an error page or a cut-short body is reported instead).
+      const QString path = h->getPhotosPathFile(photoFileName_);
+      const bool stored = r->isSuccessStatus() && !path.isEmpty() &&
+                          r->responseData().startsWith("\xFF\xD8\xFF") &&
+                          files::writeAtomic(path, r->responseData());
+      if (!stored) {
+        formRequestFailed(r);
+        return;
+      }
+      if (onPhotoDownloaded) onPhotoDownloaded(photoFileName_);
+      isErrorDisplayed_ = true;
+      closeProgressView();
+      return;
+    }
     default:
       isErrorDisplayed_ = true;
       closeProgressView();
@@ -250,6 +356,8 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
 
 void QVDataTransfer::formRequestFailed(http::Request* r) {
   drawingDataRequestFailed(r);
+  if (r && r->tag() == DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST && onCurrentDrawingPlistDownloadFailed)
+    onCurrentDrawingPlistDownloadFailed();
   if (!isErrorDisplayed_) {
     showInternetConnectionErrorMessage();
     isErrorDisplayed_ = true;
@@ -357,22 +465,39 @@ void QVDataTransfer::reloadPdfs() {
 
 // ------------------------------------------------------------ overlay
 
-QVProgressView* QVDataTransfer::progressView() { return progressView_; }
+QVProgressView* QVDataTransfer::progressView() {
+  if (!progressView_) progressView_ = QVProgressView::initWithIsShowActivityIndicator(false);
+  return progressView_;
+}
 
 void QVDataTransfer::showProgressWithTitle(const QString& textKey) {
   isProgressShown_ = true;
   progressTitle_ = text(textKey);
   progress_ = 0;
+  if (!QCoreApplication::instance() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  QVProgressView* v = progressView();
+  v->addToCurrentViewAndDisableAndUpdateTitle(progressTitle_);
+  v->showProgress(0);
 }
 
 void QVDataTransfer::closeProgressView() {
   isProgressShown_ = false;
   progress_ = 1.0;
+  if (progressView_) progressView_->removeFromCurrentViewAndEnable();
 }
 
-void QVDataTransfer::setProgress(double value) { progress_ = std::clamp(value, 0.0, 1.0); }
+void QVDataTransfer::updateProgressPosition() {
+  if (progressView_) progressView_->updatePosition();
+}
 
-void QVDataTransfer::overlayMessage(const QString&) {}
+void QVDataTransfer::setProgress(double value) {
+  progress_ = std::clamp(value, 0.0, 1.0);
+  if (progressView_ && isProgressShown_) progressView_->showProgress(float(progress_));
+}
+
+void QVDataTransfer::overlayMessage(const QString& message) {
+  if (progressView_) progressView_->updateMessage(message);
+}
 
 void QVDataTransfer::showAlert(const QString& title, const QString& message, int tag) {
   auto* alert = new ui::Alert(title, message);

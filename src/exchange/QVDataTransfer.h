@@ -12,10 +12,10 @@
 #include <functional>
 #include <vector>
 
+#include "context/QVProgressView.h"
 #include "platform/Http.h"
 #include "platform/ui/Alert.h"
 
-class QVProgressView;
 class QVMailAttachmentInfo;
 
 enum QVRequestTag : int {
@@ -60,6 +60,12 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   // browser's listing of the drawing folder.
   static inline std::function<void(const QString& text)> onShowLoginErrorMessage;
   static inline std::function<void()> onReloadPdfs;
+  // The drawing screen's side of the drawing-data exchange: load the page's
+  // objects from the chosen copy once the server copy is fetched (or not);
+  // a failed fetch; a photo that arrived.
+  static inline std::function<void()> onCurrentDrawingPlistDownloaded;
+  static inline std::function<void()> onCurrentDrawingPlistDownloadFailed;
+  static inline std::function<void(const QString& photoFileName)> onPhotoDownloaded;
 
   // ---- starters ----
   void downloadLoginInfo();
@@ -69,14 +75,16 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   // Runs under the modal overlay; the answer comes as an alert.
   void uploadRegisterDetails(const QVRegisterDetails& details);
   void uploadFile(const QString& pathFile, const QString& uploadPath);
+  // The open drawing's server copy, then its photo list.
+  void downloadCurrentDrawingPlist();
+  void downloadCurrentDrawingPhotosPlist();
+  // The photo named by photoFileName.
+  void downloadPhoto();
 
   void validateLoginInfo(const QVariantMap& reply);
 
-  // ---- drawing data, photos, attachments, barcode drawing
+  // ---- drawing data upload, attachments, barcode drawing
   //      (QVDataTransferDrawingData.cpp) ----
-  void downloadCurrentDrawingPlist();
-  void downloadCurrentDrawingPhotosPlist();
-  void downloadPhoto();
   void uploadCurrentDrawingPlist();
   void uploadAttachments(const std::vector<QVMailAttachmentInfo>& attachments);
   void uploadAttachmentsWithProgressBar(const QString& pathFile, const QString& uploadPath);
@@ -85,20 +93,19 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   bool drawingDataRequestFinished(http::Request* request);
   bool drawingDataRequestFailed(http::Request* request);
   // What the higher layers fill: the file browser's openSelectedPdf, the
-  // drawing screen's CAD-server page, the export's no-photos message, the
-  // barcode screen's address, and the page's objects in and out of the
-  // drawing's data file.
+  // drawing screen's CAD-server page, the export's no-photos message and the
+  // barcode screen's address.
   static inline std::function<void()> onOpenSelectedPdf;
   static inline std::function<void()> onShowTarnoProjectUrlOnWebView;
   static inline std::function<void(bool isNewPhotos)> onShowPhotosDoesNotExistMessage;
   static inline std::function<QString()> onBarcodeUrl;
-  static inline std::function<bool()> onWriteCurrentPdfObjectsInfoToPlist;
-  static inline std::function<void()> onInitObjectsWithLocalOrServerPdfPlist;
 
   // ---- overlay and alerts ----
   QVProgressView* progressView();
   void showProgressWithTitle(const QString& textKey);
   void closeProgressView();
+  // Re-centres the overlay (rotation).
+  void updateProgressPosition();
   void showInternetConnectionErrorMessage();
   void reloadPdfs();
 
@@ -173,7 +180,7 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   void overlayMessage(const QString& text);
   void refusedLogin();
 
-  QVProgressView* progressView_ = nullptr;
+  QPointer<QVProgressView> progressView_;
   http::Queue* networkQueue_ = nullptr;
   QString photoFileName_{""};
   qint64 totalBytesExpected_ = 0;

@@ -1,5 +1,5 @@
-// The open drawing's exchange with the company server: its data (download
-// and upload), its photo list and photos, the attachment run of an export,
+// The open drawing's exchange with the company server: the upload of its
+// data, the attachment run of an export,
 // the final tasks after every upload of drawing data, and the drawing named
 // by a scanned barcode.
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVScreenFactory.h"
-#include "document/QVCameraLayer.h"
+#include "document/QVPlistPdfLayers.h"
 #include "exchange/QVDataTransfer.h"
 #include "exchange/QVExportOptions.h"
 #include "exchange/QVMailAttachmentInfo.h"
@@ -48,64 +48,17 @@ QString companyId() {
   return c ? c->companyId() : QString();
 }
 
-bool writeLocalCopy() {
-  return QVDataTransfer::onWriteCurrentPdfObjectsInfoToPlist &&
-         QVDataTransfer::onWriteCurrentPdfObjectsInfoToPlist();
-}
-void loadPageObjects() {
-  if (QVDataTransfer::onInitObjectsWithLocalOrServerPdfPlist)
-    QVDataTransfer::onInitObjectsWithLocalOrServerPdfPlist();
-}
-
-bool startsWithJpeg(const QByteArray& b) { return b.startsWith("\xFF\xD8\xFF"); }
 bool startsWithPdf(const QByteArray& b) { return b.startsWith("%PDF-"); }
 
 }  // namespace
 
 // ------------------------------------------------------------ starters
 
-void QVDataTransfer::downloadCurrentDrawingPlist() {
-  startRun();
-  releaseInitDownloadedData();
-  showProgressWithTitle("00105");
-  const QString name = openBaseName() + ".plist";
-  http::Request* r = newFormRequest(QVHelper::getUrlStringDownloadDrawingPlist(),
-                                    DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST);
-  r->addField("userid", userId());
-  r->addField("companyid", companyId());
-  r->addField("path", openPartialPath() + "/" + name);
-  r->addField("filename", name);
-  r->start();
-}
-
-void QVDataTransfer::downloadCurrentDrawingPhotosPlist() {
-  startRun();
-  releaseInitDownloadedData();
-  auto* c = QVHelper::instance()->loginCredentialsInfo();
-  http::Request* r = newFormRequest(QVHelper::getUrlStringDownloadDrawingAvailablePhotosPlist(),
-                                    DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST);
-  r->addField("username", c ? c->userName() : QString());
-  r->addField("password", c ? c->password() : QString());
-  r->addField("path", openPartialPath());
-  r->start();
-}
-
-void QVDataTransfer::downloadPhoto() {
-  // A name that would leave the Photos folder is never asked for.
-  if (QVHelper::instance()->getPhotosPathFile(photoFileName_).isEmpty()) return;
-  startRun();
-  releaseInitDownloadedData();
-  showProgressWithTitle("00105");
-  http::Request* r = newFormRequest(QVHelper::getUrlStringDownloadPhoto(openPartialPath(), photoFileName_),
-                                    DT_TAG_DOWNLOAD_PHOTO);
-  r->start();
-}
-
 void QVDataTransfer::uploadCurrentDrawingPlist() {
   startRun();
   releaseInitDownloadedData();
   QVHelper* h = QVHelper::instance();
-  writeLocalCopy();
+  QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
   const QString server = serverCopyPath();
   if (!server.isEmpty()) h->copyFileAtPathWithOverride(localCopyPath(), server);
   h->saveNotUploadedPhotosInfoToPlist(h->getNonUploadedPhotosArray());
@@ -156,46 +109,6 @@ void QVDataTransfer::downloadBarcodePdf() {
 bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
   QVHelper* h = QVHelper::instance();
   switch (r->tag()) {
-    case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST: {
-      // Only a property-list dictionary becomes the server copy.
-      const QString temp = h->getTempPathFile("Temp.plist");
-      if (!temp.isEmpty()) {
-        files::makePath(h->pathTemp());
-        files::writeAtomic(temp, r->responseData());
-      }
-      const QString server = serverCopyPath();
-      if (!temp.isEmpty() && !server.isEmpty() && plist::readDictFile(temp))
-        files::writeAtomic(server, r->responseData());
-      loadPageObjects();
-      isErrorDisplayed_ = true;
-      closeProgressView();
-      downloadCurrentDrawingPhotosPlist();
-      return true;
-    }
-    case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST: {
-      const QString path = h->getCurrentDrawingPhotosPlistPathFile();
-      if (!path.isEmpty()) files::writeAtomic(path, r->responseData());
-      h->readCurrentDrawingPhotosPlist();
-      isErrorDisplayed_ = true;
-      closeProgressView();
-      return true;
-    }
-    case DT_TAG_DOWNLOAD_PHOTO: {
-      const QString path = h->getPhotosPathFile(photoFileName_);
-      if (path.isEmpty() || !r->isSuccessStatus() || !startsWithJpeg(r->responseData())) {
-        formRequestFailed(r);
-        return true;
-      }
-      files::writeAtomic(path, r->responseData());
-      auto* state = QVPdfContainerState::instance();
-      if (auto* cam = dynamic_cast<QVCameraLayer*>(state->selectedObject().get())) {
-        cam->isPhotoUpdated = false;
-        cam->highlight();
-      }
-      isErrorDisplayed_ = true;
-      closeProgressView();
-      return true;
-    }
     case DT_TAG_UPLOAD_CURRENT_DRAWING_PLIST: {
       if (!r->isSuccessStatus()) {
         formRequestFailed(r);
@@ -265,11 +178,6 @@ bool QVDataTransfer::drawingDataRequestFailed(http::Request* r) {
       isShowMessageNoPhotosToUpload_ = false;
       isExportOptionOrder1ForTarnoProject_ = false;
       isOpenTarnoProjectWebView_ = true;
-      return true;
-    case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST:
-      // Without the server's copy the page still shows what is stored here,
-      // so the next save cannot write the page away.
-      loadPageObjects();
       return true;
     default:
       return false;

@@ -14,7 +14,6 @@
 #include "exchange/QVDataTransfer.h"
 #include "exchange/QVExportOptions.h"
 #include "exchange/QVMailAttachmentInfo.h"
-#include "exchange/QVPhotoInfo.h"
 #include "platform/Files.h"
 #include "platform/NumberText.h"
 #include "platform/Plist.h"
@@ -38,11 +37,6 @@ std::vector<QVCameraLayer*> pageCameras() {
 QString openDrawingPartialPath() {
   auto* f = QVHelper::instance()->currentfolderInfo();
   return f ? f->getCurrentPdfPartialPath() : QString();
-}
-
-QString openDrawingBaseName() {
-  auto* f = QVHelper::instance()->currentfolderInfo();
-  return f ? f->currentPdfNameWithOutPathAndExtension() : QString();
 }
 
 QVariantMap readPendingList(const QString& path) {
@@ -73,34 +67,9 @@ constexpr int kAlertTagUploadPhotos = 10;
 
 }  // namespace
 
-QString QVHelper::getCurrentPdfAllPhotosPlist() const {
-  const QString base = openDrawingBaseName();
-  return base.isEmpty() ? QString() : base + "_AllPhotos.plist";
-}
-
-QString QVHelper::getCurrentDrawingPhotosPlistPathFile() const {
-  const QString name = getCurrentPdfAllPhotosPlist();
-  if (pathPdfDataPlists_.isEmpty() || !files::isSafeName(name)) return QString();
-  return pathPdfDataPlists_ + "/" + name;
-}
-
 QString QVHelper::getAllPdfsNonUploadedPhotosInfoPlistWithFullPath() const {
   if (pathPdfDataPlists_.isEmpty()) return QString();
   return pathPdfDataPlists_ + "/AllPdfsNonUploadedPhotosInfo.plist";
-}
-
-void QVHelper::readCurrentDrawingPhotosPlist() {
-  const QString path = getCurrentDrawingPhotosPlistPathFile();
-  if (path.isEmpty() || !files::exists(path)) return;
-  plistPhotosInfoDictionary_.clear();
-  const auto root = plist::readDictFile(path);
-  const auto photos = root ? plist::dict(*root, "Photos") : std::nullopt;
-  if (!photos) return;
-  for (const QVariant& v : *photos) {
-    if (plist::kindOf(v) != plist::Kind::Dict) continue;
-    auto info = QVPhotoInfo::initWithDictionary(v.toMap());
-    plistPhotosInfoDictionary_[info->fileName] = info;
-  }
 }
 
 std::vector<QVMailAttachmentInfo> QVHelper::getPhotosDataAsPerOption() const {

@@ -1,6 +1,6 @@
 #include "exchange/QVPhotoInfo.h"
 
-#include <QLocale>
+#include <QDateTime>
 #include <QTimeZone>
 
 #include "context/QVHelper.h"
@@ -8,27 +8,24 @@
 #include "platform/Plist.h"
 
 std::shared_ptr<QVPhotoInfo> QVPhotoInfo::initWithDictionary(const QVariantMap& entry) {
-  auto p = initWithValues();
-  p->fileName = plist::string(entry, "Name", QString(""));
-  p->date = plist::string(entry, "Date", QString(""));
+  auto p = std::make_shared<QVPhotoInfo>();
+  p->fileName_ = plist::string(entry, "Name", "");
+  p->date_ = plist::string(entry, "Date", "");
   return p;
 }
 
-std::optional<QDateTime> QVPhotoInfo::serverDate() const {
-  QDateTime t = QLocale::c().toDateTime(date, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (!t.isValid()) return std::nullopt;
-  // The server's clock runs on Stockholm time, summer time included.
-  t = QDateTime(t.date(), t.time(), QTimeZone("Europe/Stockholm"));
-  if (!t.isValid()) return std::nullopt;
-  return t;
+bool QVPhotoInfo::checkIsPhotoExistAndDateToDownload() const {
+  return checkIsPhotoExistAndDateToDownload(QVHelper::instance()->pathPhotos());
 }
 
-bool QVPhotoInfo::checkIsPhotoExistAndDateToDownload() const {
-  const QString path = QVHelper::instance()->getPhotosPathFile(fileName);
-  if (path.isEmpty()) return false;
-  if (!files::exists(path)) return true;
-  const auto server = serverDate();
-  const auto local = QVHelper::getFileDate(path);
-  if (!server || !local) return false;
-  return local->msecsTo(*server) > kNewerMarginSeconds * 1000;
+bool QVPhotoInfo::checkIsPhotoExistAndDateToDownload(const QString& photosFolder) const {
+  if (!files::isSafeName(fileName_) || photosFolder.isEmpty()) return false;
+  const QString local = photosFolder + "/" + fileName_;
+  if (!files::exists(local)) return true;
+  QDateTime server = QDateTime::fromString(date_, "yyyy-MM-dd HH:mm:ss");
+  if (!server.isValid()) return false;
+  server.setTimeZone(QTimeZone("Europe/Stockholm"));
+  const auto mtime = files::modificationTime(local);
+  if (!mtime) return false;
+  return mtime->secsTo(server) > 4200;
 }

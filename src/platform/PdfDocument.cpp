@@ -56,7 +56,9 @@ Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
     out.error = QStringLiteral("no MuPDF context");
     return out;
   }
-  QImage image(region.size(), QImage::Format_ARGB32_Premultiplied);
+  // Drawn without alpha (MuPDF paints opaque spans faster), then turned into
+  // the format the screen paints fastest.
+  QImage image(region.size(), QImage::Format_RGB888);
   if (image.isNull()) {
     out.error = QStringLiteral("out of memory for the image");
     return out;
@@ -68,7 +70,7 @@ Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
   volatile bool failed = false;
   QString message;
   fz_try(ctx) {
-    pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), region.width(), region.height(), nullptr, 1,
+    pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), region.width(), region.height(), nullptr, 0,
                                   int(image.bytesPerLine()), image.bits());
     dev = fz_new_draw_device(ctx, fz_identity, pix);
     run(ctx, dev, ctm, fz_make_rect(0, 0, float(region.width()), float(region.height())), cookie);
@@ -90,7 +92,7 @@ Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
     out.error = message;
     return out;
   }
-  out.image = std::move(image);
+  out.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return out;
 }
 
@@ -112,6 +114,11 @@ QSize PageContent::frameSize(double scale) const {
 }
 
 Render PageContent::render(const QRect& region, double scale, Cancel* cancel) const {
+  if (!list_->list) {
+    Render none;
+    none.error = QStringLiteral("page loaded without a display list");
+    return none;
+  }
   fz_matrix ctm = fz_concat(toFz(pageToUser_), userToRegion(mediaBox_, scale, region));
   fz_display_list* list = list_->list;
   return draw(region, ctm, cancel, [list](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect scissor, fz_cookie* c) {
@@ -178,7 +185,7 @@ std::unique_ptr<Document> Document::open(const QString& path, QString* error) {
   return result;
 }
 
-std::shared_ptr<Page> Document::loadPage(int index, QString* error) const {
+std::shared_ptr<Page> Document::loadPage(int index, QString* error, bool withList) const {
   auto fail = [error](const QString& m) -> std::shared_ptr<Page> {
     if (error) *error = m;
     return nullptr;
@@ -203,7 +210,7 @@ std::shared_ptr<Page> Document::loadPage(int index, QString* error) const {
     rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page->obj, PDF_NAME(Rotate)));
     crop = pdf_bound_page(ctx, page);
     pdf_page_transform(ctx, page, nullptr, &pageCtm);
-    list = fz_new_display_list_from_page(ctx, &page->super);
+    if (withList) list = fz_new_display_list_from_page(ctx, &page->super);
   }
   fz_catch(ctx) {
     failed = true;

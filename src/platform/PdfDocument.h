@@ -33,7 +33,7 @@ class Cancel {
 };
 
 struct Render {
-  QImage image;  // ARGB32 premultiplied, opaque white background
+  QImage image;  // ARGB32 premultiplied, opaque, on white
   bool cancelled = false;
   QString error;
   bool ok() const { return !image.isNull() && !cancelled && error.isEmpty(); }
@@ -106,8 +106,9 @@ class Document {
   // A PDF file; null with `error` set when it cannot be read as one.
   static std::unique_ptr<Document> open(const QString& path, QString* error = nullptr);
   int pageCount() const { return pageCount_; }
-  // Loads a page (index from 0) and builds its display list once.
-  std::shared_ptr<Page> loadPage(int index, QString* error = nullptr) const;
+  // Loads a page (index from 0) and builds its display list once. Without
+  // the list the page can only be run directly (renderDirect).
+  std::shared_ptr<Page> loadPage(int index, QString* error = nullptr, bool withList = true) const;
 
  private:
   Document() = default;

@@ -1,7 +1,7 @@
 #include "PdfEngine.h"
 
 #include <QLoggingCategory>
-#include <mutex>
+#include <atomic>
 #include <thread>
 
 Q_LOGGING_CATEGORY(lcMupdf, "pz.pdf")
@@ -9,8 +9,27 @@ Q_LOGGING_CATEGORY(lcMupdf, "pz.pdf")
 namespace pdf::engine {
 namespace {
 
+// MuPDF takes its allocation lock around every malloc and free and every
+// reference count; the sections are a few instructions long, so a spinning
+// lock keeps the workers busy where a sleeping mutex makes them queue.
+class SpinLock {
+ public:
+  void lock() {
+    for (int spins = 0; flag_.test_and_set(std::memory_order_acquire); ++spins) {
+      if (spins > 64) std::this_thread::yield();
+#if defined(__x86_64__) || defined(__i386__)
+      else __builtin_ia32_pause();
+#endif
+    }
+  }
+  void unlock() { flag_.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+};
+
 struct Engine {
-  std::mutex locks[FZ_LOCK_MAX];
+  SpinLock locks[FZ_LOCK_MAX];
   fz_locks_context lockContext{};
   fz_context* base = nullptr;
   std::thread::id owner;

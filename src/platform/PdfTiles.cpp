@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtMath>
 #include <algorithm>
@@ -95,7 +96,7 @@ namespace {
 QThreadPool& pool() {
   static QThreadPool* p = [] {
     auto* tp = new QThreadPool;
-    tp->setMaxThreadCount(qBound(2, QThread::idealThreadCount() - 1, 4));
+    tp->setMaxThreadCount(qBound(2, QThread::idealThreadCount() - 1, 8));
     tp->setExpiryTimeout(30000);
     return tp;
   }();
@@ -103,6 +104,48 @@ QThreadPool& pool() {
 }
 
 }  // namespace
+
+QImage renderFrame(const RenderFn& render, QSize frameSize, double scale) {
+  if (frameSize.isEmpty()) return QImage();
+  QImage frame(frameSize, QImage::Format_ARGB32_Premultiplied);
+  if (frame.isNull()) return QImage();
+  const int bands = qMax(1, qMin(pool().maxThreadCount() * 2, frameSize.height() / 64));
+  const int bandHeight = (frameSize.height() + bands - 1) / bands;
+  uchar* const bits = frame.bits();
+  const qsizetype stride = frame.bytesPerLine();
+  QSemaphore done;
+  std::atomic<bool> failed{false};
+  int started = 0;
+  for (int y = 0; y < frameSize.height(); y += bandHeight) {
+    const QRect region(0, y, frameSize.width(), qMin(bandHeight, frameSize.height() - y));
+    ++started;
+    pool().start([&, region] {
+      Cancel cancel;
+      const QImage band = render(region, scale, cancel);
+      if (band.isNull() || band.size() != region.size()) {
+        failed = true;
+      } else {
+        // Bands do not overlap, so each worker writes its own rows.
+        for (int row = 0; row < region.height(); ++row)
+          std::memcpy(bits + (region.y() + row) * stride, band.constScanLine(row), size_t(stride));
+      }
+      done.release();
+    });
+  }
+  done.acquire(started);
+  return failed ? QImage() : frame;
+}
+
+void seedTiles(quint64 source, double scale, const QImage& frame) {
+  if (frame.isNull()) return;
+  const int cols = (frame.width() + kTileSize - 1) / kTileSize;
+  const int rows = (frame.height() + kTileSize - 1) / kTileSize;
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < cols; ++col)
+      TileCache::shared().insert(TileKey{source, scaleBits(scale), col, row},
+                                 frame.copy(QRect(col * kTileSize, row * kTileSize, kTileSize, kTileSize)
+                                                .intersected(frame.rect())));
+}
 
 struct TileRenderer::Job {
   Cancel cancel;

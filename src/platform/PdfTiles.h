@@ -62,6 +62,13 @@ using RenderFn = std::function<QImage(const QRect& region, double scale, Cancel&
 // The display list of a page as a render function.
 RenderFn listRenderer(std::shared_ptr<const PageContent> content);
 
+// Renders the whole frame at a scale in bands on the worker pool and waits
+// for them; a null image when a band fails.
+QImage renderFrame(const RenderFn& render, QSize frameSize, double scale);
+// Puts the tiles of a whole-frame picture at `scale` into the shared cache,
+// so a tiled view at that scale needs no rendering.
+void seedTiles(quint64 source, double scale, const QImage& frame);
+
 // The tiles of one frame at one scale. Lives on the main thread; once stopped
 // (or destroyed) it renders nothing more and drops tiles that arrive late.
 class TileRenderer : public QObject {

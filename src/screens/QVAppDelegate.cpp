@@ -35,6 +35,7 @@ void QVAppDelegate::setWindow(ui::Window* window) { window_ = window; }
 
 bool QVAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap& launchOptions) {
   QVScreenFactory::install();
+  wireLayers();
   setWindow(ui::Window::instance());
   window_->setWindowTitle(QVHelper::instance()->applicationTitleFull());
   window_->applyDeviceProfile();
@@ -122,7 +123,7 @@ bool QVAppDelegate::openMailFile(const QString& url) {
   if (!files::isSafeName(name)) return false;
   QVHelper* h = QVHelper::instance();
   h->setAppFlowFrom(APP_FLOW_FROM_MAIL);
-  if (canOpenNow()) {
+  if (canOpenNow() && !h->pathTemporaryFiles().isEmpty()) {
     saveOpenDrawing();
     const QString folder = h->pathTemporaryFiles();
     h->createPathIfNotExist(folder);

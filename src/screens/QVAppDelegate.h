@@ -40,6 +40,9 @@ class QVAppDelegate : public QObject {
   ui::Window* window() const { return window_; }
   void setWindow(ui::Window* window);
 
+  // Fills the hooks of the layers below that nobody has filled yet.
+  static void wireLayers();
+
   void AddDropboxDetails();
   void updateOtherAppsLaunchingDetails(const QString& url);
   void launchApplicationFully(const QString& url);

@@ -9,6 +9,7 @@
 #include "platform/Device.h"
 #include "platform/ui/Window.h"
 #include "screens/QVAppDelegate.h"
+#include "screens/QVLoginScreens.h"
 #include "screens/QVSingleInstance.h"
 
 namespace {
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   if (single.sendToRunning(launchUrl)) return 0;
   single.listen();
 
+  loginscreens::install();
   QVAppDelegate delegate;
   QVariantMap options;
   if (!launchUrl.isEmpty()) options.insert(QVAppDelegate::kLaunchOptionsUrlKey, launchUrl);

@@ -49,7 +49,7 @@ TEST_F(Camera, RecordRoundTripAtAnotherZoom) {
   EXPECT_NEAR(cam->getRotation(), 1.0, 1e-6);
   EXPECT_NEAR(cam->getScale(), 0.5, 1e-6);
   EXPECT_EQ(cam->position(), QPointF(300, 150));
-  EXPECT_TRUE(cam->isLocked);
+  EXPECT_TRUE(cam->isLocked());
   EXPECT_TRUE(cam->isPhotoUpdated);
   EXPECT_EQ(cam->getDictionary(), record());
   // Missing keys read as empty; a record that is no dictionary is refused.
@@ -63,13 +63,13 @@ TEST_F(Camera, RecordRoundTripAtAnotherZoom) {
 TEST_F(Camera, CloneTakesTheNextNumberAndNoPhoto) {
   auto cam = QVCameraLayer::initWithDictionary(record());
   ctx.state()->setCameraNumber(9);
-  auto copy = cam->clonedObject();
+  auto copy = cam->clonedCamera();
   EXPECT_EQ(copy->number, "9");
   EXPECT_EQ(copy->camTextLayer()->text(), "9");
   EXPECT_EQ(objctx::cameraNumber(), 10);
   EXPECT_EQ(copy->position(), cam->position());
   EXPECT_NEAR(copy->getRotation(), cam->getRotation(), 1e-9);
-  EXPECT_TRUE(copy->isLocked);
+  EXPECT_TRUE(copy->isLocked());
   EXPECT_TRUE(copy->photoFile.isEmpty());
   EXPECT_FALSE(copy->isPhotoUpdated);
   EXPECT_FALSE(copy->cameraId.isEmpty());
@@ -79,7 +79,7 @@ TEST_F(Camera, CloneTakesTheNextNumberAndNoPhoto) {
 TEST_F(Camera, HighlightShowsPhotoAndNumberInTheOverlay) {
   const QString photos = ctx.helper()->pathPhotos();
   auto cam = QVCameraLayer::initWithDictionary(record());
-  cam->isLocked = false;
+  cam->setIsLocked(false);
   cam->highlight();
   EXPECT_EQ(cam->depth(), 0.9);
   EXPECT_TRUE(cam->camTextLayer()->isHidden());

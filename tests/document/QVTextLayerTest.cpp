@@ -93,8 +93,8 @@ TEST_F(Text, RecordRoundTripAndFaults) {
 TEST_F(Text, CloneHasANewIdAndEverythingElse) {
   auto t = QVTextLayer::initWithTextInfo(*QVTextInfo::initWithTextDictionary(record()));
   t->updateTextRotation(M_PI / 2);
-  t->isLocked = true;
-  auto c = t->clonedObject();
+  t->setIsLocked(true);
+  auto c = t->clonedText();
   EXPECT_NE(c->textId, t->textId);
   EXPECT_FALSE(c->textId.isEmpty());
   QVariantMap a = t->getTextInfo().getSymbolInfoDictionary(), b = c->getTextInfo().getSymbolInfoDictionary();

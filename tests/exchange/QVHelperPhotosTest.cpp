@@ -127,7 +127,7 @@ TEST_F(QVHelperPhotosTest, PhotoListReplacesTheRecordsOnlyWhenTheFileIsThere) {
                                                {"c", "not an entry"}}}}));
   h()->readCurrentDrawingPhotosPlist();
   ASSERT_EQ(h()->plistPhotosInfoDictionary().size(), 1);
-  EXPECT_EQ(h()->plistPhotosInfoDictionary().value("p.jpg")->date, "2026-02-02 10:00:00");
+  EXPECT_EQ(h()->plistPhotosInfoDictionary().value("p.jpg")->date(), "2026-02-02 10:00:00");
 }
 
 TEST_F(QVHelperPhotosTest, PendingListKeepsEveryPageAndDrawingUntilItsPhotosAreGone) {

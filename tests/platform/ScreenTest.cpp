@@ -148,6 +148,21 @@ TEST_F(ScreenTest, NavigationStackShowsTopTitleAndBarItemsAndPops) {
   EXPECT_EQ(stack->popScreen(true), nullptr) << "the root stays";
   EXPECT_EQ(stack->screens().size(), 1);
 
+  // Toolbar items belong to the screen and travel with it to a new stack.
+  auto* zoom = new QToolButton;
+  root->setToolbarItems({zoom});
+  stack->setToolbarHidden(false);
+  EXPECT_TRUE(zoom->isVisible());
+  root->setRetained(true);
+  auto* next = new ui::NavigationStack(root);
+  window->setRootScreen(next);
+  flushDeletes();
+  next->setToolbarHidden(false);
+  ASSERT_EQ(root->toolbarItems().size(), 1);
+  EXPECT_TRUE(zoom->isVisible());
+  EXPECT_TRUE(next->toolbar()->isAncestorOf(zoom));
+  stack = next;
+
   // A retained screen popped from the stack is parked, not deleted.
   auto* single = new Recorder(&log, "single");
   single->setRetained(true);

@@ -97,6 +97,33 @@ TEST_F(QVAppDelegateTest, LaunchWithoutUrlShowsSplashThenLoginInADeviceSizedWind
   ASSERT_NE(cloud::sharedLink(), nullptr) << "the cloud link is set up at every full launch";
 }
 
+TEST_F(QVAppDelegateTest, LaunchWithAHandOverUrlLogsInAsTheSibling) {
+  const QString url = handOverUrl(handOverFolder(true));
+  delegate.applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
+  QVHelper* h = QVHelper::instance();
+  EXPECT_EQ(h->appFlowFrom(), 7);
+  EXPECT_EQ(h->loginCredentialsInfo()->userName(), "sibling");
+  EXPECT_EQ(calls.downloadLoginInfo, 1) << "the sibling's stored login is sent at once";
+  // The open-URL call that follows the launch reads the hand-over again and
+  // launches nothing more.
+  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::inferSourceApplication(url)));
+  EXPECT_EQ(calls.downloadLoginInfo, 1);
+  auto* splash = qobject_cast<QVPlaceholderScreen*>(window->rootScreen());
+  ASSERT_TRUE(splash);
+  EXPECT_EQ(splash->kind(), "splash");
+}
+
+TEST_F(QVAppDelegateTest, LaunchWithAPdfRemembersItForTheFirstDrawing) {
+  const QString source = writeFile(root.file("mail/plan.pdf"), "%PDF-1.4 mail");
+  const QString url = QVAppDelegate::urlFromArgument(source);
+  delegate.applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
+  QVHelper* h = QVHelper::instance();
+  EXPECT_EQ(h->appFlowFrom(), 0) << "a file is no hand-over folder";
+  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::inferSourceApplication(url)));
+  EXPECT_EQ(h->appFlowFrom(), APP_FLOW_FROM_MAIL);
+  EXPECT_EQ(h->drawingPathFileToOpen(), source);
+}
+
 TEST_F(QVAppDelegateTest, MailFileBeforeADrawingIsOpenIsOnlyRemembered) {
   const QString source = writeFile(root.file("mail/K\u00e4rta.pdf"), "%PDF-1.4 mail");
   const QString url = QVAppDelegate::urlFromArgument(source);
@@ -227,9 +254,15 @@ TEST_F(QVAppDelegateTest, HandOverFolderOthersCanWriteIsIgnored) {
   EXPECT_EQ(h->appFlowFrom(), 0);
   EXPECT_EQ(h->sourceApplicationProjectFilesPath(), "");
   EXPECT_NE(h->loginCredentialsInfo()->userName(), "sibling");
-  // A path that is no folder at all changes nothing either.
-  EXPECT_TRUE(delegate.applicationOpenURL(kScheme + ":///nonexistent/x", QVAppDelegate::kSourceHandOver));
-  EXPECT_EQ(h->appFlowFrom(), 0);
+  // A path that is no folder at all, or no UTF-8, changes nothing either.
+  for (const QString& url : {kScheme + ":///nonexistent/x", handOverUrl(folder).replace("Sib%20ling", "Sib%FFling")}) {
+    EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceHandOver));
+    EXPECT_EQ(h->appFlowFrom(), 0) << url.toStdString();
+  }
+  // The same folder made private is honoured.
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver);
+  EXPECT_EQ(h->appFlowFrom(), 7);
 }
 
 TEST_F(QVAppDelegateTest, HandOverWithoutApplicationIdBehavesLikeAnOwnStart) {

@@ -48,7 +48,7 @@ Alert::Alert(const QString& title, const QString& message, QWidget* parent)
   column->addLayout(fieldsBox_);
   column->addSpacing(6);
   column->addLayout(buttonsRow_);
-  parentWidget()->installEventFilter(this);
+  if (parentWidget()) parentWidget()->installEventFilter(this);
 }
 
 Alert::~Alert() {

@@ -46,8 +46,8 @@ NavigationStack::NavigationStack(Screen* root, QWidget* parent) : Screen(parent)
   toolbar_->setObjectName("toolbar");
   toolbar_->setFixedHeight(kBarHeight);
   toolbar_->setAutoFillBackground(true);
-  auto* tools = new QHBoxLayout(toolbar_);
-  tools->setContentsMargins(6, 0, 6, 0);
+  toolsBox_ = new QHBoxLayout(toolbar_);
+  toolsBox_->setContentsMargins(6, 0, 6, 0);
   toolbar_->hide();
   column->addWidget(toolbar_);
 
@@ -131,6 +131,7 @@ void NavigationStack::refreshBar() {
   };
   clear(leftBox_);
   clear(rightBox_);
+  clear(toolsBox_);
   for (auto& [button, owner] : lent_) {
     if (!button) continue;
     button->hide();
@@ -150,6 +151,11 @@ void NavigationStack::refreshBar() {
     lent_.append({b, top});
     rightBox_->addWidget(b);
     b->show();
+  }
+  for (QWidget* w : top->toolbarItems()) {
+    lent_.append({w, top});
+    toolsBox_->addWidget(w);
+    w->show();
   }
 }
 

@@ -34,8 +34,8 @@ class NavigationStack : public Screen {
   QWidget* navigationBar() const { return bar_; }
   QLabel* titleLabel() const { return title_; }
   void setNavigationBarHidden(bool hidden);
-  // The toolbar under the screens; hidden until a screen shows it. Its
-  // layout is a QHBoxLayout the owner fills.
+  // The toolbar under the screens, showing the top screen's toolbar items;
+  // hidden until a screen shows it.
   QWidget* toolbar() const { return toolbar_; }
   void setToolbarHidden(bool hidden);
   bool isToolbarHidden() const;
@@ -61,6 +61,7 @@ class NavigationStack : public Screen {
   QWidget* bar_ = nullptr;
   QHBoxLayout* leftBox_ = nullptr;
   QHBoxLayout* rightBox_ = nullptr;
+  QHBoxLayout* toolsBox_ = nullptr;
   QLabel* title_ = nullptr;
   QWidget* content_ = nullptr;
   QStackedLayout* stackLayout_ = nullptr;
@@ -68,7 +69,7 @@ class NavigationStack : public Screen {
   QList<QPointer<Screen>> screens_;
   QMetaObject::Connection itemConnection_;
   // Bar buttons lent by their screens, given back at every refresh.
-  QList<QPair<QPointer<QAbstractButton>, QPointer<Screen>>> lent_;
+  QList<QPair<QPointer<QWidget>, QPointer<Screen>>> lent_;
 };
 
 }  // namespace ui

@@ -50,6 +50,7 @@ void Popover::presentFromRect(const QRect& rect, QWidget* inView, int arrows, bo
   place(anchor, arrows);
   show();
   raise();
+  for (Alert* a : Alert::openAlerts()) a->raise();
   if (!wasShown) {
     shown_ = true;
     qApp->installEventFilter(this);

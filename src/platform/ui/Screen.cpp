@@ -15,6 +15,7 @@ Screen::Screen(QWidget* parent) : QWidget(parent) {}
 Screen::~Screen() {
   // Bar buttons may be lent to a stack's bar; they go with their screen.
   for (QAbstractButton* b : leftBarItems() + rightBarItems()) delete b;
+  for (QWidget* w : toolbarItems()) delete w;
   // Retained screens inside this one outlive it.
   QWidget* shelf = Window::existingShelf();
   for (Screen* s : findChildren<Screen*>()) {
@@ -78,6 +79,25 @@ void Screen::setRightBarItems(const QList<QAbstractButton*>& items) {
   adopt(items);
   right_.clear();
   for (QAbstractButton* b : items) right_ << b;
+  emit navigationItemChanged();
+}
+
+QList<QWidget*> Screen::toolbarItems() const {
+  QList<QWidget*> out;
+  for (const auto& w : toolbarItems_)
+    if (w) out << w.data();
+  return out;
+}
+
+void Screen::setToolbarItems(const QList<QWidget*>& items) {
+  for (QWidget* w : toolbarItems()) w->hide();
+  for (QWidget* w : items)
+    if (w && !w->parent()) {
+      w->hide();
+      w->setParent(this);
+    }
+  toolbarItems_.clear();
+  for (QWidget* w : items) toolbarItems_ << w;
   emit navigationItemChanged();
 }
 

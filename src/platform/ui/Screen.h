@@ -43,6 +43,10 @@ class Screen : public QWidget {
   // bar while the screen is on top.
   void setLeftBarItems(const QList<QAbstractButton*>& items);
   void setRightBarItems(const QList<QAbstractButton*>& items);
+  // Widgets of the toolbar under the screen (buttons, spacers); owned and
+  // lent like the bar buttons. Whether the toolbar shows is the stack's.
+  QList<QWidget*> toolbarItems() const;
+  void setToolbarItems(const QList<QWidget*>& items);
   // A plain text or image bar button owned by this screen.
   QToolButton* makeBarButton(const QString& text, std::function<void()> action);
   QToolButton* makeBarButton(const QIcon& icon, std::function<void()> action);
@@ -81,6 +85,7 @@ class Screen : public QWidget {
   bool appeared_ = false;
   QString title_;
   QList<QPointer<QAbstractButton>> left_, right_;
+  QList<QPointer<QWidget>> toolbarItems_;
 };
 
 // Takes a retained screen out of its container and parks it hidden (on the

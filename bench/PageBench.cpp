@@ -1,0 +1,236 @@
+// Page rendering figures on a heavy A1 floor plan in a 768 x 1024 view, each
+// next to a baseline measured in the same run:
+//   zoom end at 8x: visible tiles from the display list vs. MuPDF running the
+//     page for that region on one thread (and poppler rendering it);
+//   open: page, display list, background picture and visible tiles vs. MuPDF
+//     rendering the whole page once at the fit scale;
+//   peak memory while panning across the page at 16x.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "HeavyPlan.h"
+#include "platform/PdfDocument.h"
+#include "platform/PdfTiles.h"
+
+#ifdef PZ_HAVE_POPPLER
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+#endif
+
+namespace {
+
+const QSize kView(768, 1024);
+QString planPath;
+std::map<std::string, double> meanMs;
+
+double fitScale() {
+  // Portrait: the dimension with the larger difference decides.
+  const double W = kView.width(), H = kView.height();
+  return std::abs(H - bench::kA1Height) > std::abs(W - bench::kA1Width) ? H / bench::kA1Height
+                                                                         : W / bench::kA1Width;
+}
+
+// The view's window in the middle of the frame at a scale.
+QRect middleWindow(double scale) {
+  const QSize frame(int(bench::kA1Width * scale), int(bench::kA1Height * scale));
+  return QRect(QPoint((frame.width() - kView.width()) / 2, (frame.height() - kView.height()) / 2), kView);
+}
+
+void waitUntil(const std::function<bool()>& done) {
+  while (!done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!done()) QThread::usleep(200);
+  }
+}
+
+void record(benchmark::State& state, const std::string& name, double totalMs) {
+  meanMs[name] = totalMs / double(state.iterations());
+}
+
+double peakRssMb() {
+  QFile f("/proc/self/status");
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return -1;
+}
+
+void ZoomEnd8x_Tiles(benchmark::State& state) {
+  auto page = pdf::Document::open(planPath)->loadPage(0);
+  auto content = page->content();
+  const double scale = fitScale() * 8;
+  const QRect visible = middleWindow(scale);
+  double total = 0;
+  for (auto _ : state) {
+    pdf::TileCache::shared().clear();
+    QElapsedTimer t;
+    t.start();
+    pdf::TileRenderer tiles(content->id(), pdf::listRenderer(content), scale, content->frameSize(scale));
+    tiles.request(visible);
+    waitUntil([&] { return tiles.hasAll(visible); });
+    const double ms = t.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1000);
+    total += ms;
+  }
+  record(state, "zoom-tiles", total);
+}
+
+void ZoomEnd8x_MuPdfDirect(benchmark::State& state) {
+  auto page = pdf::Document::open(planPath)->loadPage(0, nullptr, false);
+  const double scale = fitScale() * 8;
+  const QRect visible = middleWindow(scale);
+  double total = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    pdf::Render r = page->renderDirect(visible, scale);
+    benchmark::DoNotOptimize(r.image.constBits());
+    const double ms = t.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1000);
+    total += ms;
+  }
+  record(state, "zoom-mupdf-direct", total);
+}
+
+#ifdef PZ_HAVE_POPPLER
+void ZoomEnd8x_Poppler(benchmark::State& state) {
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(planPath.toStdString()));
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  poppler::page_renderer renderer;
+  renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
+  const double scale = fitScale() * 8;
+  const QRect visible = middleWindow(scale);
+  double total = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    poppler::image img = renderer.render_page(page.get(), 72 * scale, 72 * scale, visible.x(), visible.y(),
+                                              visible.width(), visible.height());
+    benchmark::DoNotOptimize(img.const_data());
+    const double ms = t.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1000);
+    total += ms;
+  }
+  record(state, "zoom-poppler", total);
+}
+#endif
+
+void Open_BackgroundAndTiles(benchmark::State& state) {
+  const double scale = fitScale();
+  double total = 0;
+  for (auto _ : state) {
+    pdf::TileCache::shared().clear();
+    QElapsedTimer t;
+    t.start();
+    auto doc = pdf::Document::open(planPath);
+    auto page = doc->loadPage(0);
+    auto content = page->content();
+    const QImage background = pdf::renderFrame(pdf::listRenderer(content), content->frameSize(scale), scale);
+    pdf::seedTiles(content->id(), scale, background);
+    pdf::TileRenderer tiles(content->id(), pdf::listRenderer(content), scale, content->frameSize(scale));
+    const QRect visible(QPoint(0, 0), kView);
+    tiles.request(visible);
+    waitUntil([&] { return tiles.hasAll(visible); });
+    const double ms = t.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1000);
+    total += ms;
+  }
+  record(state, "open-view", total);
+}
+
+void Open_MuPdfWholePage(benchmark::State& state) {
+  const double scale = fitScale();
+  double total = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    auto doc = pdf::Document::open(planPath);
+    auto page = doc->loadPage(0, nullptr, false);
+    pdf::Render r = page->renderDirect(QRect(QPoint(0, 0), page->content()->frameSize(scale)), scale);
+    benchmark::DoNotOptimize(r.image.constBits());
+    const double ms = t.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1000);
+    total += ms;
+  }
+  record(state, "open-mupdf-whole", total);
+}
+
+void Pan16x_PeakMemory(benchmark::State& state) {
+  auto page = pdf::Document::open(planPath)->loadPage(0);
+  auto content = page->content();
+  const double scale = fitScale() * 16;
+  const QSize frame = content->frameSize(scale);
+  double total = 0;
+  for (auto _ : state) {
+    pdf::TileCache::shared().clear();
+    QElapsedTimer t;
+    t.start();
+    pdf::TileRenderer tiles(content->id(), pdf::listRenderer(content), scale, frame);
+    // Across the page, row by row, half a view at a time.
+    for (int y = 0; y + kView.height() <= frame.height(); y += kView.height() / 2) {
+      for (int x = 0; x + kView.width() <= frame.width(); x += kView.width() / 2) {
+        const QRect visible(QPoint(x, y), kView);
+        tiles.request(visible);
+        waitUntil([&] { return tiles.hasAll(visible); });
+      }
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1000);
+    total += ms;
+  }
+  record(state, "pan16-ms", total);
+  state.counters["peak_MB"] = peakRssMb();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QTemporaryDir dir;
+  // PZ_BENCH_PLAN keeps the drawn plan at that path.
+  planPath = qEnvironmentVariableIsSet("PZ_BENCH_PLAN") ? qEnvironmentVariable("PZ_BENCH_PLAN")
+                                                        : dir.filePath("plan-a1.pdf");
+  const int segments = bench::writeHeavyPlan(planPath);
+  std::printf("Heavy plan: A1 (%.0f x %.0f pt), %d line segments, view %d x %d, fit scale %.4f, %d workers\n",
+              bench::kA1Width, bench::kA1Height, segments, kView.width(), kView.height(), fitScale(),
+              pdf::TileRenderer::workerCount());
+
+  benchmark::RegisterBenchmark("zoom_end_8x/tiles_from_list", ZoomEnd8x_Tiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+  benchmark::RegisterBenchmark("zoom_end_8x/mupdf_direct_region", ZoomEnd8x_MuPdfDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+#ifdef PZ_HAVE_POPPLER
+  benchmark::RegisterBenchmark("zoom_end_8x/poppler_region", ZoomEnd8x_Poppler)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+#endif
+  benchmark::RegisterBenchmark("open/background_and_visible_tiles", Open_BackgroundAndTiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+  benchmark::RegisterBenchmark("open/mupdf_whole_page_at_fit", Open_MuPdfWholePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+  benchmark::RegisterBenchmark("pan_16x/across_the_page", Pan16x_PeakMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  auto ratio = [](const char* a, const char* b) {
+    auto ia = meanMs.find(a), ib = meanMs.find(b);
+    return (ia == meanMs.end() || ib == meanMs.end() || ib->second <= 0) ? -1.0 : ia->second / ib->second;
+  };
+  std::printf("\nFigures (mean ms):\n");
+  for (const auto& [name, ms] : meanMs) std::printf("  %-20s %9.2f\n", name.c_str(), ms);
+  std::printf("Ratios:\n");
+  std::printf("  zoom end 8x, tiles / MuPDF direct region : %.3f (target <= 0.3)\n", ratio("zoom-tiles", "zoom-mupdf-direct"));
+#ifdef PZ_HAVE_POPPLER
+  std::printf("  zoom end 8x, tiles / poppler region      : %.3f (target <= 0.15)\n", ratio("zoom-tiles", "zoom-poppler"));
+#endif
+  std::printf("  open, view / MuPDF whole page at fit     : %.3f (target <= 1.5)\n", ratio("open-view", "open-mupdf-whole"));
+  std::printf("  peak memory (process high-water mark)    : %.1f MB (target < 400)\n", peakRssMb());
+  return 0;
+}

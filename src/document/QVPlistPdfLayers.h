@@ -1,0 +1,92 @@
+#pragma once
+// Loading a drawing page's objects from the drawing's data file and writing
+// them back: the short-lived holder of one load with a list per object kind,
+// and the operations the drawing screen, the transfers and the settings
+// screen call (they belong to the application context's role; they live here
+// because they build the object layers).
+
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "context/QVSettings.h"
+#include "document/QVCameraLayer.h"
+#include "document/QVShapeLayer.h"
+#include "document/QVSymbolLayer.h"
+#include "document/QVTextLayer.h"
+
+class Layer;
+
+// One list per kind, filled from a page record. initWithDictionary gives
+// nothing when a record of that kind is faulty; records with an empty id, or
+// an id another object of the kind already has on the page, get a fresh one.
+struct QVShapeLayerArray {
+  std::vector<std::shared_ptr<QVShapeLayer>> shapeLayers;
+  static QVShapeLayerArray initWithValues() { return {}; }
+  static std::optional<QVShapeLayerArray> initWithDictionary(const QVariantMap& page);
+};
+struct QVCameraLayerArray {
+  std::vector<std::shared_ptr<QVCameraLayer>> cameraLayers;
+  static QVCameraLayerArray initWithValues() { return {}; }
+  static std::optional<QVCameraLayerArray> initWithDictionary(const QVariantMap& page);
+};
+struct QVTextLayerArray {
+  std::vector<std::shared_ptr<QVTextLayer>> textLayers;
+  static QVTextLayerArray initWithValues() { return {}; }
+  static std::optional<QVTextLayerArray> initWithDictionary(const QVariantMap& page);
+};
+struct QVSymbolLayerArray {
+  std::vector<std::shared_ptr<QVSymbolLayer>> symbolLayers;
+  static QVSymbolLayerArray initWithValues() { return {}; }
+  static std::optional<QVSymbolLayerArray> initWithDictionary(const QVariantMap& page);
+};
+
+class QVPlistPdfLayers {
+ public:
+  float scaleToScale1FromPlist = 1.0f;
+  double drawingScale = 1.0;
+  QVShapeLayerArray shapeLayerArray;
+  QVCameraLayerArray cameraLayerArray;
+  QVTextLayerArray textLayerArray;
+  QVSymbolLayerArray symbolLayerArray;
+  // The page's records that a fault kept from becoming objects, by kind key
+  // ("Shapes", "Cameras", ...); they go back into the file with the page.
+  QVariantMap unreadRecords;
+  // Whether the chosen copy was in the older layout and its reader ran (it
+  // then set the scales itself).
+  bool isOlderLayoutRead = false;
+
+  // Reads the chosen copy and the open page's "General Info" into the
+  // holder; the page record, or nothing (no file, no such page, the older
+  // layout, which is read at once).
+  std::optional<QVariantMap> updateWithCurrentPdfPlistDataWithScaleValues(int loadDataFrom);
+  // Fills the four lists in the order shapes, cameras, texts, symbols; a
+  // faulty record ends it, and the records of that kind and the later ones
+  // are kept in unreadRecords.
+  void updateWithCurrentPdfPlistDataObjects(const QVariantMap& page);
+
+  // ---- the application context's operations ----
+  // Loads from the copy the settings choose (the local one when it exists).
+  static void initObjectsWithLocalOrServerPdfPlist();
+  static void loadDataFromWhere(int loadDataFrom);
+  // Appends the holder's layers to the canvas and sets the two counters.
+  static void addLayersToPdf(const QVPlistPdfLayers& layers);
+  // The older layout, from the copy that was chosen; adds straight to the
+  // canvas and keeps unread records like the paged reader.
+  static void initObjectsWithVer3_0Plist(int loadDataFrom);
+  // Writes the open page's objects into the local copy; whether it worked.
+  // Nothing is written while no canvas is plugged in.
+  static bool writeCurrentPdfObjectsInfoToPlist();
+  // The page record of the canvas as the writer stores it.
+  static QVariantMap getCurrentPageRecord();
+  // Removes the annotation objects from the canvas, rooms-file areas
+  // excepted; the file and the counters are left alone.
+  static void removeAllCurrentDrawingObjects();
+  static bool isPelkoLayer(const Layer* layer);
+
+  static QString getLocalPdfPlistWithFullPath();
+  static QString getServerPdfPlistWithFullPath();
+  static QString getServerPdfPlistWithoutPath();
+};

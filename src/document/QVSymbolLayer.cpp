@@ -1,0 +1,83 @@
+#include "document/QVSymbolLayer.h"
+
+#include <QImage>
+
+#include "document/QVObjectsContext.h"
+#include "document/QVSubSymbolsLayer.h"
+#include "platform/Files.h"
+#include "platform/NumberText.h"
+#include "platform/Plist.h"
+
+std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithPosition(QPointF position, const QVSymbolInfo& info,
+                                                               const QString& symbolText) {
+  auto s = std::make_shared<QVSymbolLayer>();
+  s->setPosition(position);
+  s->symbolInfo = info.clone();
+  s->addSymbolText(symbolText);
+  s->setSymbolIconIsHighlighted(false);
+  s->updateSymbolScaleToPdfScale();
+  return s;
+}
+
+void QVSymbolLayer::addSymbolText(const QString& text) {
+  caption_ = QVSymbolTextLayer::initWithText(text);
+  addSublayer(caption_);
+}
+
+void QVSymbolLayer::setSymbolIconIsHighlighted(bool) {
+  QImage icon;
+  const QString path = symbolInfo ? symbolInfo->symbolPathFile() : QString();
+  if (!path.isEmpty() && files::exists(path)) icon.load(path);
+  setContents(icon);
+}
+
+void QVSymbolLayer::highlight() {
+  setSymbolIconIsHighlighted(true);
+  setDepth(0.9);
+  if (auto* overlay = objctx::subSymbolsLayer()) overlay->showAtPosition(position(), isLocked(), SELECTED_OBJECT_SYMBOL);
+}
+
+void QVSymbolLayer::unhighlight() {
+  setSymbolIconIsHighlighted(false);
+  setDepth(0.1);
+  if (auto* overlay = objctx::subSymbolsLayer()) overlay->hide();
+}
+
+std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithDictionary(const QVariant& record) {
+  if (plist::kindOf(record) != plist::Kind::Dict) return nullptr;
+  const QVariantMap d = record.toMap();
+  // A part that is there but is no dictionary is a fault; a missing one
+  // reads as empty.
+  for (const char* part : {"GeneralInfo", "SymbolInfo"})
+    if (d.contains(QLatin1String(part)) && !plist::dict(d, QLatin1String(part))) return nullptr;
+  const QVariantMap general = plist::dict(d, QStringLiteral("GeneralInfo")).value_or(QVariantMap());
+  auto info = QVSymbolInfo::initWithDictionary(plist::dict(d, QStringLiteral("SymbolInfo")).value_or(QVariantMap()));
+  const QPointF stored = num::parsePoint(plist::string(general, QStringLiteral("Position"))).value_or(QPointF());
+  auto s = initWithPosition(getPositionToPdfScale(stored), *info, plist::string(general, QStringLiteral("SymbolText")));
+  s->symbolId = plist::string(general, QStringLiteral("SymbolId"));
+  s->setIsLocked(plist::boolean(general, QStringLiteral("IsLocked")));
+  s->setSymbolIconIsHighlighted(false);
+  s->updateSymbolScaleToPdfScale();
+  s->updateSymbolRotation(plist::real(general, QStringLiteral("Angle"), 0.0));
+  return s;
+}
+
+QVariantMap QVSymbolLayer::getDictionary() const {
+  const QVariantMap general{{QStringLiteral("SymbolId"), symbolId},
+                            {QStringLiteral("Position"), num::pointText(getPositionToScale1())},
+                            {QStringLiteral("SymbolText"), captionText()},
+                            {QStringLiteral("IsLocked"), isLocked()},
+                            {QStringLiteral("Angle"), double(float(getRotation()))}};
+  return QVariantMap{{QStringLiteral("GeneralInfo"), general},
+                     {QStringLiteral("SymbolInfo"), symbolInfo ? symbolInfo->getDictionary() : QVSymbolInfo().getDictionary()}};
+}
+
+std::shared_ptr<QVSymbolLayer> QVSymbolLayer::clonedSymbol() const {
+  const qint64 next = objctx::symbolTextNextNumber();
+  objctx::setSymbolTextNextNumber(next + 1);
+  auto s = initWithPosition(position(), symbolInfo ? *symbolInfo : QVSymbolInfo(), QString::number(next));
+  s->symbolId = objctx::uniqueId();
+  s->setIsLocked(isLocked());
+  s->setAffineTransform(affineTransform());
+  return s;
+}

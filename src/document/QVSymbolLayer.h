@@ -1,0 +1,50 @@
+#pragma once
+// A catalogue symbol placed on the page: its icon with a numbered caption,
+// carrying its own copy of the catalogue entry (icon and form stay reachable
+// however the catalogue changes).
+
+#include <memory>
+
+#include "context/QVSymbolInfo.h"
+#include "document/QVAnnotationLayer.h"
+#include "document/QVMarkerLayer.h"
+#include "document/QVSymbolTextLayer.h"
+
+class QVSymbolLayer : public QVMarkerLayer, public QVAnnotationLayer {
+ public:
+  // initWithValues
+  QVSymbolLayer() = default;
+  // A new symbol at a canvas point, compensated for the current zoom.
+  static std::shared_ptr<QVSymbolLayer> initWithPosition(QPointF position, const QVSymbolInfo& symbolInfo,
+                                                         const QString& symbolText);
+  // A symbol from its record; null when the record or one of its two parts
+  // is of the wrong kind.
+  static std::shared_ptr<QVSymbolLayer> initWithDictionary(const QVariant& record);
+  QVariantMap getDictionary() const override;
+  // A copy with a new id and the next caption number.
+  std::shared_ptr<QVSymbolLayer> clonedSymbol() const;
+
+  // The shared operations of annotation objects.
+  Layer* layer() override { return this; }
+  const Layer* layer() const override { return this; }
+  QVSelectedObjectType selectedObjectType() const override { return SELECTED_OBJECT_SYMBOL; }
+  QString objectId() const override { return symbolId; }
+  std::shared_ptr<Layer> clonedObject() const override { return clonedSymbol(); }
+  void updateObjectRotation(double angle) override { updateSymbolRotation(angle); }
+  void updateForZoom() override { updateSymbolScaleToPdfScale(); }
+  void highlight() override;
+  void unhighlight() override;
+
+  void addSymbolText(const QString& text);
+  // The content: the entry's icon file, or nothing when it is missing.
+  void setSymbolIconIsHighlighted(bool isHighlighted);
+  void updateSymbolScale(double x) { updateMarkerScale(x); }
+  void updateSymbolScaleTo(double x) { updateMarkerScaleTo(x); }
+  void updateSymbolScaleToPdfScale() { updateMarkerScaleTo(currentZoom()); }
+  void updateSymbolRotation(double angle) { updateMarkerRotation(angle); }
+
+  QVSymbolTextLayer* symbolTextLayer() const { return static_cast<QVSymbolTextLayer*>(captionLayer()); }
+
+  QString symbolId;
+  std::shared_ptr<QVSymbolInfo> symbolInfo;
+};

@@ -1,0 +1,25 @@
+#include "screens/QVLoginScreens.h"
+
+#include "context/QVHelper.h"
+#include "context/QVScreenFactory.h"
+#include "exchange/QVDataTransfer.h"
+#include "screens/QVInitialVC.h"
+#include "screens/QVLoginVC.h"
+
+namespace loginscreens {
+
+void install() {
+  QVScreenFactory::registerScreen(QVScreenFactory::InitialScreen,
+                                  {[] { return static_cast<ui::Screen*>(QVInitialVC::instance()); },
+                                   [] { return static_cast<ui::Screen*>(QVInitialVC::newInstance()); }});
+  QVScreenFactory::registerScreen(QVScreenFactory::LoginScreen,
+                                  {[] { return static_cast<ui::Screen*>(QVLoginVC::instance()); },
+                                   [] { return static_cast<ui::Screen*>(QVLoginVC::newInstance()); }});
+  QVHelper::onDownloadLoginInfo = [] {
+    QVDataTransfer* dt = QVDataTransfer::instance();
+    dt->setIsRequestFromLoginView(false);
+    dt->downloadLoginInfo();
+  };
+}
+
+}  // namespace loginscreens

@@ -1,0 +1,361 @@
+#include "workspace/QVPDFScrollView.h"
+
+#include <QGestureEvent>
+#include <QGraphicsPixmapItem>
+#include <QNativeGestureEvent>
+#include <QPinchGesture>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtMath>
+#include <cmath>
+
+#include "context/QVHelper.h"
+#include "context/QVPdfContainerState.h"
+#include "context/QVSettings.h"
+#include "platform/Layer.h"
+#include "workspace/QVTiledPDFView.h"
+
+namespace {
+
+constexpr double kBackgroundZ = 0, kOldTiledZ = 1, kTiledZ = 2, kCanvasZ = 10;
+// One gesture zooms at most this much (the scroll view's limits).
+constexpr float kMaxZoomPerGesture = 1000.0f;
+
+QVPdfContainerState* state() { return QVPdfContainerState::instance(); }
+
+QVSettings* settings() {
+  QVHelper* h = QVHelper::instance();
+  return h ? h->settings() : nullptr;
+}
+
+}  // namespace
+
+QVPDFScrollView::CanvasHooks& QVPDFScrollView::canvasHooks() {
+  static CanvasHooks hooks;
+  return hooks;
+}
+
+QVPDFScrollView::QVPDFScrollView(const QRectF& frame) {
+  setScene(&scene_);
+  setGeometry(frame.toRect());
+  resize(frame.size().toSize());
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setTransformationAnchor(QGraphicsView::NoAnchor);
+  setResizeAnchor(QGraphicsView::NoAnchor);
+  setDragMode(QGraphicsView::NoDrag);
+  setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+  viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+  viewport()->grabGesture(Qt::PinchGesture);
+  wheelEnd_.setSingleShot(true);
+  wheelEnd_.setInterval(250);
+  connect(&wheelEnd_, &QTimer::timeout, this, [this] {
+    if (zooming_) scrollViewDidEndZooming(gestureScale_);
+  });
+}
+
+QVPDFScrollView::~QVPDFScrollView() {
+  wheelEnd_.stop();
+  // The tiled views stop before they go, so no late tile reaches them.
+  if (tiledPDFView_) tiledPDFView_->setIsCallDrawLayer(false);
+  if (oldTiledPDFView_) oldTiledPDFView_->setIsCallDrawLayer(false);
+  // The canvas belongs to its shared pointer, not to the scene.
+  if (pdfObjectsView_) pdfObjectsView_->detachFromScene();
+  pdfObjectsView_.reset();
+  setScene(nullptr);
+  scene_.clear();
+}
+
+std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& frame, const QString& pdfPathFile,
+                                                                long showPageNo, QString* error) {
+  auto fail = [error](const QString& m) -> std::unique_ptr<QVPDFScrollView> {
+    if (error) *error = m;
+    return nullptr;
+  };
+  QString why;
+  auto doc = pdf::Document::open(pdfPathFile, &why);
+  if (!doc) return fail(why);
+  const int count = doc->pageCount();
+  if (count < 1) return fail(QStringLiteral("the file has no pages"));
+  long pageNo = showPageNo;
+  if (pageNo < 1) pageNo = 1;
+  if (pageNo > count) pageNo = count;
+  auto page = doc->loadPage(int(pageNo - 1), &why);
+  if (!page) return fail(why);
+  const QRectF media = page->mediaBox();
+  if (!(media.width() > 0) || !(media.height() > 0)) return fail(QStringLiteral("the page has no size"));
+  doc.reset();  // the page keeps what it needs
+
+  std::unique_ptr<QVPDFScrollView> view(new QVPDFScrollView(frame));
+  QVPdfContainerState* st = state();
+  st->setNTotalPages(count);
+  st->setCurrentPageNo(pageNo);
+  view->page_ = page;
+  view->mediaBox_ = media;
+  if (QVSettings* s = settings()) s->updateSettingsAccordingToDrawingSize(media.size());
+  const QRectF pageRect = view->updatePdfScaleGetRect(media);
+  const float fit = st->pdfScale();
+  view->fitScale_ = fit;
+
+  // Background picture at the fit scale, one pixel per point, from the list;
+  // the first tiled view is at the same scale and takes its tiles from it.
+  auto content = page->content();
+  const QSize pixels = content->frameSize(double(fit));
+  QImage background;
+  if (rendererForTests) {
+    background = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    background.fill(Qt::white);
+  } else {
+    background = pdf::renderFrame(pdf::listRenderer(content), pixels, double(fit));
+    pdf::seedTiles(content->id(), double(fit), background);
+  }
+  view->backgroundImageView_ = view->scene_.addPixmap(QPixmap::fromImage(background));
+  view->backgroundImageView_->setZValue(kBackgroundZ);
+  view->backgroundImageView_->setTransformationMode(Qt::FastTransformation);
+
+  view->tiledPDFView_ = view->makeTiledView(fit);
+  view->addPdfObjectsView(pageRect);
+  st->setPdfScaleToScale1(1.0f / fit);
+  view->setBackgroundColorToOriginal();
+  view->layoutSubviews();
+  return view;
+}
+
+QRectF QVPDFScrollView::updatePdfScaleGetRect(const QRectF& mediaBox) {
+  const double W = width(), H = height();
+  const double pw = mediaBox.width(), ph = mediaBox.height();
+  const int o = QVHelper::getInterfaceOrientation();
+  float scale;
+  if (o == 1 || o == 2)
+    scale = std::abs(H - ph) > std::abs(W - pw) ? float(H / ph) : float(W / pw);
+  else
+    scale = std::abs(H - pw) > std::abs(W - ph) ? float(H / pw) : float(W / ph);
+  state()->setPdfScale(scale);
+  return QRectF(mediaBox.topLeft(), QSizeF(pw * scale, ph * scale));
+}
+
+float QVPDFScrollView::updateGetPdfScale(float zoomStep) {
+  QVPdfContainerState* st = state();
+  const float fit = 1.0f / st->pdfScaleToScale1();
+  if (zoomStep == kZoomExtentsStep) {
+    st->setPdfScale(fit);
+    return st->pdfScale();
+  }
+  float p = st->pdfScale() * zoomStep;
+  // Never zero, negative or not a number: every size on the page divides by it.
+  if (!(p > kMinPdfScale)) p = kMinPdfScale;
+  QVSettings* s = settings();
+  if (s && s->isFitDwgWhenZoomedOut() && p <= fit) p = fit;
+  st->setPdfScale(p);
+  return p;
+}
+
+QVTiledPDFView* QVPDFScrollView::makeTiledView(float scale) {
+  const QRectF frame(mediaBox_.topLeft(), mediaBox_.size() * double(scale));
+  auto* t = new QVTiledPDFView(frame, scale);
+  auto content = page_->content();
+  if (rendererForTests)
+    t->setPage(content->id(), rendererForTests(content));
+  else
+    t->setPage(content);
+  t->setZValue(kTiledZ);
+  scene_.addItem(t);
+  connect(t, &QVTiledPDFView::tileArrived, this, &QVPDFScrollView::tilesArrived);
+  return t;
+}
+
+void QVPDFScrollView::addPdfObjectsView(const QRectF&) {
+  CanvasHooks& hooks = canvasHooks();
+  std::shared_ptr<Layer> canvas;
+  if (hooks.make) canvas = hooks.make(*this, QRectF(pos(), size()));
+  if (!canvas) {
+    canvas = std::make_shared<Layer>();
+    canvas->setBounds(QRectF(QPointF(0, 0), mediaBox_.size() * double(fitScale_)));
+  }
+  canvas->setAnchorPoint(QPointF(0, 0));
+  canvas->setDepth(kCanvasZ);
+  scene_.addItem(canvas.get());
+  pdfObjectsView_ = std::move(canvas);
+}
+
+void QVPDFScrollView::setBackgroundColorToOriginal() { setBackgroundBrush(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f)); }
+
+void QVPDFScrollView::layoutSubviews() {
+  // No frame and no scroll bars: the view's own size is its viewport's.
+  const double W = width(), H = height();
+  const QSizeF s = tiledPDFView_ ? tiledPDFView_->frameSize() : QSizeF(0, 0);
+  const double w = s.width(), h = s.height();
+  const double x = w < W ? (W - w) / 2 : 0;
+  const double y = h < H ? (H - h) / 2 : 0;
+  if (tiledPDFView_) tiledPDFView_->setPos(x, y);
+  if (oldTiledPDFView_ && oldTiledPDFView_ != tiledPDFView_) {
+    oldTiledPDFView_->setPos(x, y);
+    const double ow = oldTiledPDFView_->frameSize().width();
+    if (ow > 0) oldTiledPDFView_->setScale(w / ow);
+  }
+  if (backgroundImageView_) {
+    backgroundImageView_->setPos(x, y);
+    const double bw = mediaBox_.width() * double(fitScale_);
+    if (bw > 0) backgroundImageView_->setScale(w / bw);
+  }
+  if (pdfObjectsView_) {
+    pdfObjectsView_->setPosition(QPointF(x, y));
+    pdfObjectsView_->setDepth(kCanvasZ);
+  }
+  scene_.setSceneRect(QRectF(0, 0, qMax(W, w), qMax(H, h)));
+}
+
+void QVPDFScrollView::dropOldTiledView() {
+  if (!oldTiledPDFView_ || oldTiledPDFView_ == tiledPDFView_) {
+    oldTiledPDFView_ = nullptr;
+    return;
+  }
+  oldTiledPDFView_->setIsCallDrawLayer(false);
+  scene_.removeItem(oldTiledPDFView_);
+  delete oldTiledPDFView_;
+  oldTiledPDFView_ = nullptr;
+}
+
+void QVPDFScrollView::scrollViewWillBeginZooming() {
+  if (zooming_) return;
+  dropOldTiledView();
+  oldTiledPDFView_ = tiledPDFView_;
+  if (oldTiledPDFView_) oldTiledPDFView_->setZValue(kOldTiledZ);
+  if (pdfObjectsView_) pdfObjectsView_->setHidden(true);
+  zooming_ = true;
+  gestureScale_ = 1;
+  gestureFocus_ = QPointF(width() / 2.0, height() / 2.0);
+  gestureAnchor_ = mapToScene(gestureFocus_.toPoint());
+}
+
+void QVPDFScrollView::zoomGestureChanged(float scale, QPointF focus) {
+  if (!zooming_) scrollViewWillBeginZooming();
+  if (!(scale >= 0)) scale = 0;
+  gestureScale_ = qMin(scale, kMaxZoomPerGesture);
+  if (focus != gestureFocus_) {
+    // The scene point under the fingers stays under them.
+    gestureAnchor_ = mapToScene(focus.toPoint());
+    gestureFocus_ = focus;
+  }
+  const double s = qMax(double(gestureScale_), 1e-6);
+  setTransform(QTransform::fromScale(s, s));
+  horizontalScrollBar()->setValue(qRound(gestureAnchor_.x() * s - gestureFocus_.x()));
+  verticalScrollBar()->setValue(qRound(gestureAnchor_.y() * s - gestureFocus_.y()));
+}
+
+void QVPDFScrollView::scrollViewDidEndZooming(float scale) {
+  if (!zooming_) scrollViewWillBeginZooming();
+  wheelEnd_.stop();
+  const float before = state()->pdfScale();
+  const float p = updateGetPdfScale(qMin(scale, kMaxZoomPerGesture));
+  const double applied = before > 0 ? double(p) / double(before) : 1.0;
+
+  // The anchor point, in the coordinates of the new level.
+  const QPointF anchor = gestureAnchor_ - (tiledPDFView_ ? tiledPDFView_->pos() : QPointF());
+  setTransform(QTransform());
+  tiledPDFView_ = makeTiledView(p);
+  if (pdfObjectsView_) {
+    pdfObjectsView_->setHidden(false);
+    CanvasHooks& hooks = canvasHooks();
+    if (hooks.updateScale) {
+      hooks.updateScale(*pdfObjectsView_, p);
+    } else {
+      const double k = double(p) * double(state()->pdfScaleToScale1());
+      pdfObjectsView_->setAffineTransform(QTransform::fromScale(k, k));
+    }
+  }
+  zooming_ = false;
+  layoutSubviews();
+  const QPointF target = anchor * applied + tiledPDFView_->pos();
+  horizontalScrollBar()->setValue(qRound(target.x() - gestureFocus_.x()));
+  verticalScrollBar()->setValue(qRound(target.y() - gestureFocus_.y()));
+  requestVisibleTiles();
+  emit zoomEnded(p);
+}
+
+void QVPDFScrollView::zoomExtents() {
+  scrollViewWillBeginZooming();
+  scrollViewDidEndZooming(kZoomExtentsStep);
+}
+
+QRectF QVPDFScrollView::visibleTileRect() const {
+  if (!tiledPDFView_) return QRectF();
+  const QPolygonF scenePoly = mapToScene(QRect(0, 0, width(), height()));
+  return tiledPDFView_->mapFromScene(scenePoly).boundingRect().intersected(tiledPDFView_->boundingRect());
+}
+
+bool QVPDFScrollView::hasVisibleTiles() const {
+  const QRectF r = visibleTileRect();
+  return tiledPDFView_ && (r.isEmpty() || tiledPDFView_->hasTiles(r));
+}
+
+void QVPDFScrollView::requestVisibleTiles() {
+  if (tiledPDFView_) tiledPDFView_->requestTiles(visibleTileRect());
+}
+
+void QVPDFScrollView::resizeEvent(QResizeEvent* e) {
+  QGraphicsView::resizeEvent(e);
+  if (!zooming_) layoutSubviews();
+  requestVisibleTiles();
+}
+
+void QVPDFScrollView::scrollContentsBy(int dx, int dy) {
+  QGraphicsView::scrollContentsBy(dx, dy);
+  requestVisibleTiles();
+}
+
+void QVPDFScrollView::wheelEvent(QWheelEvent* e) {
+  if (!(e->modifiers() & Qt::ControlModifier)) {
+    QGraphicsView::wheelEvent(e);
+    return;
+  }
+  // A burst of Ctrl+wheel steps is one zoom gesture.
+  if (!zooming_) scrollViewWillBeginZooming();
+  const double steps = e->angleDelta().y() / 120.0;
+  zoomGestureChanged(gestureScale_ * float(std::pow(2.0, steps / 4.0)), e->position());
+  wheelEnd_.start();
+  e->accept();
+}
+
+bool QVPDFScrollView::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::Gesture) {
+    auto* ge = static_cast<QGestureEvent*>(e);
+    if (auto* pinch = static_cast<QPinchGesture*>(ge->gesture(Qt::PinchGesture))) {
+      const QPointF focus = viewport()->mapFromGlobal(pinch->centerPoint().toPoint());
+      switch (pinch->state()) {
+        case Qt::GestureStarted:
+          scrollViewWillBeginZooming();
+          zoomGestureChanged(float(pinch->totalScaleFactor()), focus);
+          break;
+        case Qt::GestureUpdated:
+          zoomGestureChanged(float(pinch->totalScaleFactor()), focus);
+          break;
+        case Qt::GestureFinished:
+        case Qt::GestureCanceled:
+          if (zooming_) scrollViewDidEndZooming(float(pinch->totalScaleFactor()));
+          break;
+        default:
+          break;
+      }
+      ge->accept(pinch);
+      return true;
+    }
+  }
+  if (e->type() == QEvent::NativeGesture) {
+    auto* ne = static_cast<QNativeGestureEvent*>(e);
+    switch (ne->gestureType()) {
+      case Qt::ZoomNativeGesture:
+        if (!zooming_) scrollViewWillBeginZooming();
+        zoomGestureChanged(gestureScale_ * float(1.0 + ne->value()), ne->position());
+        return true;
+      case Qt::EndNativeGesture:
+        if (zooming_) scrollViewDidEndZooming(gestureScale_);
+        return true;
+      default:
+        break;
+    }
+  }
+  return QGraphicsView::viewportEvent(e);
+}

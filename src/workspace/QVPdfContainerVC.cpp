@@ -1,0 +1,470 @@
+#include "workspace/QVPdfContainerVC.h"
+
+#include <QBoxLayout>
+#include <QDebug>
+#include <QFileInfo>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <numbers>
+
+#include "context/QVFolderInfo.h"
+#include "context/QVHelper.h"
+#include "context/QVLocalizationSystem.h"
+#include "context/QVPdfContainerState.h"
+#include "context/QVSettings.h"
+#include "document/QVCameraLayer.h"
+#include "document/QVMarkerLayer.h"
+#include "document/QVObjectsContext.h"
+#include "document/QVShapeLayer.h"
+#include "document/QVSubSymbolsLayer.h"
+#include "document/QVTextLayer.h"
+#include "platform/Device.h"
+#include "platform/Files.h"
+#include "platform/Layer.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/NavigationStack.h"
+#include "platform/ui/Window.h"
+#include "workspace/QVBottomBarManager.h"
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVToolBarVC.h"
+
+namespace {
+
+QPointer<QVPdfContainerVC>& current() {
+  static QPointer<QVPdfContainerVC> vc;
+  return vc;
+}
+
+QVHelper* helper() { return QVHelper::instance(); }
+
+}  // namespace
+
+QVPdfContainerVC::Hooks& QVPdfContainerVC::hooks() {
+  static Hooks h;
+  return h;
+}
+
+QVPdfContainerVC::QVPdfContainerVC() : state_(std::make_shared<QVPdfContainerState>()) {
+  setRetained(true);
+  timerSaveData_.setInterval(2000);
+  connect(&timerSaveData_, &QTimer::timeout, this, &QVPdfContainerVC::timerSaveDataTriggered);
+}
+
+QVPdfContainerVC::~QVPdfContainerVC() {
+  timerSaveData_.stop();
+  objctx::Links& links = objctx::links();
+  if (links.canvasLayer == canvas()) links.canvasLayer = nullptr;
+  if (subSymbolsLayer_ && links.subSymbolsLayer == subSymbolsLayer_.get()) links.subSymbolsLayer = nullptr;
+  if (subSymbolsLayer_) subSymbolsLayer_->removeFromSuperlayer();
+}
+
+bool QVPdfContainerVC::exists() { return !current().isNull(); }
+
+QVPdfContainerVC* QVPdfContainerVC::instance() {
+  if (!current()) newInstance();
+  return current();
+}
+
+QVPdfContainerVC* QVPdfContainerVC::newInstance() {
+  if (QVPdfContainerVC* old = current()) {
+    // The old screen finishes with its own drawing and state, then is quiet.
+    old->shutDown();
+    old->setRetained(false);
+    current() = nullptr;
+    ui::releaseScreen(old);
+  }
+  auto* vc = new QVPdfContainerVC;
+  QVPdfContainerState::setInstance(vc->state_);
+  current() = vc;
+  return vc;
+}
+
+void QVPdfContainerVC::registerWithShell() {
+  if (QVHelper::onNavigateToPdfContainerVC) return;  // the shell has its own
+  QVHelper::onNavigateToPdfContainerVC = [](bool isNewInstance) {
+    QVPdfContainerVC* vc = isNewInstance ? newInstance() : instance();
+    auto* stack = new ui::NavigationStack(vc);
+    ui::Window::instance()->setRootScreen(stack);
+  };
+}
+
+Layer* QVPdfContainerVC::canvas() const {
+  return pdfScrollView_ && pdfScrollView_->pdfObjectsView() ? pdfScrollView_->pdfObjectsView().get() : nullptr;
+}
+
+void QVPdfContainerVC::loadLayout(bool) {
+  // The layout is the bare view the page view, the toolbox and the panels
+  // lie on.
+  if (size().isEmpty()) resize(device::orientedBounds().toSize());
+}
+
+void QVPdfContainerVC::viewDidLoad() {
+  QVHelper* h = helper();
+  setTitle(h->getApplicationTitle());
+
+  QVPdfContainerState* st = state_.get();
+  st->setIsPdfDataUpdated(false);
+  st->setIsCurrentDrawingPlistUploaded(false);
+  st->setPdfScale(1.0f);
+  st->setPdfScaleToScale1(1.0f);
+  st->setPdfScaleToScale1FromPlist(1.0f);
+  st->setIsCopyObjectMode(false);
+  st->setSelectedObject(nullptr);
+  st->setPreviousSelectedObject(nullptr);
+  st->setSelectedObjectType(SELECTED_OBJECT_NONE);
+  st->setUserDrawingScale(1.0);
+  st->setSymbolScaleDownValueWhileExport(1.0f);
+  st->setTextScaleDownValueWhileExport(1.0f);
+  st->setObjectsAtSelection({});
+
+  toolBarVC_ = QVToolBarVC::newInstance(this);
+  bottomBarManager_ = std::make_unique<QVBottomBarManager>();
+  bottomBarManager_->setTarget(this);
+  bottomBarManager_->setToolbarSink([this](const QList<QWidget*>& items) {
+    ui::NavigationStack* nav = navigationStack();
+    if (!nav) return;
+    auto* box = qobject_cast<QHBoxLayout*>(nav->toolbar()->layout());
+    if (!box) return;
+    while (QLayoutItem* item = box->takeAt(0)) {
+      if (QWidget* w = item->widget()) w->hide();
+      delete item;
+    }
+    for (QWidget* w : items) {
+      if (!w) {
+        box->addStretch(1);
+        continue;
+      }
+      box->addWidget(w);
+      w->show();
+    }
+  });
+
+  if (hooks().addTopAndBottomToolbarItems) {
+    hooks().addTopAndBottomToolbarItems(*this);
+  } else {
+    bottomBarManager_->createButtons();
+  }
+
+  openFile(getPdfPathFile(), 1, true, true);
+
+  tempTextField_ = new QLineEdit(pdfScrollView_ ? static_cast<QWidget*>(pdfScrollView_.data()) : this);
+  tempTextField_->setProperty("tag", 4);
+  tempTextField_->setGeometry(0, 0, canvas() ? int(canvas()->bounds().width()) : width(), 20);
+  tempTextField_->hide();
+
+  subSymbolsLayer_ = QVSubSymbolsLayer::initWithSubSymbols();
+  if (Layer* c = canvas()) c->addSublayer(subSymbolsLayer_);
+  objctx::links().subSymbolsLayer = subSymbolsLayer_.get();
+
+  startTimer();
+  if (hooks().uploadedNonUploadedPhotos) hooks().uploadedNonUploadedPhotos(false);
+  if (!hooks().addTopAndBottomToolbarItems) bottomBarManager_->setDefaultsAndShowButtons();
+}
+
+QString QVPdfContainerVC::getPdfPathFile() {
+  QVHelper* h = helper();
+  QVFolderInfo* folder = h->currentfolderInfo();
+  switch (h->appFlowFrom()) {
+    case APP_FLOW_FROM_MAIL: {
+      const QString handed = h->drawingPathFileToOpen();
+      const QString name = QFileInfo(handed).fileName();
+      const QString dir = h->pathTemporaryFiles();
+      if (!files::isSafeName(name) || dir.isEmpty()) return h->getStartupPdfPathFile();
+      files::makePath(dir);
+      const QString copy = dir + "/" + name;
+      files::copy(handed, copy);  // an earlier copy stays
+      if (folder) {
+        folder->setPath(dir);
+        folder->setSelectedPdfOnList(QFileInfo(name).completeBaseName());
+      }
+      return copy;
+    }
+    case APP_FLOW_FROM_BRUNVIK:
+      // A sibling's relative path stays inside the drawings folder.
+      return files::joinInside(h->pathPdfs(), h->drawingPathFileToOpen());
+    default:
+      break;
+  }
+  const QString last = h->settings() ? h->settings()->lastOpenedPdfFile() : QString();
+  if (last.isEmpty() || last == QLatin1String("startup.pdf")) return h->getStartupPdfPathFile();
+  const QString path = files::joinInside(h->pathPdfs(), last);
+  if (path.isEmpty() || !files::exists(path)) return h->getStartupPdfPathFile();
+  if (folder) {
+    const QFileInfo info(path);
+    folder->setSelectedPdfOnList(info.completeBaseName());
+    folder->setPath(info.absolutePath());
+  }
+  return path;
+}
+
+QRectF QVPdfContainerVC::pageFrame() const {
+  QSizeF size = this->size();
+  if (size.isEmpty()) size = device::orientedBounds();
+  // The fit rule expects the portrait sides in landscape.
+  if (device::isLandscape()) size.transpose();
+  return QRectF(QPointF(0, 0), size);
+}
+
+void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDownloadPlist, bool isInitPageData) {
+  auto refuse = [&] {
+    const QString message = tr5("00304") + " '" + path + "' " + tr5("00305");
+    if (hooks().showInformationMessage) {
+      hooks().showInformationMessage(message);
+    } else {
+      auto* alert = new ui::Alert(helper()->getApplicationTitle(), message);
+      alert->addButton(tr5("10005"));
+      alert->open();
+    }
+  };
+  if (path.isEmpty() || !files::exists(path)) {
+    refuse();
+    return;
+  }
+  // A file that is no readable PDF, or has no pages, is refused the same way
+  // before anything of the open page changes.
+  QString why;
+  auto next = QVPDFScrollView::initWithFrame(pageFrame(), path, showPageNo, &why);
+  if (!next) {
+    qDebug() << "drawing refused:" << path << why;
+    refuse();
+    return;
+  }
+
+  QVHelper* h = helper();
+  h->setIsApplicationLaunched(true);
+  if (hooks().removeMoveGestureRecognizer) hooks().removeMoveGestureRecognizer(canvas());
+  if (QVFolderInfo* folder = h->currentfolderInfo()) folder->updateCurrentPdfPathFile(path);
+
+  if (subSymbolsLayer_) subSymbolsLayer_->removeFromSuperlayer();
+  if (tempTextField_) tempTextField_->setParent(this);
+  if (pdfScrollView_) {
+    pdfScrollView_->hide();
+    delete pdfScrollView_.data();
+  }
+  pdfScrollView_ = next.release();
+  pdfScrollView_->setParent(this);
+  // The emulated window turns itself, so the page view is shown unturned at
+  // the screen's bounds; the rotation is kept for those who read it.
+  pageViewRotation_ = getRotationFromInterfaceOrientation();
+  pdfScrollView_->setGeometry(QRect(QPoint(0, 0), size().isEmpty() ? device::orientedBounds().toSize() : size()));
+  pdfScrollView_->show();
+  pdfScrollView_->lower();
+  connect(pdfScrollView_, &QVPDFScrollView::zoomEnded, this, &QVPdfContainerVC::onZoomEnded);
+
+  Layer* c = canvas();
+  objctx::links().canvasLayer = c;
+  if (tempTextField_) {
+    tempTextField_->setParent(pdfScrollView_);
+    tempTextField_->hide();
+  }
+  if (subSymbolsLayer_ && c) c->addSublayer(subSymbolsLayer_);
+
+  updateTitle();
+  clearSelection();
+  QVPdfContainerState* st = state_.get();
+  st->setCameraNumber(1);
+  st->setSymbolTextNextNumber(1);
+
+  if (isDownloadPlist) {
+    if (h->isDebugMode()) {
+      if (hooks().addPolygonsFromXml) hooks().addPolygonsFromXml();
+    } else if (hooks().downloadCurrentDrawingPlist) {
+      hooks().downloadCurrentDrawingPlist();
+    }
+  } else if (isInitPageData) {
+    if (hooks().initObjectsWithLocalOrServerPdfPlist) hooks().initObjectsWithLocalOrServerPdfPlist();
+  }
+  if (QVSettings* s = h->settings()) s->writePlist();
+  st->setIsPdfDataUpdated(false);
+  st->setIsCurrentDrawingPlistUploaded(true);
+  if (subSymbolsLayer_) subSymbolsLayer_->updateScaleTo(st->zoomFactor());
+}
+
+void QVPdfContainerVC::clearSelection() {
+  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
+  state_->setPreviousSelectedObject(nullptr);
+  state_->setSelectedObject(nullptr);
+  state_->setSelectedObjectType(SELECTED_OBJECT_NONE);
+}
+
+void QVPdfContainerVC::startTimer() {
+  if (shutDown_) return;
+  timerSaveData_.start();
+}
+
+void QVPdfContainerVC::timerSaveDataTriggered() {
+  // A replaced screen writes nothing into the next one's drawing.
+  if (shutDown_ || current() != this) {
+    timerSaveData_.stop();
+    return;
+  }
+  saveDataIfUpdated();
+}
+
+bool QVPdfContainerVC::saveDataIfUpdated() {
+  if (!state_->isPdfDataUpdated()) return true;
+  const bool written = hooks().writeCurrentPdfObjectsInfoToPlist && hooks().writeCurrentPdfObjectsInfoToPlist();
+  // A failed write leaves the page changed; the next tick tries again.
+  if (!written) return false;
+  state_->setIsPdfDataUpdated(false);
+  state_->setIsCurrentDrawingPlistUploaded(false);
+  return true;
+}
+
+void QVPdfContainerVC::shutDown() {
+  if (shutDown_) return;
+  if (current() == this) saveDataIfUpdated();
+  timerSaveData_.stop();
+  shutDown_ = true;
+}
+
+void QVPdfContainerVC::changePage(long pageNo) {
+  // Unsaved changes are written first; when that fails the page stays, so
+  // they are not lost with it.
+  if (!saveDataIfUpdated()) return;
+  const bool uploaded = state_->isCurrentDrawingPlistUploaded();
+  QVFolderInfo* folder = helper()->currentfolderInfo();
+  openFile(folder ? folder->currentPdfPathFile() : QString(), pageNo, false, true);
+  // Another page of the same drawing uploads nothing.
+  state_->setIsCurrentDrawingPlistUploaded(uploaded);
+}
+
+void QVPdfContainerVC::btnPrevPage_click() { changePage(state_->currentPageNo() - 1); }
+void QVPdfContainerVC::btnNextPage_click() { changePage(state_->currentPageNo() + 1); }
+
+void QVPdfContainerVC::btnZoomExtents_click() {
+  if (pdfScrollView_) pdfScrollView_->zoomExtents();
+}
+
+void QVPdfContainerVC::updateTitle() {
+  QVHelper* h = helper();
+  const QString t = h->getApplicationTitle();
+  const long p = state_->currentPageNo(), n = state_->nTotalPages();
+  if (h->isIPhone()) {
+    setTitle(n == 1 ? t : t + QStringLiteral(" [Page %1/%2]").arg(p).arg(n));
+    return;
+  }
+  QVFolderInfo* folder = h->currentfolderInfo();
+  QString name = folder ? folder->currentPdfNameWithOutPathAndExtension() : QString();
+  auto build = [&](const QString& nm) {
+    return n == 1 ? t + QStringLiteral(" [%1]").arg(nm) : t + QStringLiteral(" [%1 - Page %2/%3]").arg(nm).arg(p).arg(n);
+  };
+  QString title = build(name);
+  if (title.size() > 41) {
+    const qsizetype keep = qMax<qsizetype>(0, name.size() + 38 - title.size());
+    name = name.left(keep) + "...";
+    title = build(name);
+  }
+  setTitle(title);
+}
+
+QTransform QVPdfContainerVC::getRotationFromInterfaceOrientation(int orientation) {
+  QTransform t;
+  switch (orientation) {
+    case 1:
+      return t;
+    case 2:
+      return t.rotateRadians(3.1415927);
+    case 3:
+      return t.rotateRadians(4.712389);
+    case 4:
+      return t.rotateRadians(1.5707964);
+    default:
+      return QTransform();
+  }
+}
+
+QTransform QVPdfContainerVC::getRotationFromInterfaceOrientation() const {
+  return getRotationFromInterfaceOrientation(QVHelper::getInterfaceOrientation());
+}
+
+void QVPdfContainerVC::willRotateToInterfaceOrientation(int toOrientation) {
+  if (toOrientation >= 1 && toOrientation <= 4) pageViewRotation_ = getRotationFromInterfaceOrientation(toOrientation);
+  helper()->updateSettingsViewRotationVariable(toOrientation);
+  // The placeholder of the previous zoom level goes.
+  if (pdfScrollView_ && !pdfScrollView_->isZooming()) pdfScrollView_->dropOldTiledView();
+}
+
+void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
+  if (toolBarVC_) {
+    toolBarVC_->showHideToolbar();
+    toolBarVC_->hideToolbar();
+  }
+  if (helper()->isIPhone()) {
+    if (hooks().addTopAndBottomToolbarItems) {
+      hooks().addTopAndBottomToolbarItems(*this);
+    } else if (bottomBarManager_) {
+      bottomBarManager_->createButtons();
+      bottomBarManager_->setDefaultsAndShowButtons();
+    }
+  }
+  if (pdfScrollView_) pdfScrollView_->setGeometry(rect());
+  if (subSymbolsLayer_) {
+    if (QVSettings* s = helper()->settings()) subSymbolsLayer_->updateRotationTo(s->viewRotation());
+    subSymbolsLayer_->updateScaleTo(state_->zoomFactor());
+  }
+  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
+  state_->setSelectedObject(nullptr);
+}
+
+void QVPdfContainerVC::viewWillAppear(bool) {
+  if (bottomBarManager_) bottomBarManager_->updateAllTitlesAsPerLanguage();
+  if (ui::NavigationStack* nav = navigationStack()) nav->setToolbarHidden(false);
+  const int o = QVHelper::getInterfaceOrientation();
+  willRotateToInterfaceOrientation(o);
+  didRotateFromInterfaceOrientation(o);
+}
+
+void QVPdfContainerVC::viewWillDisappear(bool) {
+  if (ui::NavigationStack* nav = navigationStack()) nav->setToolbarHidden(true);
+}
+
+void QVPdfContainerVC::didReceiveMemoryWarning() {
+  // The popovers are the bars' (they release their own); the page, its
+  // objects and the timer stay.
+}
+
+void QVPdfContainerVC::resizeEvent(QResizeEvent* e) {
+  ui::Screen::resizeEvent(e);
+  if (pdfScrollView_) pdfScrollView_->setGeometry(rect());
+}
+
+void QVPdfContainerVC::onZoomEnded(float) {
+  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
+  const double z = state_->zoomFactor();
+  if (subSymbolsLayer_) subSymbolsLayer_->updateScaleTo(z);
+  Layer* c = canvas();
+  if (!c) return;
+  for (const std::shared_ptr<Layer>& l : c->sublayers()) {
+    if (auto* text = dynamic_cast<QVTextLayer*>(l.get())) {
+      text->updateContentScale();
+    } else if (auto* camera = dynamic_cast<QVCameraLayer*>(l.get())) {
+      camera->updateCameraScaleToPdfScale();
+    } else if (auto* marker = dynamic_cast<QVMarkerLayer*>(l.get())) {
+      marker->updateMarkerScaleTo(z);
+    } else if (auto* shape = dynamic_cast<QVShapeLayer*>(l.get())) {
+      if (shape->shapeType() == 3) shape->updateRulerPathAndText();
+      if (shape->shapeType() == 5) shape->updateAreaText();
+    }
+  }
+}
+
+void QVPdfContainerVC::scaleDownAllSymbols() {
+  Layer* c = canvas();
+  if (!c) return;
+  const double down = state_->symbolScaleDownValueWhileExport();
+  for (const std::shared_ptr<Layer>& l : c->sublayers()) {
+    auto* marker = dynamic_cast<QVMarkerLayer*>(l.get());
+    if (!marker || l.get() == subSymbolsLayer_.get()) continue;
+    marker->updateMarkerScale(marker->transformScale() * down);
+  }
+}
+
+void QVPdfContainerVC::downloadCurrentDrawingPlistFailed() {
+  if (hooks().loadDataFromWhere) {
+    hooks().loadDataFromWhere(1);
+  } else if (hooks().initObjectsWithLocalOrServerPdfPlist) {
+    hooks().initObjectsWithLocalOrServerPdfPlist();
+  }
+  state_->setIsPdfDataUpdated(false);
+}

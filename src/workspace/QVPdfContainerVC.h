@@ -1,0 +1,127 @@
+#pragma once
+// The drawing screen: one page of one drawing in a page view, with the
+// toolbox, the bottom bar and the save timer. A process-wide singleton that
+// a login replaces (newInstance); its scales, counters, selection and flags
+// live in the QVPdfContainerState it installs.
+//
+// Pieces made elsewhere (the objects' store, the server exchange, alerts,
+// the canvas's selection) are reached through hooks, so the screen works
+// with whatever of them is there.
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QTransform>
+#include <functional>
+#include <memory>
+
+#include "platform/ui/Screen.h"
+
+class Layer;
+class QVBottomBarManager;
+class QVPDFScrollView;
+class QVPdfContainerState;
+class QVSubSymbolsLayer;
+class QVToolBarVC;
+
+class QVPdfContainerVC : public ui::Screen {
+  Q_OBJECT
+ public:
+  struct Hooks {
+    // Writes the open page's objects into the local data file; false when
+    // it could not.
+    std::function<bool()> writeCurrentPdfObjectsInfoToPlist;
+    // Loads the open page's objects from the copy the settings choose.
+    std::function<void()> initObjectsWithLocalOrServerPdfPlist;
+    // Loads from one copy (1 device, 2 server).
+    std::function<void(int loadDataFrom)> loadDataFromWhere;
+    // Asks the server for its copy of the drawing's data.
+    std::function<void()> downloadCurrentDrawingPlist;
+    // The rooms overlay (debug mode).
+    std::function<void()> addPolygonsFromXml;
+    std::function<void(const QString& message)> showInformationMessage;
+    // Clears the selection's highlight.
+    std::function<void()> unHighlightSelectedGeometry;
+    // The navigation and bottom bars.
+    std::function<void(QVPdfContainerVC&)> addTopAndBottomToolbarItems;
+    // Whether photos wait for upload (asks the user when they do).
+    std::function<void(bool)> uploadedNonUploadedPhotos;
+    // Takes the canvas's drag recogniser off the screen before the page goes.
+    std::function<void(Layer* canvas)> removeMoveGestureRecognizer;
+  };
+  static Hooks& hooks();
+
+  // The screen; made through newInstance when there is none.
+  static QVPdfContainerVC* instance();
+  static bool exists();
+  // A fresh screen with a fresh state. The one it replaces saves once when
+  // changed and stops its timer, and is released.
+  static QVPdfContainerVC* newInstance();
+  // Lets the application context's navigation reach this screen.
+  static void registerWithShell();
+
+  ~QVPdfContainerVC() override;
+
+  QVPdfContainerState* state() const { return state_.get(); }
+  QVPDFScrollView* pdfScrollView() const { return pdfScrollView_; }
+  QVBottomBarManager* bottomBarManager() const { return bottomBarManager_.get(); }
+  QVToolBarVC* toolBarVC() const { return toolBarVC_; }
+  QLineEdit* tempTextField() const { return tempTextField_; }
+  const std::shared_ptr<QVSubSymbolsLayer>& subSymbolsLayer() const { return subSymbolsLayer_; }
+  QTimer& timerSaveData() { return timerSaveData_; }
+  // The canvas of the open page (the page view's), or null.
+  Layer* canvas() const;
+
+  // Screen events.
+  void loadLayout(bool phone) override;
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void didReceiveMemoryWarning() override;
+  void willRotateToInterfaceOrientation(int toOrientation) override;
+  void didRotateFromInterfaceOrientation(int fromOrientation) override;
+
+  QString getPdfPathFile();
+  void openFile(const QString& path, long showPageNo, bool isDownloadPlist, bool isInitPageData);
+  void startTimer();
+  void timerSaveDataTriggered();
+  // Writes the open page when changed; false when a write failed.
+  bool saveDataIfUpdated();
+  void updateTitle();
+  // The rotation of the page view for an interface orientation.
+  static QTransform getRotationFromInterfaceOrientation(int orientation);
+  QTransform getRotationFromInterfaceOrientation() const;
+  QTransform pageViewRotation() const { return pageViewRotation_; }
+  void scaleDownAllSymbols();
+  // The server copy of the drawing's data did not arrive: the stored local
+  // objects are loaded, so the next save cannot replace them by nothing.
+  void downloadCurrentDrawingPlistFailed();
+  // Logout or replacement: saves once when changed and stops the timer.
+  void shutDown();
+  bool isShutDown() const { return shutDown_; }
+
+ public slots:
+  void btnPrevPage_click();
+  void btnNextPage_click();
+  void btnZoomExtents_click();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QVPdfContainerVC();
+  void changePage(long pageNo);
+  void onZoomEnded(float pdfScale);
+  void clearSelection();
+  QRectF pageFrame() const;
+
+  std::shared_ptr<QVPdfContainerState> state_;
+  QPointer<QVPDFScrollView> pdfScrollView_;
+  std::unique_ptr<QVBottomBarManager> bottomBarManager_;
+  QVToolBarVC* toolBarVC_ = nullptr;  // a child of the screen
+  QPointer<QLineEdit> tempTextField_;
+  std::shared_ptr<QVSubSymbolsLayer> subSymbolsLayer_;
+  QTimer timerSaveData_;
+  QTransform pageViewRotation_;
+  bool shutDown_ = false;
+};

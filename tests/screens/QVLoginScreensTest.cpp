@@ -1,0 +1,80 @@
+// The launch as a user meets it: login screen, login against the local
+// company server, the drawing screen; then a restart whose stored login the
+// server refuses.
+#include "screens/QVLoginScreens.h"
+
+#include <gtest/gtest.h>
+
+#include "context/QVHelper.h"
+#include "context/QVLocalizationSystem.h"
+#include "context/QVLoginCredentialsInfo.h"
+#include "context/QVScreenFactory.h"
+#include "exchange/QVDataTransfer.h"
+#include "platform/Files.h"
+#include "platform/ui/NavigationStack.h"
+#include "platform/ui/Window.h"
+#include "screens/QVInitialVC.h"
+#include "screens/QVLoginVC.h"
+#include "support/ExchangeFixture.h"
+#include "support/QtPrint.h"
+#include "support/Wait.h"
+
+namespace {
+
+using testsupport::waitFor;
+
+class LaunchTest : public testsupport::ExchangeFixture {
+ protected:
+  void SetUp() override {
+    ExchangeFixture::SetUp();
+    QVScreenFactory::reset();
+    loginscreens::install();
+    window = ui::Window::instance();
+    window->setRootScreen(nullptr);
+    QObject::connect(window, &ui::Window::rootScreenChanged, &listening, [this](ui::Screen* s) {
+      if (s) roots << s->metaObject()->className();
+    });
+  }
+  void TearDown() override {
+    QObject::disconnect(window, nullptr, &listening, nullptr);
+    window->setRootScreen(nullptr);
+    QVScreenFactory::reset();
+    QVHelper::onDownloadLoginInfo = nullptr;
+    ExchangeFixture::TearDown();
+  }
+  ui::Window* window = nullptr;
+  QObject listening;
+  QStringList roots;
+};
+
+TEST_F(LaunchTest, ANewUserLogsInAndGetsTheDrawingScreen) {
+  QVHelper::instance()->launchApplication();
+  ASSERT_EQ(roots, (QStringList{"QVInitialVC", "QVLoginVC"}));
+  auto* login = qobject_cast<QVLoginVC*>(window->rootScreen());
+  ASSERT_TRUE(login);
+  login->txtUserName()->setText("demo");
+  login->txtPassword()->setText("demo1234");
+  login->btnLogin()->click();
+  ASSERT_TRUE(waitFor([this] { return qobject_cast<ui::NavigationStack*>(window->rootScreen()) != nullptr; }));
+  EXPECT_FALSE(QVDataTransfer::instance()->isProgressShown());
+  EXPECT_TRUE(files::exists(QVHelper::instance()->pathPelkoZezareFiles() + "/Office/Floor 1.pdf"));
+
+  // The next start finds the stored login; a server that no longer accepts
+  // it sends the user to the login screen with the reason.
+  QVDataTransfer::resetForTests();
+  QVHelper::resetForTests();
+  QVHelper::instance()->initWithOtherInfo();
+  roots.clear();
+  server->fault("getLoginInfo", "refuse");
+  QVHelper::instance()->launchApplication();
+  ASSERT_FALSE(roots.isEmpty());
+  EXPECT_EQ(roots.first(), "QVInitialVC");
+  ASSERT_TRUE(waitFor([this] { return qobject_cast<QVLoginVC*>(window->rootScreen()) != nullptr; }));
+  testsupport::spin(50);
+  auto* again = qobject_cast<QVLoginVC*>(window->rootScreen());
+  EXPECT_EQ(again->lblErrorMessage()->text(), tr5("00104"));
+  EXPECT_EQ(again->txtUserName()->text(), "demo");
+  EXPECT_FALSE(QVDataTransfer::instance()->isProgressShown());
+}
+
+}  // namespace
