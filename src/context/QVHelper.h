@@ -120,6 +120,9 @@ class QVHelper {
   static QString replacePhotoNameLetters(QString text);
   void readProjectPdfsPlist();
   void deletePdfsAndPathsIfDoesNotExistInServer();
+  // The open drawing's photo list (its name + "_AllPhotos.plist").
+  QString getCurrentDrawingPhotosPlistPathFile() const;
+  void readCurrentDrawingPhotosPlist();
 
   // ---- shared objects ----
   QVSettings* settings() const { return settings_.get(); }

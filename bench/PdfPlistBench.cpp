@@ -1,0 +1,197 @@
+// Autosave and page load of a drawing's data file: a page of 2,000 mixed
+// objects in a 20-page file (the other pages hold 100 objects each), next to
+// the bare property-list serialization of the same dictionary.
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+
+#include "context/QVFolderInfo.h"
+#include "context/QVHelper.h"
+#include "context/QVPdfContainerState.h"
+#include "context/QVSettings.h"
+#include "document/QVObjectsContext.h"
+#include "document/QVPdfDataFile.h"
+#include "document/QVPlistPdfLayers.h"
+#include "document/QVSubSymbolsLayer.h"
+#include "platform/Files.h"
+#include "platform/Plist.h"
+
+namespace {
+
+struct World {
+  QTemporaryDir dir;
+  std::shared_ptr<Layer> canvas;
+  std::shared_ptr<QVSubSymbolsLayer> overlay;
+  QString local;
+  QVariantMap root;  // the file as saved
+};
+World* world = nullptr;
+
+QByteArray floats(std::initializer_list<float> v) {
+  return QByteArray(reinterpret_cast<const char*>(std::data(v)), qsizetype(v.size() * sizeof(float)));
+}
+
+QVariantMap shapeRecord(int i) {
+  const float x = float(i % 500), y = float(i / 500 * 10);
+  const int kind = i % 3 == 0 ? 3 : (i % 3 == 1 ? 1 : 5);
+  QVariantList data{true, QVariantMap{{"type", qint64(0)}, {"points", floats({x, y})}}};
+  for (int k = 1; k < (kind == 1 ? 20 : 4); ++k)
+    data.append(QVariantMap{{"type", qint64(1)}, {"points", floats({x + k * 3.5f, y + (k % 2) * 7.25f})}});
+  if (kind == 5) data.append(QVariantMap{{"type", qint64(4)}, {"points", QByteArray()}});
+  QVariantMap r{{"ShapeId", QString("s%1").arg(i)},
+                {"Position", QString("{%1, %2}").arg(x + 20).arg(y + 5)},
+                {"ShapeData", data},
+                {"Color", "1.000000,0.000000,0.000000,1.000000"},
+                {"Scale", 1.0},
+                {"Angle", 0.0},
+                {"IsLocked", false},
+                {"ShapeType", qint64(kind)},
+                {"RulerStartPoint", QString("{%1, %2}").arg(x).arg(y)},
+                {"RulerEndPoint", QString("{%1, %2}").arg(x + 10.5).arg(y)},
+                {"LineWidthUserDefined", 3.0},
+                {"VersionInfo", "3.1"}};
+  if (kind == 3) {
+    r["UserDefinedRulerLength"] = qint64(0);
+    r["IsUserDefinedRulerLength"] = false;
+    r["ActualValue"] = 10.5;
+  } else if (kind == 5) {
+    r["ActualValue"] = 250.0;
+    r["TextPosition"] = "{5, 5}";
+    r["IsTextHidden"] = false;
+    r["TextAngle"] = 0.0;
+  }
+  return r;
+}
+
+// A page of n objects: half shapes, the rest cameras, texts and symbols.
+QVariantMap pageRecord(int n, int page) {
+  QVariantList shapes;
+  QVariantMap cameras, texts, symbols;
+  for (int i = 0; i < n; ++i) {
+    const QString id = QString("p%1o%2").arg(page).arg(i);
+    const QString pos = QString("{%1, %2}").arg(i % 700).arg(i / 700 * 12);
+    switch (i % 8) {
+      case 0: case 1: case 2: case 3:
+        shapes.append(shapeRecord(i));
+        break;
+      case 4: case 5:
+        cameras.insert(id, QVariantMap{{"CameraId", id}, {"Position", pos}, {"Number", QString::number(i)},
+                                       {"PhotoFile", id + ".jpg"}, {"IsLocked", false}, {"Angle", 0.0},
+                                       {"IsPhotoUpdated", false}, {"VersionInfo", "3.1"}});
+        break;
+      case 6:
+        texts.insert(id, QVariantMap{{"TextId", id}, {"Position", pos}, {"TextValue", "Door " + id},
+                                     {"Color", "0.000000,0.000000,1.000000,1.000000"}, {"FontSize", 14.0},
+                                     {"Rotation", 0.0}, {"IsLocked", false}, {"VersionInfo", "3.1"}});
+        break;
+      default:
+        symbols.insert(id, QVariantMap{
+            {"GeneralInfo", QVariantMap{{"SymbolId", id}, {"Position", pos}, {"SymbolText", QString::number(i)},
+                                        {"IsLocked", false}, {"Angle", 0.0}}},
+            {"SymbolInfo", QVariantMap{{"SymbolID", "17"}, {"SymbolName", "Brandslang"},
+                                       {"FormIcon", "http://example.invalid/i.png"},
+                                       {"FormURL", "http://example.invalid/f?id=17"}}}});
+    }
+  }
+  return QVariantMap{{"General Info", pdfdata::generalInfo(1, 1, 10, "Pelko")},
+                     {"Shapes", shapes}, {"Cameras", cameras}, {"Texts", texts}, {"Symbols", symbols}};
+}
+
+void setUp() {
+  world = new World;
+  QVHelper::setStorageRoot(world->dir.path());
+  QVHelper::resetForTests();
+  QVHelper* h = QVHelper::instance();
+  h->readLoginInfo(QVariantMap{{"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Sorel"},
+                                                          {"UserID", "bench"}}}});
+  h->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension("Plan");
+  QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
+  QVPdfContainerState::instance()->setCurrentPageNo(1);
+  world->canvas = std::make_shared<Layer>();
+  world->overlay = QVSubSymbolsLayer::initWithSubSymbols();
+  world->canvas->addSublayer(world->overlay);
+  objctx::links().canvasLayer = world->canvas.get();
+  objctx::links().subSymbolsLayer = world->overlay.get();
+
+  QVariantMap pages;
+  for (int p = 1; p <= 20; ++p) pages.insert(QString::number(p), pageRecord(p == 1 ? 2000 : 100, p));
+  world->local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
+  plist::writeXmlFile(world->local, QVariantMap{{"3.1", QVariantMap{{"Pages", pages}}}});
+  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+  world->root = *pdfdata::readRoot(world->local);
+}
+
+void BM_Save(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist()) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+void BM_BareSerialization(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(plist::toXml(world->root));
+}
+BENCHMARK(BM_BareSerialization)->Unit(benchmark::kMillisecond);
+
+void BM_PageRecordOnly(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(QVPlistPdfLayers::getCurrentPageRecord());
+}
+BENCHMARK(BM_PageRecordOnly)->Unit(benchmark::kMillisecond);
+
+// The page load after this device saved the file (its bytes are known).
+void BM_Load(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+    state.ResumeTiming();
+    QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  }
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+// The same load from a file this process has not seen (parsed in full).
+void BM_LoadFirstTime(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+    pdfdata::forgetCachedFiles();
+    state.ResumeTiming();
+    QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  }
+}
+BENCHMARK(BM_LoadFirstTime)->Unit(benchmark::kMillisecond);
+
+// Collects the mean real time of each benchmark for the summary.
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> ms;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.iterations > 0) ms[r.benchmark_name()] = r.real_accumulated_time * 1000.0 / double(r.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  setUp();
+  Collector reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double save = reporter.ms["BM_Save"], bare = reporter.ms["BM_BareSerialization"];
+  const double load = reporter.ms["BM_Load"], first = reporter.ms["BM_LoadFirstTime"];
+  std::printf("\nsave %.2f ms, bare serialization %.2f ms, ratio %.2f (target <= 2 and < 15 ms)\n", save, bare,
+              bare > 0 ? save / bare : 0.0);
+  std::printf("load %.2f ms, first load %.2f ms (target < 50 ms)\n", load, first);
+  objctx::links() = objctx::Links();
+  world->canvas.reset();
+  QVHelper::resetForTests();
+  return 0;
+}
