@@ -29,6 +29,9 @@ class QVFolderInfo;
 class QVPlistPdfInfo;
 class QVPhotoInfo;
 class QWidget;
+class QLineEdit;
+class QToolButton;
+class TextLayer;
 namespace ui {
 class Alert;
 class AlertDelegate;
@@ -120,6 +123,9 @@ class QVHelper {
   static QString replacePhotoNameLetters(QString text);
   void readProjectPdfsPlist();
   void deletePdfsAndPathsIfDoesNotExistInServer();
+  // The open drawing's photo list (its name + "_AllPhotos.plist").
+  QString getCurrentDrawingPhotosPlistPathFile() const;
+  void readCurrentDrawingPhotosPlist();
 
   // ---- shared objects ----
   QVSettings* settings() const { return settings_.get(); }
@@ -245,6 +251,19 @@ class QVHelper {
   static QStringList getSortedArrayOfStrings(const QStringList& strings, bool isAscending);
   // Implicit animations do not exist here; kept so layers can install it.
   static QVariantMap getAllActionsToDisable();
+
+  // ---- in-place text field and bar buttons (QVHelperWidgets.cpp) ----
+  static QLineEdit* createTempTextField(const QRectF& frame);
+  static void showTempTextField(TextLayer* textLayer, QLineEdit* tempTextField);
+  // A 25-point bar item around a 24 x 23 button showing the named image of
+  // the resources' "images" folder.
+  static QToolButton* createBarButtonWithImageName(const QString& imageName, std::function<void()> action,
+                                                   QWidget* parent = nullptr);
+  static void updateBarButtonImageWithName(const QString& imageName, QToolButton* barButton);
+  static QToolButton* createBarButtonItem(const QString& title, std::function<void()> action,
+                                          QWidget* parent = nullptr);
+  // A bar item of a system kind (QStyle::StandardPixmap).
+  static QToolButton* createBarButtonItem2(int systemItem, std::function<void()> action, QWidget* parent = nullptr);
 
   // ---- interface orientation ----
   static int getInterfaceOrientation();

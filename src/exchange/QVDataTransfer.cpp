@@ -13,6 +13,9 @@
 #include "context/QVSymbolAllGroups.h"
 #include "context/QVSymbolGroup.h"
 #include "context/QVSymbolInfo.h"
+#include "context/QVFolderInfo.h"
+#include "document/QVPdfDataFile.h"
+#include "exchange/QVPhotoInfo.h"
 #include "exchange/QVPlistPdfInfo.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
@@ -215,6 +218,59 @@ void QVDataTransfer::uploadFile(const QString& pathFile, const QString& uploadPa
   r->start();
 }
 
+namespace {
+QString currentDrawingName() {
+  auto* f = QVHelper::instance()->currentfolderInfo();
+  return f ? f->currentPdfNameWithOutPathAndExtension() : QString();
+}
+QString currentDrawingPartialPath() {
+  auto* f = QVHelper::instance()->currentfolderInfo();
+  return f ? f->getCurrentPdfPartialPath() : QString();
+}
+QString inPdfDataPlists(const QString& name) {
+  const QString folder = QVHelper::instance()->pathPdfDataPlists();
+  if (folder.isEmpty() || !files::isSafeName(name)) return {};
+  return folder + "/" + name;
+}
+}  // namespace
+
+void QVDataTransfer::downloadCurrentDrawingPlist() {
+  startRun();
+  releaseInitDownloadedData();
+  showProgressWithTitle("00105");
+  auto* creds = QVHelper::instance()->loginCredentialsInfo();
+  const QString name = currentDrawingName();
+  http::Request* r = newFormRequest(QVHelper::getUrlStringDownloadDrawingPlist(),
+                                    DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST);
+  r->addField("userid", creds ? creds->userId() : QString());
+  r->addField("companyid", creds ? creds->companyId() : QString());
+  r->addField("path", currentDrawingPartialPath() + "/" + name + ".plist");
+  r->addField("filename", name + ".plist");
+  r->start();
+}
+
+void QVDataTransfer::downloadCurrentDrawingPhotosPlist() {
+  startRun();
+  releaseInitDownloadedData();
+  auto* creds = QVHelper::instance()->loginCredentialsInfo();
+  http::Request* r = newFormRequest(QVHelper::getUrlStringDownloadDrawingAvailablePhotosPlist(),
+                                    DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST);
+  r->setMethod(http::Request::Method::Get);  // sent as a POST: it carries fields
+  r->addField("username", creds ? creds->userName() : QString());
+  r->addField("password", creds ? creds->password() : QString());
+  r->addField("path", currentDrawingPartialPath());
+  r->start();
+}
+
+void QVDataTransfer::downloadPhoto() {
+  startRun();
+  releaseInitDownloadedData();
+  showProgressWithTitle("00105");
+  http::Request* r = newFormRequest(
+      QVHelper::getUrlStringDownloadPhoto(currentDrawingPartialPath(), photoFileName_), DT_TAG_DOWNLOAD_PHOTO);
+  r->start();
+}
+
 // ------------------------------------------------------------ handlers
 
 void QVDataTransfer::formRequestFinished(http::Request* r) {
@@ -249,6 +305,39 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
       isErrorDisplayed_ = true;
       closeProgressView();
       return;
+    case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST: {
+      // An error status is no saved data: the server copy stays as it was.
+      const QString name = currentDrawingName();
+      const QString temp = h->getTempPathFile("Temp.plist");
+      if (r->isSuccessStatus() && !temp.isEmpty() && files::writeAtomic(temp, r->responseData()) &&
+          plist::readDictFile(temp)) {
+        const QString server = inPdfDataPlists(pdfdata::serverFileName(name));
+        if (!server.isEmpty()) files::writeAtomic(server, r->responseData());
+      }
+      if (onCurrentDrawingPlistDownloaded) onCurrentDrawingPlistDownloaded();
+      isErrorDisplayed_ = true;
+      closeProgressView();
+      downloadCurrentDrawingPhotosPlist();
+      return;
+    }
+    case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST: {
+      const QString list = inPdfDataPlists(currentDrawingName() + "_AllPhotos.plist");
+      if (r->isSuccessStatus() && !list.isEmpty()) files::writeAtomic(list, r->responseData());
+      h->readCurrentDrawingPhotosPlist();
+      isErrorDisplayed_ = true;
+      closeProgressView();
+      return;
+    }
+    case DT_TAG_DOWNLOAD_PHOTO: {
+      // A name with a folder part stays unwritten.
+      const QString path = h->getPhotosPathFile(photoFileName_);
+      const bool stored = r->isSuccessStatus() && !path.isEmpty() &&
+                          files::writeAtomic(path, r->responseData());
+      if (stored && onPhotoDownloaded) onPhotoDownloaded(photoFileName_);
+      isErrorDisplayed_ = true;
+      closeProgressView();
+      return;
+    }
     default:
       isErrorDisplayed_ = true;
       closeProgressView();
@@ -256,7 +345,9 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
   }
 }
 
-void QVDataTransfer::formRequestFailed(http::Request*) {
+void QVDataTransfer::formRequestFailed(http::Request* r) {
+  if (r && r->tag() == DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST && onCurrentDrawingPlistDownloadFailed)
+    onCurrentDrawingPlistDownloadFailed();
   if (!isErrorDisplayed_) {
     showInternetConnectionErrorMessage();
     isErrorDisplayed_ = true;

@@ -58,6 +58,12 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   // browser's listing of the drawing folder.
   static inline std::function<void(const QString& text)> onShowLoginErrorMessage;
   static inline std::function<void()> onReloadPdfs;
+  // The drawing screen's side of the drawing-data exchange: load the page's
+  // objects from the chosen copy once the server copy is fetched (or not);
+  // a failed fetch; a photo that arrived.
+  static inline std::function<void()> onCurrentDrawingPlistDownloaded;
+  static inline std::function<void()> onCurrentDrawingPlistDownloadFailed;
+  static inline std::function<void(const QString& photoFileName)> onPhotoDownloaded;
 
   // ---- starters ----
   void downloadLoginInfo();
@@ -67,6 +73,11 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   // Runs under the modal overlay; the answer comes as an alert.
   void uploadRegisterDetails(const QVRegisterDetails& details);
   void uploadFile(const QString& pathFile, const QString& uploadPath);
+  // The open drawing's server copy, then its photo list.
+  void downloadCurrentDrawingPlist();
+  void downloadCurrentDrawingPhotosPlist();
+  // The photo named by photoFileName.
+  void downloadPhoto();
 
   void validateLoginInfo(const QVariantMap& reply);
 

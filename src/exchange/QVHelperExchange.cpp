@@ -6,7 +6,10 @@
 #include "context/QVHelper.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVLoginInfo.h"
+#include "context/QVFolderInfo.h"
+#include "exchange/QVPhotoInfo.h"
 #include "exchange/QVPlistPdfInfo.h"
+#include "platform/Plist.h"
 #include "platform/Files.h"
 
 namespace {
@@ -90,4 +93,25 @@ void QVHelper::readProjectPdfsPlist() {
 void QVHelper::deletePdfsAndPathsIfDoesNotExistInServer() {
   if (pathPelkoZezareFiles().isEmpty()) return;
   catalogue::prune(pathPelkoZezareFiles(), plistPdfsInfoArray());
+}
+
+QString QVHelper::getCurrentDrawingPhotosPlistPathFile() const {
+  const QString name = currentfolderInfo_ ? currentfolderInfo_->currentPdfNameWithOutPathAndExtension() : QString();
+  const QString file = name + "_AllPhotos.plist";
+  if (pathPdfDataPlists_.isEmpty() || !files::isSafeName(file)) return {};
+  return pathPdfDataPlists_ + "/" + file;
+}
+
+void QVHelper::readCurrentDrawingPhotosPlist() {
+  const QString path = getCurrentDrawingPhotosPlistPathFile();
+  if (path.isEmpty() || !files::exists(path)) return;
+  plistPhotosInfoDictionary_.clear();
+  const auto root = plist::readDictFile(path);
+  const auto photos = root ? plist::dict(*root, "Photos") : std::nullopt;
+  if (!photos) return;
+  for (const QVariant& v : *photos) {
+    if (plist::kindOf(v) != plist::Kind::Dict) continue;
+    auto info = QVPhotoInfo::initWithDictionary(v.toMap());
+    plistPhotosInfoDictionary_[info->fileName()] = info;
+  }
 }

@@ -15,17 +15,39 @@ GestureHost::GestureHost(QWidget* widget, QObject* parent) : QObject(parent), wi
   }
 }
 
-void GestureHost::addRecognizer(Recognizer* r) {
+void GestureHost::addRecognizer(Recognizer* r, bool followsUserInteraction) {
   if (!r) return;
   for (const auto& p : recognizers_)
     if (p == r) return;
   recognizers_.emplace_back(r);
+  if (!followsUserInteraction) ungated_.push_back(r);
+}
+
+void GestureHost::setUserInteractionEnabled(bool e) {
+  if (interaction_ == e) return;
+  if (!e) {
+    QPointer<GestureHost> self(this);
+    for (const auto& r : live()) {
+      if (r && !std::count(ungated_.begin(), ungated_.end(), r.data())) r->cancel();
+      if (!self) return;
+    }
+    if (receiverTouch_ >= 0 && !receiverCancelled_) {
+      receiverCancelled_ = true;
+      deliver(TouchPhase::Cancelled, QPointF());
+    }
+  }
+  interaction_ = e;
+}
+
+bool GestureHost::fed(const Recognizer* r) const {
+  return interaction_ || std::count(ungated_.begin(), ungated_.end(), r);
 }
 
 void GestureHost::removeRecognizer(Recognizer* r) {
   recognizers_.erase(std::remove_if(recognizers_.begin(), recognizers_.end(),
                                     [r](const QPointer<Recognizer>& p) { return p.isNull() || p == r; }),
                      recognizers_.end());
+  ungated_.erase(std::remove(ungated_.begin(), ungated_.end(), r), ungated_.end());
 }
 
 std::vector<QPointer<Recognizer>> GestureHost::live() const {
@@ -43,9 +65,15 @@ void GestureHost::feed(const QList<TouchPoint>& touches, qint64 ms) {
   // A handler may remove or delete recognisers, or this host; guard both.
   QPointer<GestureHost> self(this);
   for (const auto& r : live()) {
-    if (!r) continue;
+    if (!r || !fed(r)) continue;
     r->feed(touches, ms);
     if (!self) return;
+  }
+  if (!interaction_) {
+    // The view takes no touches now; a sequence begun before stays cancelled.
+    for (const auto& t : touches)
+      if (t.id == receiverTouch_ && t.phase == TouchPoint::Phase::Released) receiverTouch_ = -1;
+    return;
   }
   bool taken = false;
   for (const auto& r : live()) {
@@ -96,12 +124,12 @@ void GestureHost::cancelTouches() {
 
 void GestureHost::wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) {
   for (const auto& r : live())
-    if (r) r->wheel(pos, angleDelta, mods);
+    if (r && fed(r)) r->wheel(pos, angleDelta, mods);
 }
 
 void GestureHost::secondaryDrag(TouchPoint::Phase phase, QPointF pos) {
   for (const auto& r : live())
-    if (r) r->secondaryDrag(phase, pos);
+    if (r && fed(r)) r->secondaryDrag(phase, pos);
 }
 
 void GestureHost::press(QPointF p, qint64 ms) { feed({TouchPoint{0, p, TouchPoint::Phase::Pressed}}, ms); }

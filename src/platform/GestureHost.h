@@ -25,8 +25,12 @@ class GestureHost : public QObject {
   // by calls (tests).
   explicit GestureHost(QWidget* widget = nullptr, QObject* parent = nullptr);
 
-  void addRecognizer(Recognizer* r);
+  // A recogniser that follows the user-interaction switch is fed only while
+  // it is on, like the touch receiver; others (a superview's) always are.
+  void addRecognizer(Recognizer* r, bool followsUserInteraction = true);
   void removeRecognizer(Recognizer* r);
+  bool isUserInteractionEnabled() const { return interaction_; }
+  void setUserInteractionEnabled(bool e);
   void setTouchReceiver(TouchReceiver r) { receiver_ = std::move(r); }
   // Whether mouse and wheel events the host used are kept from the widget.
   void setConsumesEvents(bool c) { consumes_ = c; }
@@ -45,10 +49,13 @@ class GestureHost : public QObject {
 
  private:
   std::vector<QPointer<Recognizer>> live() const;
+  bool fed(const Recognizer* r) const;
   void deliver(TouchPhase phase, QPointF pos);
 
   QPointer<QWidget> widget_;
   std::vector<QPointer<Recognizer>> recognizers_;
+  std::vector<const Recognizer*> ungated_;
+  bool interaction_ = true;
   TouchReceiver receiver_;
   bool consumes_ = false;
   // The receiver's touch: its id, or -1 when none; whether it was taken.

@@ -136,6 +136,7 @@ void Request::readChunk() {
   if (!reply_ || !reply_->isOpen()) return;
   const QByteArray chunk = reply_->readAll();
   if (chunk.isEmpty()) return;
+  received_ += chunk.size();
   if (saveFile_) {
     if (saveFile_->write(chunk) != chunk.size()) {
       writeFailed_ = true;
@@ -168,6 +169,11 @@ void Request::complete() {
   if (writeFailed_) return fail("cannot write " + QFileInfo(destination_).fileName());
   const bool finished = err == QNetworkReply::NoError || (status_ > 0 && isStatusError(err));
   if (!finished) return fail(errText);
+  // A body cut short is a failed transfer, whatever its status said.
+  bool lengthOk = false;
+  const qint64 length = responseHeader("Content-Length").toLongLong(&lengthOk);
+  if (lengthOk && received_ < length && responseHeader("Content-Encoding").isEmpty())
+    return fail("transfer cut short");
 
   if (saveFile_) {
     if (isSuccessStatus()) {

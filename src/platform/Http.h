@@ -101,6 +101,7 @@ class Request : public QObject {
   QByteArray body_;
   QList<QPair<QByteArray, QByteArray>> headers_;
   int status_ = 0;
+  qint64 received_ = 0;
   QString error_;
   bool done_ = false;
   bool cancelled_ = false;

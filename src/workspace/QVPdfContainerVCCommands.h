@@ -1,0 +1,192 @@
+#pragma once
+// The drawing screen's tools, selection and object commands: starting a
+// tool, steering the sketch, selecting, highlighting and cycling, copy,
+// delete, lock, show/hide of an area label, the set-scale and fixed-length
+// dialogs, text entry and in-place editing, visibility by kind, and the
+// answers to the screen's questions.
+//
+// The drawing screen derives from this class, so these are its members; the
+// screen plugs in its page view, bottom bar, colour panel and the screens and
+// transfers reached from here (Hooks). The selection and the counters live in
+// the drawing screen's state (QVPdfContainerState).
+
+#include <QColor>
+#include <QPointF>
+#include <QGraphicsProxyWidget>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "platform/ui/Alert.h"
+#include "workspace/QVBottomBarPort.h"
+
+class Layer;
+
+class QLineEdit;
+class QWidget;
+class QVColorPickerVC;
+class QVPdfObjectsView;
+class QVShapeLayer;
+class QVSubSymbolsLayer;
+class QVToolBarVC;
+
+// The tags of the drawing screen's questions; Yes is button 0.
+enum QVDrawingAlertTag : int {
+  DRAWING_ALERT_DELETE = 1,
+  DRAWING_ALERT_LOGOUT = 2,
+  DRAWING_ALERT_TEXT = 3,
+  DRAWING_ALERT_REMOVE_ALL = 6,
+  DRAWING_ALERT_SET_SCALE = 7,
+  DRAWING_ALERT_CHANGE_VALUE = 8,
+  DRAWING_ALERT_DOWNLOAD_PHOTO = 9,
+  DRAWING_ALERT_UPLOAD_PHOTOS = 10,
+  DRAWING_ALERT_SYMBOLS_OFFER = 11,
+};
+
+class QVPdfContainerVCCommands : public ui::AlertDelegate {
+ public:
+  QVPdfContainerVCCommands();
+  ~QVPdfContainerVCCommands() override;
+  QVPdfContainerVCCommands(const QVPdfContainerVCCommands&) = delete;
+  QVPdfContainerVCCommands& operator=(const QVPdfContainerVCCommands&) = delete;
+
+  // The drawing screen in use (the latest made), or null.
+  static QVPdfContainerVCCommands* current();
+  void makeCurrent();
+
+  // What lies outside the commands; each is optional.
+  struct Hooks {
+    // The canvas of the open page.
+    std::function<QVPdfObjectsView*()> canvas;
+    // The page view's own pan and pinch (scrolling and zooming the page).
+    std::function<void(bool)> setPageScrollAndZoomEnabled;
+    // Scrolling alone, switched off while a text is edited in place.
+    std::function<void(bool)> setPageScrollEnabled;
+    // Zoom to a rectangle in the coordinates of the canvas layer's parent.
+    std::function<void(QRectF, bool animated)> zoomToRect;
+    std::function<double()> pageZoomScale;
+    std::function<QSizeF()> pageViewFrameSize;
+    // The drawing screen's view: parent of the panels and of alerts.
+    std::function<QWidget*()> screenView;
+    // Screens and transfers built elsewhere.
+    std::function<void()> startCamera;
+    std::function<void()> openSymbolForm;
+    std::function<void()> openLegend;
+    std::function<void(QVShapeLayer*)> openPolygonInfo;
+    std::function<void()> logout;
+    std::function<void()> removeAllCurrentDrawingObjects;
+    // Whether the photo list says the named photo is to be downloaded; then
+    // the transfer is told the name and asked to fetch it.
+    std::function<bool(const QString&)> isPhotoDueForDownload;
+    std::function<void(const QString&)> setPhotoFileNameToDownload;
+    std::function<void()> downloadPhoto;
+    std::function<void()> uploadNonUploadedPhotosInAllPdfs;
+    std::function<void(QPointF)> adjustXmlPolygonsPositions;
+    std::function<void()> startPacman;
+    std::function<void(const QUrl&)> openUrl;
+  };
+  Hooks& hooks() { return hooks_; }
+
+  // The parts the screen makes and hands in.
+  QVPdfObjectsView* objectsView() const;
+  QVBottomBarPort* bottomBar() const { return bottomBar_ ? bottomBar_ : &defaultBottomBar_; }
+  void setBottomBar(QVBottomBarPort* bar) { bottomBar_ = bar; }
+  QVColorPickerVC* colorPickerVC() const { return colorPicker_; }
+  void setColorPickerVC(QVColorPickerVC* c) { colorPicker_ = c; }
+  QVToolBarVC* toolBarVC() const { return toolBar_; }
+  void setToolBarVC(QVToolBarVC* t) { toolBar_ = t; }
+  QVSubSymbolsLayer* subSymbolsLayer() const { return subSymbolsLayer_.get(); }
+  const std::shared_ptr<QVSubSymbolsLayer>& subSymbolsLayerPtr() const { return subSymbolsLayer_; }
+  void setSubSymbolsLayer(std::shared_ptr<QVSubSymbolsLayer> s);
+  // The in-place editor (tag 4): made on first use, put into the canvas's
+  // scene as a proxy widget when shown.
+  QLineEdit* tempTextField();
+  QGraphicsProxyWidget* tempTextFieldProxy() const { return tempTextProxy_; }
+
+  // Tools.
+  void drawNormalShape();
+  void markShape();
+  void drawArea();
+  void drawRuler();
+  void drawLine();
+  void drawText();
+  void placeCamera();
+  void placeSymbol();
+  void btnAdjustPolygons_click();
+
+  // Sketch controls.
+  void btnAccept_click();
+  void btnReject_click();
+  void btnOrthoOnOff_click();
+  void btnLinearOnOff_click();
+  void btnContinue_click();
+  void btnUndo_click();
+  void btnRedo_click();
+
+  // Gesture switching.
+  void enableGemoetryActions();
+  void highlightSelectedGeometry();
+  void unHighlightSelectedGeometry();
+  void startEditingText();
+  void startCamera();
+
+  // Selection.
+  void highlightSelectedObjectAtIndex(long index);
+  void btnHighlightNext_click();
+  void btnStopHighlight_click();
+
+  // Commands on the selection.
+  void btnCopy_click();
+  void btnDelete_click();
+  void btnLockUnlock_click();
+  void btnShowHideArea_click();
+  void btnGoToForm_click();
+  void btnSetScale_click();
+  void btnChangeValue_click();
+  void btnLegend_click();
+
+  // The in-place editor's delegate.
+  bool textFieldShouldReturn(QLineEdit* textField);
+  bool textFieldShouldBeginEditing(QLineEdit* textField);
+  bool textFieldShouldEndEditing(QLineEdit* textField);
+
+  // Alerts.
+  bool alertViewShouldEnableFirstOtherButton(const ui::Alert& alert) const;
+  void alertView(ui::Alert& alert, int clickedButtonAtIndex) override;
+
+  // Scale and labels.
+  void updateAllRulersLengthsAndAreasAsPerUserEneredValue(qint32 length);
+  void updateAllRulersLengthsAndAreas(bool isReapplyFixedLengths);
+  void updateAllEntitiesShowHide();
+  QVShapeLayer* getSelectedRulerShape() const;
+
+  // Symbols and photos.
+  void showDoYouWantYourSymbolsHereMessage();
+  void downloadPhoto(const QString& photoFileName);
+  bool isAnyPhotoExistingInDrawing() const;
+
+  // The colour the colour panel showed for the latest selection.
+  QColor selectedObjectColor() const { return selectedColor_; }
+
+ private:
+  void startShapeTool(int command);
+  void startPlacingTool(int command);
+  ui::Alert* ask(int tag, const QString& message, const QString& button0, const QString& button1);
+  ui::Alert* askLength(int tag);
+  void showColorPicker(bool show, bool showLineWidth);
+  void deleteSelectedObject();
+
+  Hooks hooks_;
+  QVBottomBarPort* bottomBar_ = nullptr;
+  mutable QVBottomBarPort defaultBottomBar_;
+  QVColorPickerVC* colorPicker_ = nullptr;
+  QVToolBarVC* toolBar_ = nullptr;
+  std::shared_ptr<QVSubSymbolsLayer> subSymbolsLayer_;
+  QPointer<QLineEdit> tempTextField_;
+  QPointer<QGraphicsProxyWidget> tempTextProxy_;
+  QColor selectedColor_;
+};
