@@ -29,11 +29,6 @@ QVLoginVC* QVLoginVC::newInstance() {
   s->setRetained(true);
   s->setObjectName("QVLoginVC");
   g_login = s;
-  // The transfer writes a refusal into the error line of the screen that is
-  // current when it arrives.
-  QVDataTransfer::onShowLoginErrorMessage = [](const QString& message) {
-    if (g_login && g_login->lblErrorMessage()) g_login->lblErrorMessage()->setText(message);
-  };
   return s;
 }
 
