@@ -33,6 +33,7 @@ QVLoginVC* QVLoginVC::newInstance() {
 }
 
 void QVLoginVC::loadLayout(bool phone) {
+  setAttribute(Qt::WA_StyledBackground);
   setStyleSheet("QVLoginVC { background: white; }");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(phone ? 16 : 120, phone ? 40 : 160, phone ? 16 : 120, 24);
