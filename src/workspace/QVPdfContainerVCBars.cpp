@@ -17,6 +17,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/Window.h"
 #include "workspace/QVBottomBarManager.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfContainerVC.h"
@@ -27,6 +28,16 @@ namespace {
 
 QVHelper* helper() { return QVHelper::instance(); }
 bool isPhone() { return helper()->isIPhone(); }
+
+// Popovers lie in the window: an anchor outside it cannot be mapped.
+bool inWindow(const QWidget* w) { return w && ui::Window::exists() && ui::Window::instance()->isAncestorOf(w); }
+
+void present(ui::Popover* pop, QWidget* anchor, const QRect& rect, QWidget* inView, int arrows) {
+  if (anchor && anchor->isVisible() && inWindow(anchor))
+    pop->presentFromWidget(anchor, arrows, true);
+  else
+    pop->presentFromRect(rect, inWindow(inView) ? inView : nullptr, arrows, true);
+}
 
 // The two bar images of the phone in portrait, 24 x 23 points.
 QIcon barImage(const QString& name) {
@@ -178,10 +189,7 @@ void QVPdfContainerVC::openSecondary(QPointer<ui::Popover>& field, int which, QW
     pop->shouldDismiss = [this](ui::Popover& p) { return popoverControllerShouldDismissPopover(p); };
     field = pop;
   }
-  if (anchor && anchor->isVisible())
-    field->presentFromWidget(anchor, arrows, true);
-  else
-    field->presentFromRect(anchorRect, this, arrows, true);
+  present(field, anchor, anchorRect, this, arrows);
 }
 
 void QVPdfContainerVC::closeSecondary(QPointer<ui::Popover>& field) {
@@ -240,10 +248,8 @@ QWidget* bottomButton(QVBottomBarManager* bar, QVBottomBarManager::Button b) {
 void QVPdfContainerVC::btnOpenFile_click() {
   acceptSketching();
   // The phone opens the browser without closing anything (nothing is open).
-  QRect anchor = btnOpenFile_ && btnOpenFile_->isVisible()
-                     ? QRect(btnOpenFile_->mapTo(this, QPoint(0, 0)), btnOpenFile_->size())
-                     : QRect(0, 0, 60, 1);
-  openSecondary(popControllerPdfs_, SCREEN_FILE_BROWSER, nullptr, anchor, ui::Popover::ArrowUp, !isPhone());
+  openSecondary(popControllerPdfs_, SCREEN_FILE_BROWSER, btnOpenFile_, QRect(0, 0, 60, 1), ui::Popover::ArrowUp,
+                !isPhone());
 }
 
 void QVPdfContainerVC::btnHelp_click() {
@@ -300,10 +306,7 @@ void QVPdfContainerVC::btnSymbols_click() {
     pop->shouldDismiss = [this](ui::Popover& p) { return popoverControllerShouldDismissPopover(p); };
     popControllerSymbols_ = pop;
   }
-  if (btnSymbols_ && btnSymbols_->isVisible())
-    popControllerSymbols_->presentFromWidget(btnSymbols_, ui::Popover::ArrowUp, true);
-  else
-    popControllerSymbols_->presentFromRect(QRect(width() - 60, 0, 60, 1), this, ui::Popover::ArrowUp, true);
+  present(popControllerSymbols_, btnSymbols_, QRect(width() - 60, 0, 60, 1), this, ui::Popover::ArrowUp);
 }
 
 void QVPdfContainerVC::btnOpenFileClose_Click() { closeSecondary(popControllerPdfs_); }
