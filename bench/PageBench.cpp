@@ -1,16 +1,19 @@
-// Page rendering figures on a heavy A1 floor plan in a 768 x 1024 view, each
-// next to a baseline measured in the same run:
-//   zoom end at 8x: visible tiles from the display list vs. MuPDF running the
-//     page for that region on one thread (and poppler rendering it);
-//   open: page, display list, background picture and visible tiles vs. MuPDF
-//     rendering the whole page once at the fit scale;
+// Page rendering figures on a heavy A1 floor plan in a 768 x 1024 page view,
+// each next to a baseline measured in the same run:
+//   zoom end at 8x: the page view's visible tiles, replayed from the display
+//     list on the worker pool, vs. MuPDF running the page for that region on
+//     one thread (and poppler rendering it);
+//   open: the page view made (page, display list, background picture) until
+//     every visible tile is there, vs. MuPDF rendering the whole page once at
+//     the fit scale;
 //   peak memory while panning across the page at 16x.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -19,7 +22,11 @@
 
 #include "HeavyPlan.h"
 #include "platform/PdfDocument.h"
+#include "context/QVHelper.h"
+#include "platform/Device.h"
 #include "platform/PdfTiles.h"
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVTiledPDFView.h"
 
 #ifdef PZ_HAVE_POPPLER
 #include <poppler/cpp/poppler-document.h>
@@ -65,19 +72,27 @@ double peakRssMb() {
   return -1;
 }
 
+std::unique_ptr<QVPDFScrollView> openView() {
+  auto view = QVPDFScrollView::initWithFrame(QRectF(QPointF(0, 0), QSizeF(kView)), planPath, 1);
+  view->show();
+  waitUntil([&] { return view->hasVisibleTiles(); });
+  return view;
+}
+
+// The page view zoomed by 8 about the view's centre: from the gesture's end
+// until every visible tile is there.
 void ZoomEnd8x_Tiles(benchmark::State& state) {
-  auto page = pdf::Document::open(planPath)->loadPage(0);
-  auto content = page->content();
-  const double scale = fitScale() * 8;
-  const QRect visible = middleWindow(scale);
   double total = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    auto view = openView();
     pdf::TileCache::shared().clear();
+    state.ResumeTiming();
     QElapsedTimer t;
     t.start();
-    pdf::TileRenderer tiles(content->id(), pdf::listRenderer(content), scale, content->frameSize(scale));
-    tiles.request(visible);
-    waitUntil([&] { return tiles.hasAll(visible); });
+    view->scrollViewWillBeginZooming();
+    view->scrollViewDidEndZooming(8.0f);
+    waitUntil([&] { return view->hasVisibleTiles(); });
     const double ms = t.nsecsElapsed() / 1e6;
     state.SetIterationTime(ms / 1000);
     total += ms;
@@ -125,22 +140,15 @@ void ZoomEnd8x_Poppler(benchmark::State& state) {
 }
 #endif
 
+// The page view from its making to the background picture and every visible
+// tile.
 void Open_BackgroundAndTiles(benchmark::State& state) {
-  const double scale = fitScale();
   double total = 0;
   for (auto _ : state) {
     pdf::TileCache::shared().clear();
     QElapsedTimer t;
     t.start();
-    auto doc = pdf::Document::open(planPath);
-    auto page = doc->loadPage(0);
-    auto content = page->content();
-    const QImage background = pdf::renderFrame(pdf::listRenderer(content), content->frameSize(scale), scale);
-    pdf::seedTiles(content->id(), scale, background);
-    pdf::TileRenderer tiles(content->id(), pdf::listRenderer(content), scale, content->frameSize(scale));
-    const QRect visible(QPoint(0, 0), kView);
-    tiles.request(visible);
-    waitUntil([&] { return tiles.hasAll(visible); });
+    auto view = openView();
     const double ms = t.nsecsElapsed() / 1e6;
     state.SetIterationTime(ms / 1000);
     total += ms;
@@ -165,23 +173,23 @@ void Open_MuPdfWholePage(benchmark::State& state) {
   record(state, "open-mupdf-whole", total);
 }
 
+// The page view at 16x, panned across the whole page half a view at a time.
 void Pan16x_PeakMemory(benchmark::State& state) {
-  auto page = pdf::Document::open(planPath)->loadPage(0);
-  auto content = page->content();
-  const double scale = fitScale() * 16;
-  const QSize frame = content->frameSize(scale);
   double total = 0;
   for (auto _ : state) {
+    auto view = openView();
     pdf::TileCache::shared().clear();
+    view->scrollViewWillBeginZooming();
+    view->scrollViewDidEndZooming(16.0f);
     QElapsedTimer t;
     t.start();
-    pdf::TileRenderer tiles(content->id(), pdf::listRenderer(content), scale, frame);
-    // Across the page, row by row, half a view at a time.
-    for (int y = 0; y + kView.height() <= frame.height(); y += kView.height() / 2) {
-      for (int x = 0; x + kView.width() <= frame.width(); x += kView.width() / 2) {
-        const QRect visible(QPoint(x, y), kView);
-        tiles.request(visible);
-        waitUntil([&] { return tiles.hasAll(visible); });
+    QScrollBar* h = view->horizontalScrollBar();
+    QScrollBar* v = view->verticalScrollBar();
+    for (int y = 0; y <= v->maximum(); y += kView.height() / 2) {
+      for (int x = 0; x <= h->maximum(); x += kView.width() / 2) {
+        h->setValue(x);
+        v->setValue(y);
+        waitUntil([&] { return view->hasVisibleTiles(); });
       }
     }
     const double ms = t.nsecsElapsed() / 1e6;
@@ -196,7 +204,9 @@ void Pan16x_PeakMemory(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
+  device::setOrientation(1);
+  QVHelper::instance();
   QTemporaryDir dir;
   // PZ_BENCH_PLAN keeps the drawn plan at that path.
   planPath = qEnvironmentVariableIsSet("PZ_BENCH_PLAN") ? qEnvironmentVariable("PZ_BENCH_PLAN")

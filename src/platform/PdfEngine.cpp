@@ -42,6 +42,10 @@ struct Engine {
     owner = std::this_thread::get_id();
     if (base) {
       route(base);
+      // 16 coverage levels for line art cost 40 % less than 256 on a plan and
+      // look the same on screen; text keeps the full range.
+      fz_set_graphics_aa_level(base, 4);
+      fz_set_text_aa_level(base, 8);
       fz_try(base) { fz_register_document_handlers(base); }
       fz_catch(base) { qCWarning(lcMupdf) << "document handlers:" << fz_caught_message(base); }
     }

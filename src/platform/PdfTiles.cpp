@@ -93,11 +93,23 @@ RenderFn listRenderer(std::shared_ptr<const PageContent> content) {
 
 namespace {
 
+QThreadPool* thePool = nullptr;
+
+// Workers post their tiles to the application object: before it goes, the
+// queued tiles are dropped and the running ones finish.
+void drainPool() {
+  if (!thePool) return;
+  thePool->clear();
+  thePool->waitForDone();
+}
+
 QThreadPool& pool() {
   static QThreadPool* p = [] {
     auto* tp = new QThreadPool;
     tp->setMaxThreadCount(qBound(2, QThread::idealThreadCount() - 1, 8));
     tp->setExpiryTimeout(30000);
+    thePool = tp;
+    if (QCoreApplication::instance()) qAddPostRoutine(drainPool);
     return tp;
   }();
   return *p;

@@ -29,15 +29,11 @@ QVLoginVC* QVLoginVC::newInstance() {
   s->setRetained(true);
   s->setObjectName("QVLoginVC");
   g_login = s;
-  // The transfer writes a refusal into the error line of the screen that is
-  // current when it arrives.
-  QVDataTransfer::onShowLoginErrorMessage = [](const QString& message) {
-    if (g_login && g_login->lblErrorMessage()) g_login->lblErrorMessage()->setText(message);
-  };
   return s;
 }
 
 void QVLoginVC::loadLayout(bool phone) {
+  setAttribute(Qt::WA_StyledBackground);
   setStyleSheet("QVLoginVC { background: white; }");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(phone ? 16 : 120, phone ? 40 : 160, phone ? 16 : 120, 24);

@@ -30,6 +30,7 @@ QVRegisterDetailsVC* QVRegisterDetailsVC::newInstance() {
 }
 
 void QVRegisterDetailsVC::loadLayout(bool phone) {
+  setAttribute(Qt::WA_StyledBackground);
   setStyleSheet("QVRegisterDetailsVC { background: white; }");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -37,6 +38,14 @@ void QVRegisterDetailsVC::loadLayout(bool phone) {
   registerDetailsView_->setObjectName("registerDetailsView");
   auto* form = new QFormLayout(registerDetailsView_);
   form->setContentsMargins(phone ? 12 : 120, phone ? 24 : 140, phone ? 12 : 120, 12);
+  // A root screen has no bar; the title heads the form.
+  lblTitle_ = new QLabel(registerDetailsView_);
+  lblTitle_->setObjectName("lblTitle");
+  QFont heading = lblTitle_->font();
+  heading.setPointSizeF(heading.pointSizeF() * 1.6);
+  heading.setBold(true);
+  lblTitle_->setFont(heading);
+  form->addRow(lblTitle_);
   auto field = [&](QPointer<QLabel>& label, QPointer<QLineEdit>& edit, const char* name, bool secret) {
     label = new QLabel(registerDetailsView_);
     edit = new QLineEdit(registerDetailsView_);
@@ -105,6 +114,7 @@ void QVRegisterDetailsVC::viewWillAppear(bool) {
 
 void QVRegisterDetailsVC::updateAllTextsInXibAsPerLanguage() {
   setTitle(tr5("00700"));
+  lblTitle_->setText(title());
   lblCompanyName_->setText(tr5("00707"));
   lblYourName_->setText(tr5("00708"));
   lblEMail_->setText(tr5("00709"));

@@ -55,7 +55,7 @@ class QVRegisterDetailsVC : public ui::Screen {
   void applyPosition();
 
   QPointer<QLineEdit> txtCompany_, txtName_, txtEmail_, txtPassword_, txtPasswordAgain_;
-  QPointer<QLabel> lblCompanyName_, lblYourName_, lblEMail_, lblPassword_, lblPasswordAgain_, lblError_;
+  QPointer<QLabel> lblCompanyName_, lblYourName_, lblEMail_, lblPassword_, lblPasswordAgain_, lblError_, lblTitle_;
   QPointer<QPushButton> btnCancel_, btnSend_;
   QPointer<QWidget> registerDetailsView_;
   QPointer<QScrollArea> svwScrollView_;

@@ -30,7 +30,7 @@ QImage splashImage(QSize size) {
   g.setColorAt(1, QColor(40, 110, 170));
   p.fillRect(img.rect(), g);
   const double s = std::min(img.width(), img.height());
-  const QRectF plan(img.width() / 2.0 - s * 0.35, img.height() / 2.0 - s * 0.25, s * 0.7, s * 0.45);
+  const QRectF plan(img.width() / 2.0 - s * 0.35, img.height() / 2.0 - s * 0.12, s * 0.7, s * 0.45);
   drawPlan(p, plan, QColor(255, 255, 255, 60));
   QFont f("DejaVu Sans", std::max(12, int(s / 12)), QFont::Bold);
   p.setFont(f);

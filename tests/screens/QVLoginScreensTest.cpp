@@ -15,6 +15,8 @@
 #include "platform/ui/Window.h"
 #include "screens/QVInitialVC.h"
 #include "screens/QVLoginVC.h"
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVPdfContainerVC.h"
 #include "support/ExchangeFixture.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
@@ -47,6 +49,20 @@ class LaunchTest : public testsupport::ExchangeFixture {
   QStringList roots;
 };
 
+TEST_F(LaunchTest, TheDrawingScreenFetchesItsServerCopyAfterLogin) {
+  QVHelper::instance()->launchApplication();
+  auto* login = qobject_cast<QVLoginVC*>(window->rootScreen());
+  ASSERT_TRUE(login);
+  login->txtUserName()->setText("demo");
+  login->txtPassword()->setText("demo1234");
+  login->btnLogin()->click();
+  ASSERT_TRUE(waitFor([this] { return server->count("HTTPGET_AvailablePhotos.php") > 0; }));
+  auto* stack = qobject_cast<ui::NavigationStack*>(window->rootScreen());
+  ASSERT_TRUE(stack);
+  EXPECT_TRUE(QVPdfContainerVC::exists());
+  EXPECT_EQ(server->count("HTTPPOST_DownloadSavedData.php"), 1);
+}
+
 TEST_F(LaunchTest, ANewUserLogsInAndGetsTheDrawingScreen) {
   QVHelper::instance()->launchApplication();
   ASSERT_EQ(roots, (QStringList{"QVInitialVC", "QVLoginVC"}));
@@ -56,7 +72,10 @@ TEST_F(LaunchTest, ANewUserLogsInAndGetsTheDrawingScreen) {
   login->txtPassword()->setText("demo1234");
   login->btnLogin()->click();
   ASSERT_TRUE(waitFor([this] { return qobject_cast<ui::NavigationStack*>(window->rootScreen()) != nullptr; }));
-  EXPECT_FALSE(QVDataTransfer::instance()->isProgressShown());
+  // The drawing screen's own requests follow, then the overlay goes.
+  ASSERT_TRUE(waitFor([this] {
+    return server->count("HTTPGET_AvailablePhotos.php") > 0 && !QVDataTransfer::instance()->isProgressShown();
+  }));
   EXPECT_TRUE(files::exists(QVHelper::instance()->pathPelkoZezareFiles() + "/Office/Floor 1.pdf"));
 
   // The next start finds the stored login; a server that no longer accepts

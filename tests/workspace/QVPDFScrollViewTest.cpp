@@ -9,6 +9,7 @@
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
+#include <QWheelEvent>
 #include <atomic>
 
 #include "context/QVHelper.h"
@@ -306,4 +307,30 @@ TEST_F(PageView, SharpTilesAppearAfterAZoomEnd) {
   EXPECT_LT(qGray(shot.pixel(42, 118)), 60);
   EXPECT_EQ(shot.pixelColor(130, 80), QColor(Qt::white));
   EXPECT_EQ(shot.pixelColor(300, 500), QColor(Qt::white));
+}
+
+TEST_F(PageView, CtrlWheelBurstIsOneZoomGesture) {
+  settings()->setIsFitDwgWhenZoomedOut(true);
+  auto view = open(a4);
+  ASSERT_TRUE(view);
+  view->show();
+  const float fit = view->fitScale();
+  int ended = 0;
+  QObject::connect(view.get(), &QVPDFScrollView::zoomEnded, [&](float) { ++ended; });
+  auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+    QWheelEvent e(QPointF(300, 400), view->mapToGlobal(QPointF(300, 400)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  mods, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &e);
+  };
+  // Four notches with Ctrl: one gesture of 2x.
+  for (int i = 0; i < 4; ++i) wheel(120, Qt::ControlModifier);
+  EXPECT_TRUE(view->isZooming());
+  EXPECT_TRUE(view->pdfObjectsView()->isHidden());
+  ASSERT_TRUE(waitFor([&] { return ended == 1; }, 2000));
+  EXPECT_NEAR(st()->pdfScale(), 2 * fit, 1e-4);
+  EXPECT_FALSE(view->isZooming());
+  // Without Ctrl the wheel scrolls and zooms nothing.
+  wheel(-120, Qt::NoModifier);
+  QTest::qWait(400);
+  EXPECT_EQ(ended, 1);
 }

@@ -250,3 +250,17 @@ TEST_F(DrawingScreen, BottomBarIsTheScreensWithPageButtons) {
   vc->bottomBarManager()->button(QVBottomBarManager::NextPage)->click();
   EXPECT_EQ(st()->currentPageNo(), 3);
 }
+
+TEST_F(DrawingScreen, ZoomEndClearsTheSelectionAndRescalesTheOverlay) {
+  int unhighlighted = 0;
+  QVPdfContainerVC::hooks().unHighlightSelectedGeometry = [&] { ++unhighlighted; };
+  vc->openFile(drawing, 1, false, true);
+  unhighlighted = 0;
+  vc->pdfScrollView()->scrollViewWillBeginZooming();
+  vc->pdfScrollView()->scrollViewDidEndZooming(3.0f);
+  EXPECT_EQ(unhighlighted, 1);
+  EXPECT_NEAR(st()->zoomFactor(), 3.0, 1e-5);
+  vc->btnZoomExtents_click();
+  EXPECT_EQ(unhighlighted, 2);
+  EXPECT_NEAR(st()->zoomFactor(), 1.0, 1e-5);
+}
