@@ -1,6 +1,7 @@
 #include "platform/Plist.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QSaveFile>
 #include <cmath>
 #include <limits>
@@ -226,7 +227,7 @@ std::optional<QVariantMap> readDictFile(const QString& path) {
   return v->toMap();
 }
 
-std::optional<QByteArray> toXml(const QVariant& value) {
+std::optional<QByteArray> toXmlWithLibplist(const QVariant& value) {
   Node root = fromValue(value, 0);
   if (!root) return std::nullopt;
   char* xml = nullptr;
@@ -236,6 +237,149 @@ std::optional<QByteArray> toXml(const QVariant& value) {
   QByteArray out(xml, static_cast<qsizetype>(len));
   plist_to_xml_free(xml);
   return out;
+}
+
+namespace {
+
+// The XML form written straight from the value tree, without building the
+// library's node tree first (the periodic save writes whole drawing files).
+// Only what the library would write the same way is handled here; a tree
+// with a date, or with a text XML cannot carry, goes through the library.
+class XmlWriter {
+ public:
+  enum class Result { Ok, Unsupported, Invalid };
+
+  Result write(const QVariant& v, int depth) {
+    if (depth > 512) return Result::Invalid;
+    switch (kindOf(v)) {
+      case Kind::Dict: {
+        const QVariantMap map = v.toMap();
+        if (map.isEmpty()) return line(depth, "<dict/>"), Result::Ok;
+        line(depth, "<dict>");
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+          indent(depth + 1);
+          out_ += "<key>";
+          if (!text(it.key())) return Result::Unsupported;
+          out_ += "</key>\n";
+          if (Result r = write(it.value(), depth + 1); r != Result::Ok) return r;
+        }
+        line(depth, "</dict>");
+        return Result::Ok;
+      }
+      case Kind::Array: {
+        const QVariantList list = v.toList();
+        if (list.isEmpty()) return line(depth, "<array/>"), Result::Ok;
+        line(depth, "<array>");
+        for (const QVariant& item : list)
+          if (Result r = write(item, depth + 1); r != Result::Ok) return r;
+        line(depth, "</array>");
+        return Result::Ok;
+      }
+      case Kind::String:
+        indent(depth);
+        out_ += "<string>";
+        if (!text(v.toString())) return Result::Unsupported;
+        out_ += "</string>\n";
+        return Result::Ok;
+      case Kind::Integer:
+        indent(depth);
+        out_ += "<integer>";
+        out_ += QByteArray::number(v.toLongLong());
+        out_ += "</integer>\n";
+        return Result::Ok;
+      case Kind::Real: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return Result::Invalid;
+        indent(depth);
+        out_ += "<real>";
+        // Shortest text that reads back as the same double, C locale.
+        out_ += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        out_ += "</real>\n";
+        return Result::Ok;
+      }
+      case Kind::Boolean:
+        line(depth, v.toBool() ? "<true/>" : "<false/>");
+        return Result::Ok;
+      case Kind::Data:
+        indent(depth);
+        out_ += "<data>";
+        out_ += v.toByteArray().toBase64();
+        out_ += "</data>\n";
+        return Result::Ok;
+      case Kind::Date:
+        return Result::Unsupported;
+      case Kind::Invalid:
+        break;
+    }
+    return Result::Invalid;
+  }
+
+  QByteArray out_;
+
+ private:
+  void indent(int depth) { out_.append(depth, '\t'); }
+  void line(int depth, const char* s) {
+    indent(depth);
+    out_ += s;
+    out_ += '\n';
+  }
+  // Escaped UTF-8; false for characters XML 1.0 cannot hold.
+  bool text(const QString& s) {
+    // Most texts are plain ASCII without anything to escape: copied in one go.
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    bool plain = true;
+    for (qsizetype i = 0; i < n && plain; ++i) {
+      const char16_t c = p[i].unicode();
+      plain = c < 0x80 && c >= 0x20 && c != '&' && c != '<' && c != '>';
+    }
+    if (plain) {
+      const qsizetype at = out_.size();
+      out_.resize(at + n);
+      char* d = out_.data() + at;
+      for (qsizetype i = 0; i < n; ++i) d[i] = char(p[i].unicode());
+      return true;
+    }
+    for (char c : s.toUtf8())
+      if (!ascii(c)) return false;
+    return true;
+  }
+  bool ascii(char c) {
+    switch (c) {
+      case '&': out_ += "&amp;"; return true;
+      case '<': out_ += "&lt;"; return true;
+      case '>': out_ += "&gt;"; return true;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+        out_ += c;
+        return true;
+    }
+  }
+};
+
+}  // namespace
+
+std::optional<QByteArray> toXml(const QVariant& value) {
+  // The last document's size is a good guess for the next (the same file is
+  // written again and again).
+  static qsizetype lastSize = 1 << 16;
+  XmlWriter w;
+  w.out_.reserve(lastSize + lastSize / 8);
+  w.out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+            "<plist version=\"1.0\">\n";
+  switch (w.write(value, 0)) {
+    case XmlWriter::Result::Ok:
+      w.out_ += "</plist>\n";
+      lastSize = w.out_.size();
+      return w.out_;
+    case XmlWriter::Result::Unsupported:
+      return toXmlWithLibplist(value);
+    case XmlWriter::Result::Invalid:
+      break;
+  }
+  return std::nullopt;
 }
 
 std::optional<QByteArray> toBinary(const QVariant& value) {

@@ -24,6 +24,9 @@ std::optional<QVariantMap> dictFromData(const QByteArray& data);
 // Writing. Fails (returns empty / false) when the value holds something a
 // property list cannot carry, a non-finite number among them.
 std::optional<QByteArray> toXml(const QVariant& value);
+// The same through the library's own writer (slower: it builds a node tree
+// first); the reference the faster writer is checked against.
+std::optional<QByteArray> toXmlWithLibplist(const QVariant& value);
 std::optional<QByteArray> toBinary(const QVariant& value);
 bool writeXmlFile(const QString& path, const QVariant& value);
 

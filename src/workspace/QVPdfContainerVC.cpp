@@ -15,6 +15,7 @@
 #include "document/QVCameraLayer.h"
 #include "document/QVMarkerLayer.h"
 #include "document/QVObjectsContext.h"
+#include "document/QVPlistPdfLayers.h"
 #include "document/QVShapeLayer.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "document/QVTextLayer.h"
@@ -77,15 +78,6 @@ QVPdfContainerVC* QVPdfContainerVC::newInstance() {
   QVPdfContainerState::setInstance(vc->state_);
   current() = vc;
   return vc;
-}
-
-void QVPdfContainerVC::registerWithShell() {
-  if (QVHelper::onNavigateToPdfContainerVC) return;  // the shell has its own
-  QVHelper::onNavigateToPdfContainerVC = [](bool isNewInstance) {
-    QVPdfContainerVC* vc = isNewInstance ? newInstance() : instance();
-    auto* stack = new ui::NavigationStack(vc);
-    ui::Window::instance()->setRootScreen(stack);
-  };
 }
 
 Layer* QVPdfContainerVC::canvas() const {
@@ -272,7 +264,10 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
       hooks().downloadCurrentDrawingPlist();
     }
   } else if (isInitPageData) {
-    if (hooks().initObjectsWithLocalOrServerPdfPlist) hooks().initObjectsWithLocalOrServerPdfPlist();
+    if (hooks().initObjectsWithLocalOrServerPdfPlist)
+      hooks().initObjectsWithLocalOrServerPdfPlist();
+    else
+      QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
   }
   if (QVSettings* s = h->settings()) s->writePlist();
   st->setIsPdfDataUpdated(false);
@@ -303,7 +298,8 @@ void QVPdfContainerVC::timerSaveDataTriggered() {
 
 bool QVPdfContainerVC::saveDataIfUpdated() {
   if (!state_->isPdfDataUpdated()) return true;
-  const bool written = hooks().writeCurrentPdfObjectsInfoToPlist && hooks().writeCurrentPdfObjectsInfoToPlist();
+  const bool written = hooks().writeCurrentPdfObjectsInfoToPlist ? hooks().writeCurrentPdfObjectsInfoToPlist()
+                                                                 : QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
   // A failed write leaves the page changed; the next tick tries again.
   if (!written) return false;
   state_->setIsPdfDataUpdated(false);
@@ -461,10 +457,12 @@ void QVPdfContainerVC::scaleDownAllSymbols() {
 }
 
 void QVPdfContainerVC::downloadCurrentDrawingPlistFailed() {
-  if (hooks().loadDataFromWhere) {
-    hooks().loadDataFromWhere(1);
-  } else if (hooks().initObjectsWithLocalOrServerPdfPlist) {
-    hooks().initObjectsWithLocalOrServerPdfPlist();
-  }
+  // The local copy when there is one, else the server copy from before.
+  const int from = files::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()) ? LOAD_DATA_FROM_DEVICE
+                                                                                   : LOAD_DATA_FROM_SERVER;
+  if (hooks().loadDataFromWhere)
+    hooks().loadDataFromWhere(from);
+  else
+    QVPlistPdfLayers::loadDataFromWhere(from);
   state_->setIsPdfDataUpdated(false);
 }

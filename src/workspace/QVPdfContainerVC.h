@@ -4,9 +4,9 @@
 // a login replaces (newInstance); its scales, counters, selection and flags
 // live in the QVPdfContainerState it installs.
 //
-// Pieces made elsewhere (the objects' store, the server exchange, alerts,
-// the canvas's selection) are reached through hooks, so the screen works
-// with whatever of them is there.
+// Pieces made elsewhere (the server exchange, alerts, the canvas's
+// selection, the bars) are reached through hooks; the objects' store is
+// QVPlistPdfLayers unless a hook stands in for it.
 
 #include <QLineEdit>
 #include <QPointer>
@@ -57,8 +57,6 @@ class QVPdfContainerVC : public ui::Screen {
   // A fresh screen with a fresh state. The one it replaces saves once when
   // changed and stops its timer, and is released.
   static QVPdfContainerVC* newInstance();
-  // Lets the application context's navigation reach this screen.
-  static void registerWithShell();
 
   ~QVPdfContainerVC() override;
 

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "document/QVPlistPdfLayers.h"
 #include "document/QVSubSymbolsLayer.h"
 
 #include "context/QVFolderInfo.h"
@@ -233,8 +234,10 @@ TEST_F(DrawingScreen, ReplacedScreenSavesOnceAndFallsSilent) {
 TEST_F(DrawingScreen, FailedDownloadLoadsTheLocalCopy) {
   vc->openFile(drawing, 1, true, true);
   log.clear();
+  // No local copy yet: the server copy from before.
+  ASSERT_FALSE(QFile::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()));
   vc->downloadCurrentDrawingPlistFailed();
-  EXPECT_EQ(log, QStringList{"load 1"});
+  EXPECT_EQ(log, QStringList{"load 2"});
   EXPECT_FALSE(st()->isPdfDataUpdated());
 }
 

@@ -1,0 +1,66 @@
+#include <QDateTime>
+#include <QPointF>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "platform/Files.h"
+#include "platform/Plist.h"
+#include "support/TempDir.h"
+
+namespace {
+
+QVariantMap tree() {
+  QVariantList shapes;
+  for (int i = 0; i < 3; ++i)
+    shapes.append(QVariantMap{{"type", qint64(i)}, {"points", QByteArray("\x00\x00\x80\x3f\xff", 5 - i)}});
+  return QVariantMap{
+      {"3.1", QVariantMap{{"Pages", QVariantMap{{"1", QVariantMap{{"Shapes", shapes}}}}}}},
+      {"Escapes", QString("a < b & c > d \"q\" 'a' \t tab\nline")},
+      {"Unicode", QString::fromUtf8("Ritning ä/ö – 图")},
+      {"<key & more>", true},
+      {"No", false},
+      {"Empty dict", QVariantMap{}},
+      {"Empty array", QVariantList{}},
+      {"Empty string", QString("")},
+      {"Ints", QVariantList{qint64(0), qint64(-42), std::numeric_limits<qint64>::max(),
+                            std::numeric_limits<qint64>::min() + 1}},
+      {"Reals", QVariantList{0.1, -2.5, 1e300, 5e-324, 2.0, double(float(0.3f))}},
+      {"Bytes", QByteArray()},
+  };
+}
+
+}  // namespace
+
+TEST(PlistXml, WriterAgreesWithTheLibraryAndPlistutil) {
+  const QVariantMap t = tree();
+  auto ours = plist::toXml(t);
+  auto theirs = plist::toXmlWithLibplist(t);
+  ASSERT_TRUE(ours && theirs);
+  EXPECT_EQ(plist::dictFromData(*ours), t);
+  EXPECT_EQ(plist::dictFromData(*ours), plist::dictFromData(*theirs));
+
+  testsupport::TempDir dir;
+  const QString xml = dir.file("a.plist"), bin = dir.file("a.bin");
+  ASSERT_TRUE(plist::writeXmlFile(xml, t));
+  QProcess p;
+  p.start("plistutil", {"-i", xml, "-o", bin, "-f", "bin"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(plist::readDictFile(bin), t);
+}
+
+TEST(PlistXml, WhatTheWriterLeavesToTheLibrary) {
+  // Dates and texts with control characters go through the library.
+  const QVariantMap dated{{"When", QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)}};
+  auto xml = plist::toXml(dated);
+  ASSERT_TRUE(xml);
+  EXPECT_EQ(plist::dictFromData(*xml), dated);
+  EXPECT_EQ(plist::toXml(QVariantMap{{"c", QString("bell\x07")}}),
+            plist::toXmlWithLibplist(QVariantMap{{"c", QString("bell\x07")}}));
+  // Values no property list holds are refused by both.
+  for (const QVariant& bad : {QVariant(std::numeric_limits<double>::infinity()), QVariant(QPointF(1, 2))}) {
+    EXPECT_FALSE(plist::toXml(QVariantMap{{"x", bad}}));
+    EXPECT_FALSE(plist::toXmlWithLibplist(QVariantMap{{"x", bad}}));
+  }
+}
