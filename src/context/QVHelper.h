@@ -126,8 +126,6 @@ class QVHelper {
   // The open drawing's photo list (its name + "_AllPhotos.plist").
   QString getCurrentDrawingPhotosPlistPathFile() const;
   void readCurrentDrawingPhotosPlist();
-  // The next free name for a drawing fetched by a scanned code.
-  QString getBarcodePdfName() const;
 
   // ---- shared objects ----
   QVSettings* settings() const { return settings_.get(); }

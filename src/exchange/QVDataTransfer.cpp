@@ -15,8 +15,6 @@
 #include "context/QVSymbolInfo.h"
 #include "context/QVFolderInfo.h"
 #include "document/QVPdfDataFile.h"
-#include "context/QVScreenFactory.h"
-#include "exchange/QVMailAttachmentInfo.h"
 #include "exchange/QVPhotoInfo.h"
 #include "exchange/QVPlistPdfInfo.h"
 #include "platform/Files.h"
@@ -273,62 +271,6 @@ void QVDataTransfer::downloadPhoto() {
   r->start();
 }
 
-void QVDataTransfer::uploadCurrentDrawingPlist() {
-  startRun();
-  releaseInitDownloadedData();
-  if (onPrepareCurrentDrawingPlistUpload) onPrepareCurrentDrawingPlistUpload();
-  showProgressWithTitle("00110");
-  auto* creds = QVHelper::instance()->loginCredentialsInfo();
-  http::Request* r = newFormRequest(QVHelper::getUrlStringUploadFileForPelkoServer(),
-                                    DT_TAG_UPLOAD_CURRENT_DRAWING_PLIST);
-  r->addField("userid", creds ? creds->userId() : QString());
-  r->addField("companyid", creds ? creds->companyId() : QString());
-  r->addField("path", currentDrawingPartialPath());
-  r->setFile(inPdfDataPlists(pdfdata::serverFileName(currentDrawingName())));
-  r->start();
-}
-
-void QVDataTransfer::uploadAttachments(const std::vector<std::shared_ptr<QVMailAttachmentInfo>>& list) {
-  startRun();
-  nAttachmentsUploaded_ = 0;
-  nTotalAttachmentsToUpload_ = qint64(list.size());
-  if (list.empty()) {
-    uploadCurrentDrawingPlist();
-    return;
-  }
-  showProgressWithTitle("00110");
-  setProgress(1.0 / (4.0 * double(list.size())));
-  for (const auto& a : list)
-    if (a) uploadAttachmentsWithProgressBar(a->originalPathFile, a->uploadPath);
-}
-
-void QVDataTransfer::uploadAttachmentsWithProgressBar(const QString& pathFile, const QString& uploadPath) {
-  auto* creds = QVHelper::instance()->loginCredentialsInfo();
-  http::Request* r =
-      newFormRequest(QVHelper::getUrlStringUploadFileForPelkoServer(), DT_TAG_UPLOAD_ATTACHMENTS);
-  r->addField("userid", creds ? creds->userId() : QString());
-  r->addField("companyid", creds ? creds->companyId() : QString());
-  r->addField("path", uploadPath);
-  r->setFile(pathFile);
-  r->start();
-}
-
-void QVDataTransfer::downloadBarcodePdf() {
-  startRun();
-  releaseInitDownloadedData();
-  showProgressWithTitle("00105");
-  newFormRequest(barcodeUrl_, DT_TAG_DOWNLOAD_BARCODE_PDF)->start();
-}
-
-void QVDataTransfer::resetRunFlags() {
-  // A failed upload run leaves nothing half-set for the next save.
-  isUploadPlistWhileOpenFile_ = false;
-  currentTask_ = UPLOAD_TASK_NORMAL;
-  exportPhotosOption_ = 0;
-  isShowMessageNoPhotosToUpload_ = false;
-  isExportOptionOrder1ForTarnoProject_ = false;
-}
-
 // ------------------------------------------------------------ handlers
 
 void QVDataTransfer::formRequestFinished(http::Request* r) {
@@ -396,52 +338,6 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
       closeProgressView();
       return;
     }
-    case DT_TAG_UPLOAD_CURRENT_DRAWING_PLIST:
-      if (!r->isSuccessStatus()) {
-        formRequestFailed(r);
-        return;
-      }
-      if (onCurrentDrawingPlistUploaded) onCurrentDrawingPlistUploaded();
-      isErrorDisplayed_ = true;
-      closeProgressView();
-      if (isUploadPlistWhileOpenFile_) {
-        isUploadPlistWhileOpenFile_ = false;
-        if (onOpenSelectedPdf) onOpenSelectedPdf();
-      } else if (onDoUploadFinalTasks) {
-        onDoUploadFinalTasks();
-      }
-      return;
-    case DT_TAG_UPLOAD_ATTACHMENTS:
-      if (!isSuccess_) return;  // the run has ended
-      if (!r->isSuccessStatus()) {
-        formRequestFailed(r);
-        return;
-      }
-      if (progressView_) progressView_->updateTitle(text("00111"));
-      progressTitle_ = text("00111");
-      if (++nAttachmentsUploaded_ == nTotalAttachmentsToUpload_) uploadCurrentDrawingPlist();
-      return;
-    case DT_TAG_DOWNLOAD_BARCODE_PDF: {
-      const QString folder = h->pathTemporaryFiles();
-      const QString name = h->getBarcodePdfName();
-      if (!r->isSuccessStatus() || folder.isEmpty() || !files::isSafeName(name)) {
-        formRequestFailed(r);
-        return;
-      }
-      files::makePath(folder);
-      const QString path = folder + "/" + name;
-      files::writeAtomic(path, r->responseData());
-      isErrorDisplayed_ = true;
-      closeProgressView();
-      if (auto* f = h->currentfolderInfo()) {
-        f->setPath(folder);
-        f->setSelectedPdfOnList(QFileInfo(name).completeBaseName());
-      }
-      auto& hooks = QVScreenFactory::hooks();
-      if (hooks.dropFileBrowserPopover) hooks.dropFileBrowserPopover();
-      if (hooks.openFile) hooks.openFile(path, 1, false, false);
-      return;
-    }
     default:
       isErrorDisplayed_ = true;
       closeProgressView();
@@ -452,8 +348,6 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
 void QVDataTransfer::formRequestFailed(http::Request* r) {
   if (r && r->tag() == DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST && onCurrentDrawingPlistDownloadFailed)
     onCurrentDrawingPlistDownloadFailed();
-  if (r && (r->tag() == DT_TAG_UPLOAD_CURRENT_DRAWING_PLIST || r->tag() == DT_TAG_UPLOAD_ATTACHMENTS))
-    resetRunFlags();
   if (!isErrorDisplayed_) {
     showInternetConnectionErrorMessage();
     isErrorDisplayed_ = true;

@@ -10,8 +10,6 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
-#include <memory>
-#include <vector>
 
 #include "context/QVProgressView.h"
 #include "platform/Http.h"
@@ -49,8 +47,6 @@ struct QVRegisterDetails {
   QString password{""};
 };
 
-class QVMailAttachmentInfo;
-
 class QVDataTransfer : public QObject, public ui::AlertDelegate {
   Q_OBJECT
  public:
@@ -68,14 +64,6 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   static inline std::function<void()> onCurrentDrawingPlistDownloaded;
   static inline std::function<void()> onCurrentDrawingPlistDownloadFailed;
   static inline std::function<void(const QString& photoFileName)> onPhotoDownloaded;
-  // The drawing-data upload: before it, the open page is written into the
-  // local copy, which then replaces the server copy, and the changed photos
-  // are noted; after it, the drawing counts as uploaded. Then either the file
-  // browser opens the drawing that waited, or the final upload tasks run.
-  static inline std::function<void()> onPrepareCurrentDrawingPlistUpload;
-  static inline std::function<void()> onCurrentDrawingPlistUploaded;
-  static inline std::function<void()> onOpenSelectedPdf;
-  static inline std::function<void()> onDoUploadFinalTasks;
 
   // ---- starters ----
   void downloadLoginInfo();
@@ -90,14 +78,6 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   void downloadCurrentDrawingPhotosPlist();
   // The photo named by photoFileName.
   void downloadPhoto();
-  void uploadCurrentDrawingPlist();
-  // All at once; the drawing data follows when every one has arrived.
-  void uploadAttachments(const std::vector<std::shared_ptr<QVMailAttachmentInfo>>& attachments);
-  void uploadAttachmentsWithProgressBar(const QString& pathFile, const QString& uploadPath);
-  // The drawing a scanned code names (the barcode screen's address).
-  void downloadBarcodePdf();
-  QString barcodeUrl() const { return barcodeUrl_; }
-  void setBarcodeUrl(const QString& url) { barcodeUrl_ = url; }
 
   void validateLoginInfo(const QVariantMap& reply);
 
@@ -180,12 +160,10 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   void setProgress(double value);
   void overlayMessage(const QString& text);
   void refusedLogin();
-  void resetRunFlags();
 
   QPointer<QVProgressView> progressView_;
   http::Queue* networkQueue_ = nullptr;
   QString photoFileName_{""};
-  QString barcodeUrl_{""};
   qint64 totalBytesExpected_ = 0;
   qint64 totalBytesReceived_ = 0;
   qint64 nTotalAttachmentsToUpload_ = 0;

@@ -2,7 +2,6 @@
 // They live with the exchange layer, which is their only user.
 #include <QFileInfo>
 #include <QUrl>
-#include <algorithm>
 
 #include "context/QVHelper.h"
 #include "context/QVLoginCredentialsInfo.h"
@@ -115,28 +114,4 @@ void QVHelper::readCurrentDrawingPhotosPlist() {
     auto info = QVPhotoInfo::initWithDictionary(v.toMap());
     plistPhotosInfoDictionary_[info->fileName()] = info;
   }
-}
-
-QString QVHelper::getBarcodePdfName() const {
-  // Only the last component of the code names the file.
-  QString prefix = barcodePdfNamePrefix_.section('/', -1);
-  if (prefix.isEmpty()) prefix = QStringLiteral("barcode");
-  qint64 max = 0;
-  bool plain = false;
-  for (const QString& entry : files::list(pathTemporaryFiles_)) {
-    const QFileInfo fi(entry);
-    if (fi.suffix().compare("pdf", Qt::CaseInsensitive) != 0) continue;
-    const QString base = fi.completeBaseName();
-    if (!base.startsWith(prefix)) continue;
-    if (base == prefix) {
-      plain = true;
-      continue;
-    }
-    bool ok = false;
-    const qint64 n = base.mid(prefix.size() + 1).toLongLong(&ok);
-    max = std::max(max, ok ? n : 0);
-  }
-  if (max > 0) return prefix + "-" + QString::number(max + 1) + ".pdf";
-  if (plain) return prefix + "-1.pdf";
-  return prefix + ".pdf";
 }
