@@ -28,6 +28,7 @@ class QVFolderInfo;
 // Records of the exchange layer, held here for everyone.
 class QVPlistPdfInfo;
 class QVPhotoInfo;
+class QVMailAttachmentInfo;
 class QWidget;
 class QLineEdit;
 class QToolButton;
@@ -126,6 +127,23 @@ class QVHelper {
   // The open drawing's photo list (its name + "_AllPhotos.plist").
   QString getCurrentDrawingPhotosPlistPathFile() const;
   void readCurrentDrawingPhotosPlist();
+
+  // ---- drawing photos and pending photo uploads (src/exchange) ----
+  QString getAllPdfsNonUploadedPhotosInfoPlistWithFullPath() const;
+  // Photos of the open page for the export's photo choice.
+  std::vector<QVMailAttachmentInfo> getPhotosDataAsPerOption() const;
+  QStringList getNonUploadedPhotosArray() const;
+  void saveNotUploadedPhotosInfoToPlist(const QStringList& names);
+  void resetAllPhotosUpdatedStatus(bool alsoList);
+  qint64 getNonUploadedPhotosCountInAllPdfs() const;
+  // Offers the pending upload (the answer goes to target, or starts the
+  // upload on Yes when none is given); returns the count.
+  qint64 uploadedNonUploadedPhotos(bool tellIfNone, ui::AlertDelegate* target = nullptr);
+  // The pending photos whose files are there, as attachments.
+  std::vector<QVMailAttachmentInfo> getNonUploadedPhotosAttachmentsInAllPdfs() const;
+  void uploadNonUploadedPhotosInAllPdfs();
+  void doUploadFinalTasks();
+  QString getBarcodePdfName() const;
 
   // ---- shared objects ----
   QVSettings* settings() const { return settings_.get(); }

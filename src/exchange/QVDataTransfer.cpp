@@ -263,6 +263,8 @@ void QVDataTransfer::downloadCurrentDrawingPhotosPlist() {
 }
 
 void QVDataTransfer::downloadPhoto() {
+  // A name that would leave the Photos folder is never asked for.
+  if (QVHelper::instance()->getPhotosPathFile(photoFileName_).isEmpty()) return;
   startRun();
   releaseInitDownloadedData();
   showProgressWithTitle("00105");
@@ -275,6 +277,7 @@ void QVDataTransfer::downloadPhoto() {
 
 void QVDataTransfer::formRequestFinished(http::Request* r) {
   QVHelper* h = QVHelper::instance();
+  if (drawingDataRequestFinished(r)) return;
   switch (r->tag()) {
     case DT_TAG_LOGIN_PLIST: {
       files::writeAtomic(h->pathFileLoginPlist(), r->responseData());
@@ -329,11 +332,17 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
       return;
     }
     case DT_TAG_DOWNLOAD_PHOTO: {
-      // A name with a folder part stays unwritten.
+      // A name with a folder part stays unwritten; only a photo replaces the
+      // local one (an error page or a cut-short body is reported instead).
       const QString path = h->getPhotosPathFile(photoFileName_);
       const bool stored = r->isSuccessStatus() && !path.isEmpty() &&
+                          r->responseData().startsWith("\xFF\xD8\xFF") &&
                           files::writeAtomic(path, r->responseData());
-      if (stored && onPhotoDownloaded) onPhotoDownloaded(photoFileName_);
+      if (!stored) {
+        formRequestFailed(r);
+        return;
+      }
+      if (onPhotoDownloaded) onPhotoDownloaded(photoFileName_);
       isErrorDisplayed_ = true;
       closeProgressView();
       return;
@@ -346,6 +355,7 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
 }
 
 void QVDataTransfer::formRequestFailed(http::Request* r) {
+  drawingDataRequestFailed(r);
   if (r && r->tag() == DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST && onCurrentDrawingPlistDownloadFailed)
     onCurrentDrawingPlistDownloadFailed();
   if (!isErrorDisplayed_) {

@@ -10,11 +10,13 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <vector>
 
 #include "context/QVProgressView.h"
 #include "platform/Http.h"
 #include "platform/ui/Alert.h"
 
+class QVMailAttachmentInfo;
 
 enum QVRequestTag : int {
   DT_TAG_LOGIN_PLIST = 1,
@@ -80,6 +82,23 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   void downloadPhoto();
 
   void validateLoginInfo(const QVariantMap& reply);
+
+  // ---- drawing data upload, attachments, barcode drawing
+  //      (QVDataTransferDrawingData.cpp) ----
+  void uploadCurrentDrawingPlist();
+  void uploadAttachments(const std::vector<QVMailAttachmentInfo>& attachments);
+  void uploadAttachmentsWithProgressBar(const QString& pathFile, const QString& uploadPath);
+  void downloadBarcodePdf();
+  // Replies and failures of those requests; false for any other tag.
+  bool drawingDataRequestFinished(http::Request* request);
+  bool drawingDataRequestFailed(http::Request* request);
+  // What the higher layers fill: the file browser's openSelectedPdf, the
+  // drawing screen's CAD-server page, the export's no-photos message and the
+  // barcode screen's address.
+  static inline std::function<void()> onOpenSelectedPdf;
+  static inline std::function<void()> onShowTarnoProjectUrlOnWebView;
+  static inline std::function<void(bool isNewPhotos)> onShowPhotosDoesNotExistMessage;
+  static inline std::function<QString()> onBarcodeUrl;
 
   // ---- overlay and alerts ----
   QVProgressView* progressView();

@@ -97,7 +97,7 @@ TEST_F(DrawingDataTransferTest, AFailedDownloadLoadsNothingAndStops) {
 
 TEST_F(DrawingDataTransferTest, PhotoNamesWithBlanksAndSwedishLettersArrive) {
   const QString name = QString::fromUtf8("Bild \xC3\x85 1.jpg");
-  serverFile("uploads/" + partial + "/" + name, "jpeg with ring");
+  serverFile("uploads/" + partial + "/" + name, "\xFF\xD8\xFF jpeg with ring");
   QStringList arrived;
   QVDataTransfer::onPhotoDownloaded = [&](const QString& n) { arrived << n; };
   for (const QString& n : {name, QString("../escape.jpg")}) {
@@ -107,7 +107,7 @@ TEST_F(DrawingDataTransferTest, PhotoNamesWithBlanksAndSwedishLettersArrive) {
   }
   QVDataTransfer::onPhotoDownloaded = nullptr;
   EXPECT_EQ(arrived, QStringList{name});
-  EXPECT_EQ(files::readAll(QVHelper::instance()->getPhotosPathFile(name)).value_or(""), "jpeg with ring");
+  EXPECT_EQ(files::readAll(QVHelper::instance()->getPhotosPathFile(name)).value_or(""), "\xFF\xD8\xFF jpeg with ring");
   EXPECT_FALSE(files::exists(QVHelper::instance()->pathCurrentUser() + "/escape.jpg"));
 }
 

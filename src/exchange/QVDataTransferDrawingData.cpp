@@ -1,0 +1,226 @@
+// The open drawing's exchange with the company server: the upload of its
+// data, the attachment run of an export,
+// the final tasks after every upload of drawing data, and the drawing named
+// by a scanned barcode.
+#include <QFileInfo>
+#include <QUrl>
+
+#include "context/QVFolderInfo.h"
+#include "context/QVHelper.h"
+#include "context/QVLocalizationSystem.h"
+#include "context/QVLoginCredentialsInfo.h"
+#include "context/QVPdfContainerState.h"
+#include "context/QVScreenFactory.h"
+#include "document/QVPlistPdfLayers.h"
+#include "exchange/QVDataTransfer.h"
+#include "exchange/QVExportOptions.h"
+#include "exchange/QVMailAttachmentInfo.h"
+#include "platform/Files.h"
+#include "platform/Plist.h"
+
+namespace {
+
+QVFolderInfo* folder() { return QVHelper::instance()->currentfolderInfo(); }
+
+QString openBaseName() { return folder() ? folder()->currentPdfNameWithOutPathAndExtension() : QString(); }
+QString openPartialPath() { return folder() ? folder()->getCurrentPdfPartialPath() : QString(); }
+
+QString pdfDataPath(const QString& name) {
+  const QString dir = QVHelper::instance()->pathPdfDataPlists();
+  if (dir.isEmpty() || !files::isSafeName(name)) return QString();
+  return dir + "/" + name;
+}
+QString serverCopyPath() {
+  const QString base = openBaseName();
+  return base.isEmpty() ? QString() : pdfDataPath(base + ".plist");
+}
+QString localCopyPath() {
+  const QString base = openBaseName();
+  return base.isEmpty() ? QString() : pdfDataPath(base + "_Local.plist");
+}
+
+QString userId() {
+  auto* c = QVHelper::instance()->loginCredentialsInfo();
+  return c ? c->userId() : QString();
+}
+QString companyId() {
+  auto* c = QVHelper::instance()->loginCredentialsInfo();
+  return c ? c->companyId() : QString();
+}
+
+bool startsWithPdf(const QByteArray& b) { return b.startsWith("%PDF-"); }
+
+}  // namespace
+
+// ------------------------------------------------------------ starters
+
+void QVDataTransfer::uploadCurrentDrawingPlist() {
+  startRun();
+  releaseInitDownloadedData();
+  QVHelper* h = QVHelper::instance();
+  QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+  const QString server = serverCopyPath();
+  if (!server.isEmpty()) h->copyFileAtPathWithOverride(localCopyPath(), server);
+  h->saveNotUploadedPhotosInfoToPlist(h->getNonUploadedPhotosArray());
+  showProgressWithTitle("00110");
+  http::Request* r = newFormRequest(QVHelper::getUrlStringUploadFileForPelkoServer(),
+                                    DT_TAG_UPLOAD_CURRENT_DRAWING_PLIST);
+  r->addField("userid", userId());
+  r->addField("companyid", companyId());
+  r->addField("path", openPartialPath());
+  r->setFile(server);
+  r->start();
+}
+
+void QVDataTransfer::uploadAttachments(const std::vector<QVMailAttachmentInfo>& attachments) {
+  startRun();
+  nAttachmentsUploaded_ = 0;
+  nTotalAttachmentsToUpload_ = qint64(attachments.size());
+  if (attachments.empty()) {
+    uploadCurrentDrawingPlist();
+    return;
+  }
+  showProgressWithTitle("00110");
+  setProgress(1.0 / (4.0 * double(attachments.size())));
+  for (const auto& a : attachments) uploadAttachmentsWithProgressBar(a.originalPathFile, a.uploadPath);
+}
+
+void QVDataTransfer::uploadAttachmentsWithProgressBar(const QString& pathFile, const QString& uploadPath) {
+  http::Request* r =
+      newFormRequest(QVHelper::getUrlStringUploadFileForPelkoServer(), DT_TAG_UPLOAD_ATTACHMENTS);
+  r->addField("userid", userId());
+  r->addField("companyid", companyId());
+  r->addField("path", uploadPath);
+  r->setFile(pathFile);
+  r->start();
+}
+
+void QVDataTransfer::downloadBarcodePdf() {
+  startRun();
+  releaseInitDownloadedData();
+  showProgressWithTitle("00105");
+  const QString url = onBarcodeUrl ? onBarcodeUrl() : QString();
+  http::Request* r = newFormRequest(url, DT_TAG_DOWNLOAD_BARCODE_PDF);
+  r->start();
+}
+
+// ------------------------------------------------------------ replies
+
+bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
+  QVHelper* h = QVHelper::instance();
+  switch (r->tag()) {
+    case DT_TAG_UPLOAD_CURRENT_DRAWING_PLIST: {
+      if (!r->isSuccessStatus()) {
+        formRequestFailed(r);
+        return true;
+      }
+      QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(true);
+      isErrorDisplayed_ = true;
+      closeProgressView();
+      if (isUploadPlistWhileOpenFile_) {
+        isUploadPlistWhileOpenFile_ = false;
+        if (onOpenSelectedPdf) onOpenSelectedPdf();
+      } else {
+        h->doUploadFinalTasks();
+      }
+      return true;
+    }
+    case DT_TAG_UPLOAD_ATTACHMENTS: {
+      if (!isSuccess_) return true;
+      if (!r->isSuccessStatus()) {
+        formRequestFailed(r);
+        return true;
+      }
+      showProgressWithTitle("00111");
+      ++nAttachmentsUploaded_;
+      if (nAttachmentsUploaded_ == nTotalAttachmentsToUpload_) uploadCurrentDrawingPlist();
+      return true;
+    }
+    case DT_TAG_DOWNLOAD_BARCODE_PDF: {
+      const QByteArray& bytes = r->responseData();
+      const QString name = h->getBarcodePdfName();
+      const QString dir = h->pathTemporaryFiles();
+      if (!r->isSuccessStatus() || !startsWithPdf(bytes) || dir.isEmpty() || !files::isSafeName(name)) {
+        formRequestFailed(r);
+        return true;
+      }
+      files::makePath(dir);
+      const QString path = dir + "/" + name;
+      if (!files::writeAtomic(path, bytes)) {
+        formRequestFailed(r);
+        return true;
+      }
+      isErrorDisplayed_ = true;
+      closeProgressView();
+      if (folder()) {
+        folder()->setPath(dir);
+        folder()->setSelectedPdfOnList(QFileInfo(name).completeBaseName());
+      }
+      auto& hooks = QVScreenFactory::hooks();
+      if (hooks.dropFileBrowserPopover) hooks.dropFileBrowserPopover();
+      if (hooks.openFile) hooks.openFile(path, 1, false, false);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool QVDataTransfer::drawingDataRequestFailed(http::Request* r) {
+  if (!r) return false;
+  switch (r->tag()) {
+    case DT_TAG_UPLOAD_CURRENT_DRAWING_PLIST:
+    case DT_TAG_UPLOAD_ATTACHMENTS:
+      // The run is over: nothing of it may steer a later save.
+      isUploadPlistWhileOpenFile_ = false;
+      currentTask_ = UPLOAD_TASK_NORMAL;
+      exportPhotosOption_ = EXPORT_PHOTOS_NOT_ASKED;
+      isShowMessageNoPhotosToUpload_ = false;
+      isExportOptionOrder1ForTarnoProject_ = false;
+      isOpenTarnoProjectWebView_ = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ------------------------------------------------------------ application context
+
+void QVHelper::uploadNonUploadedPhotosInAllPdfs() {
+  const QString path = getAllPdfsNonUploadedPhotosInfoPlistWithFullPath();
+  if (path.isEmpty() || !files::exists(path)) return;
+  auto attachments = getNonUploadedPhotosAttachmentsInAllPdfs();
+  QVDataTransfer* dt = QVDataTransfer::instance();
+  dt->setIsShowMessageNoPhotosToUpload(false);
+  dt->setCurrentTask(UPLOAD_TASK_PENDING_PHOTOS);
+  dt->uploadAttachments(attachments);
+}
+
+void QVHelper::doUploadFinalTasks() {
+  QVDataTransfer* dt = QVDataTransfer::instance();
+  bool uploadAgain = false;
+  if (dt->currentTask() == UPLOAD_TASK_PENDING_PHOTOS) {
+    resetAllPhotosUpdatedStatus(false);
+    deleteFileOrPath(getAllPdfsNonUploadedPhotosInfoPlistWithFullPath());
+    dt->setCurrentTask(UPLOAD_TASK_NORMAL);
+    uploadAgain = true;
+  } else if (dt->exportPhotosOption() == EXPORT_PHOTOS_NEW || dt->exportPhotosOption() == EXPORT_PHOTOS_ALL) {
+    resetAllPhotosUpdatedStatus(true);
+    uploadAgain = true;
+  }
+  if (dt->isShowMessageNoPhotosToUpload()) {
+    if (QVDataTransfer::onShowPhotosDoesNotExistMessage)
+      QVDataTransfer::onShowPhotosDoesNotExistMessage(dt->exportPhotosOption() == EXPORT_PHOTOS_NEW);
+    dt->setIsShowMessageNoPhotosToUpload(false);
+    if (dt->exportOptionOrder2() != EXPORT_CONTENT_PDF_AND_DATA) dt->setIsExportOptionOrder1ForTarnoProject(false);
+  }
+  if (dt->isExportOptionOrder1ForTarnoProject() && dt->isOpenTarnoProjectWebView()) {
+    if (QVDataTransfer::onShowTarnoProjectUrlOnWebView) QVDataTransfer::onShowTarnoProjectUrlOnWebView();
+    dt->setIsExportOptionOrder1ForTarnoProject(false);
+  }
+  dt->setExportPhotosOption(EXPORT_PHOTOS_NOT_ASKED);
+  dt->setIsOpenTarnoProjectWebView(true);
+  // The upload of the first two steps runs after the flags are reset, so
+  // its own final tasks only repeat the reset.
+  if (uploadAgain) dt->uploadCurrentDrawingPlist();
+}

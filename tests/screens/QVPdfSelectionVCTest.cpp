@@ -1,0 +1,311 @@
+// The drawing file browser offscreen: rows, bar items, back button, content
+// size, selecting and opening, its questions, and the upload before opening
+// against the local company server.
+#include <QDir>
+#include <QListWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "context/QVFolderInfo.h"
+#include "context/QVLocalizationSystem.h"
+#include "context/QVPdfContainerState.h"
+#include "exchange/QVDataTransfer.h"
+#include "platform/Files.h"
+#include "platform/ui/NavigationStack.h"
+#include "screens/QVPdfSelectionImages.h"
+#include "screens/QVPdfSelectionVC.h"
+#include "support/LocalServer.h"
+#include "support/QtPrint.h"
+#include "support/Wait.h"
+#include "ShellFixture.h"
+
+namespace {
+
+using shelltest::ShellFixture;
+
+class QVPdfSelectionVCTest : public ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    logIn();
+    QVDataTransfer::resetForTests();
+    QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
+    QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(true);
+    auto& l = QVPdfSelectionVC::links();
+    l = QVPdfSelectionVC::Links();
+    l.btnOpenFileClose_Click = [this] { ++closes; };
+    l.closeAllPopoverControllers = [this] { ++closeAll; };
+    l.drawingViewHeight = [] { return 960.0; };
+    QVPdfSelectionVC::install();
+    pdfs = h()->pathPdfs();
+    files::makePath(pdfs + "/Office/Level 2");
+    files::writeAtomic(pdfs + "/Office/Plan.pdf", "%PDF-1.4");
+    files::writeAtomic(pdfs + "/Office/Roof.pdf", "%PDF-1.4");
+    files::writeAtomic(pdfs + "/Office/notes.txt", "x");
+    files::makePath(pdfs + "/Office/Plan");  // a folder named like the drawing
+  }
+  void TearDown() override {
+    delete stack;
+    QVPdfSelectionVC::links() = QVPdfSelectionVC::Links();
+    QVDataTransfer::onReloadPdfs = nullptr;
+    QVDataTransfer::onOpenSelectedPdf = nullptr;
+    QVDataTransfer::resetForTests();
+    ShellFixture::TearDown();
+  }
+  QVHelper* h() { return QVHelper::instance(); }
+  QVFolderInfo* f() { return h()->currentfolderInfo(); }
+
+  QVPdfSelectionVC* open(const QString& folder) {
+    f()->setPath(folder);
+    browser = QVPdfSelectionVC::newInstance();
+    stack = new ui::NavigationStack(browser);
+    stack->resize(500, 600);
+    stack->loadViewIfNeeded();
+    browser->loadViewIfNeeded();
+    stack->dispatchWillAppear(false);
+    stack->dispatchDidAppear(false);
+    return browser;
+  }
+  QStringList rows() {
+    QStringList out;
+    for (int i = 0; i < browser->tvwPdfs()->count(); ++i) out << browser->tvwPdfs()->item(i)->text();
+    return out;
+  }
+  int rowOf(const QString& name, int type) {
+    for (size_t i = 0; i < f()->contents().size(); ++i)
+      if (f()->contents()[i]->name() == name && f()->contents()[i]->type() == type) return int(i);
+    return -1;
+  }
+
+  QString pdfs;
+  QVPdfSelectionVC* browser = nullptr;
+  ui::NavigationStack* stack = nullptr;
+  int closes = 0;
+  int closeAll = 0;
+};
+
+TEST_F(QVPdfSelectionVCTest, RowsBarItemsAndTitle) {
+  open(pdfs + "/Office");
+  QStringList sorted = rows();
+  sorted.sort();
+  EXPECT_EQ(sorted, (QStringList{"Level 2", "Plan", "Plan", "Roof"}));
+  // Folders carry the disclosure button, drawings none.
+  int disclosures = 0;
+  for (int i = 0; i < browser->tvwPdfs()->count(); ++i) {
+    QWidget* cell = browser->tvwPdfs()->itemWidget(browser->tvwPdfs()->item(i));
+    const bool folderRow = f()->contents()[size_t(i)]->type() == CONTENT_TYPE_FOLDER;
+    EXPECT_EQ(cell != nullptr, folderRow) << i;
+    EXPECT_EQ(browser->tvwPdfs()->item(i)->data(Qt::UserRole).toString(), QString("CellIdentifier%1").arg(i));
+    disclosures += cell ? 1 : 0;
+  }
+  EXPECT_EQ(disclosures, 2);
+  ASSERT_EQ(browser->leftBarItems().size(), 3);
+  ASSERT_EQ(browser->rightBarItems().size(), 2);
+  EXPECT_EQ(browser->leftBarItems()[0]->text(), tr5("10013"));
+  EXPECT_EQ(browser->leftBarItems()[1]->text(), tr5("01200"));
+  EXPECT_EQ(browser->leftBarItems()[2]->text(), tr5("01201"));
+  // The rightmost is close.
+  EXPECT_EQ(browser->rightBarItems().back()->text(), tr5("10002"));
+  EXPECT_EQ(browser->rightBarItems().front()->text(), tr5("10014"));
+  EXPECT_EQ(browser->title(), tr5("00401"));
+
+  // Images drawn for every bar item, none for an unknown name.
+  for (const char* n : {"barButtonBack.png", "barButtonScan.png", "barButtonPhoto.png", "barButtonClose.png",
+                        "barButtonSync.png"})
+    EXPECT_EQ(pdfSelectionImages::barButtonImage(n).size(), QSize(24, 23)) << n;
+  EXPECT_TRUE(pdfSelectionImages::barButtonImage("nothing.png").isNull());
+  EXPECT_EQ(pdfSelectionImages::folderIcon().size(), QSize(30, 30));
+}
+
+TEST_F(QVPdfSelectionVCTest, BackButtonTableAndBackSelectsTheFolderLeft) {
+  struct Case {
+    QString path;
+    bool enabled;
+  };
+  const QString other = QFileInfo(h()->pathCurrentUser()).path() + "/u2/Pdfs";
+  files::makePath(other);
+  const std::vector<Case> cases = {
+      {pdfs, false},
+      {pdfs + "/", false},
+      {pdfs + "/Office/..", false},
+      {pdfs + "/Office", true},
+      {pdfs + "/Office/Level 2", true},
+      {other, false},
+      {h()->pathCurrentUser(), false},
+  };
+  open(pdfs);
+  for (const auto& c : cases) {
+    browser->loadFolderInfo(c.path);
+    EXPECT_EQ(browser->backButton()->isEnabled(), c.enabled) << c.path.toStdString();
+  }
+
+  browser->loadFolderInfo(pdfs + "/Office/Level 2");
+  browser->btnPdfSelectionBack_Click();
+  EXPECT_EQ(QDir::cleanPath(f()->path()), pdfs + "/Office");
+  ASSERT_GE(browser->selectedRow(), 0);
+  EXPECT_EQ(f()->contents()[size_t(browser->selectedRow())]->name(), "Level 2");
+  EXPECT_EQ(f()->selectedPdfOnList(), "");
+
+  // Back from the folder named like the drawing selects the folder row.
+  browser->loadFolderInfo(pdfs + "/Office/Plan");
+  browser->btnPdfSelectionBack_Click();
+  EXPECT_EQ(browser->selectedRow(), rowOf("Plan", CONTENT_TYPE_FOLDER));
+
+  // Never above the drawings folder.
+  browser->loadFolderInfo(pdfs);
+  browser->btnPdfSelectionBack_Click();
+  EXPECT_EQ(QDir::cleanPath(f()->path()), pdfs);
+  browser->loadFolderInfo(h()->pathCurrentUser());
+  browser->btnPdfSelectionBack_Click();
+  EXPECT_EQ(QDir::cleanPath(f()->path()), pdfs);
+}
+
+TEST_F(QVPdfSelectionVCTest, ContentSizeTable) {
+  files::makePath(pdfs + "/Many");
+  for (int i = 0; i < 25; ++i) files::writeAtomic(pdfs + QString("/Many/%1.pdf").arg(i), "%PDF");
+  files::makePath(pdfs + "/Three");
+  for (int i = 0; i < 3; ++i) files::writeAtomic(pdfs + QString("/Three/%1.pdf").arg(i), "%PDF");
+  files::makePath(pdfs + "/Empty");
+  files::makePath(pdfs + "/Nineteen");
+  for (int i = 0; i < 19; ++i) files::writeAtomic(pdfs + QString("/Nineteen/%1.pdf").arg(i), "%PDF");
+  struct Case {
+    QString folder;
+    double height;
+  };
+  open(pdfs);
+  for (const Case& c : {Case{"Many", 960.0}, Case{"Three", 132.3}, Case{"Empty", 44.1}, Case{"Nineteen", 19 * 44.1}}) {
+    browser->loadFolderInfo(pdfs + "/" + c.folder);
+    EXPECT_DOUBLE_EQ(browser->preferredContentSize().width(), 500.0) << c.folder.toStdString();
+    EXPECT_NEAR(browser->preferredContentSize().height(), c.height, 1e-9) << c.folder.toStdString();
+  }
+}
+
+TEST_F(QVPdfSelectionVCTest, SelectedDrawingIsMarkedByTypeAndOnlyClosesWhenTappedAgain) {
+  f()->updateCurrentPdfPathFile(pdfs + "/Office/Plan.pdf");
+  f()->setSelectedPdfOnList("Plan");
+  open(pdfs + "/Office");
+  const int pdfRow = rowOf("Plan", CONTENT_TYPE_PDF);
+  EXPECT_EQ(browser->selectedRow(), pdfRow);
+
+  browser->tableViewDidSelectRow(pdfRow);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(calls.openFile.isEmpty());
+
+  // Another drawing, the open one uploaded: opens at once and closes.
+  browser->tableViewDidSelectRow(rowOf("Roof", CONTENT_TYPE_PDF));
+  ASSERT_EQ(calls.openFile.size(), 1);
+  EXPECT_EQ(calls.openFile[0], pdfs + "/Office/Roof.pdf|1|1|1");
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(f()->selectedPdfOnList(), "Roof");
+
+  // The folder named "Plan" opens the folder, not the drawing.
+  browser->accessoryButtonTapped(rowOf("Plan", CONTENT_TYPE_FOLDER));
+  EXPECT_EQ(f()->path(), pdfs + "/Office/Plan");
+  EXPECT_EQ(f()->selectedPdfOnList(), "");
+  EXPECT_EQ(calls.openFile.size(), 1);
+}
+
+TEST_F(QVPdfSelectionVCTest, NotUploadedAsksFirstAndNoOpensAtOnce) {
+  f()->updateCurrentPdfPathFile(pdfs + "/Office/Plan.pdf");
+  f()->setSelectedPdfOnList("Plan");
+  QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(false);
+  open(pdfs + "/Office");
+  browser->tableViewDidSelectRow(rowOf("Roof", CONTENT_TYPE_PDF));
+  ASSERT_EQ(ui::Alert::openAlerts().size(), 1);
+  ui::Alert* a = ui::Alert::topAlert();
+  EXPECT_EQ(a->tag(), ALERT_TAG_UPLOAD_BEFORE_OPEN);
+  EXPECT_EQ(a->message(), tr5("01204"));
+  EXPECT_TRUE(calls.openFile.isEmpty());
+  a->clickButton(1);
+  ASSERT_EQ(calls.openFile.size(), 1);
+  EXPECT_EQ(calls.openFile[0], pdfs + "/Office/Roof.pdf|1|1|1");
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(QVPdfSelectionVCTest, CloudFolderWithoutLinkAsksAndSyncOffersTheSources) {
+  files::makePath(pdfs + "/Dropbox Files");
+  QVHelper::onIsLinkedToDropbox = [] { return false; };
+  int linked = 0;
+  bool downloadAll = false;
+  QVPdfSelectionVC::links().linkDropbox = [&] { ++linked; };
+  QVPdfSelectionVC::links().setIsDownloadAllDropboxFiles = [&](bool v) { downloadAll = v; };
+  f()->setSelectedPdfOnList("Plan");
+  open(pdfs);
+  browser->tableViewDidSelectRow(rowOf("Dropbox Files", CONTENT_TYPE_FOLDER));
+  ASSERT_EQ(ui::Alert::openAlerts().size(), 1);
+  EXPECT_EQ(ui::Alert::topAlert()->tag(), ALERT_TAG_LINK_DROPBOX);
+  ui::Alert::topAlert()->clickButton(1);
+  EXPECT_EQ(QDir::cleanPath(f()->path()), pdfs);
+  EXPECT_EQ(f()->selectedPdfOnList(), "");
+  EXPECT_EQ(linked, 0);
+
+  browser->btnSyncPdfs_Click();
+  ui::Alert* sync = ui::Alert::topAlert();
+  ASSERT_NE(sync, nullptr);
+  EXPECT_EQ(sync->tag(), ALERT_TAG_SYNC_SOURCE);
+  EXPECT_EQ(sync->title(), h()->applicationTitleFull());
+  EXPECT_EQ(sync->buttonTitleAtIndex(0), tr5("10006"));
+  EXPECT_EQ(sync->buttonTitleAtIndex(1), "Pelko Zezare Files");
+  EXPECT_EQ(sync->buttonTitleAtIndex(2), "Dropbox Files");
+  sync->clickButton(2);
+  ASSERT_EQ(ui::Alert::openAlerts().size(), 1);
+  EXPECT_EQ(ui::Alert::topAlert()->tag(), ALERT_TAG_LINK_DROPBOX);
+  ui::Alert::topAlert()->clickButton(0);
+  EXPECT_EQ(linked, 1);
+  EXPECT_TRUE(downloadAll);
+  EXPECT_EQ(closeAll, 1);
+  QVHelper::onIsLinkedToDropbox = nullptr;
+}
+
+class QVPdfSelectionVCUploadTest : public QVPdfSelectionVCTest {
+ protected:
+  void SetUp() override {
+    QVPdfSelectionVCTest::SetUp();
+    QDir().mkpath(serverDir.path() + "/c1");
+    server = std::make_unique<testsupport::LocalServer>(serverDir.path(),
+                                                        QStringList{"demo\tdemo1234\tu1\tc1\tPelko Zezare"});
+    ASSERT_TRUE(server->isRunning());
+    qputenv("PELKO_SERVER_URL", server->scriptsUrl().toUtf8());
+    f()->updateCurrentPdfPathFile(pdfs + "/Office/Plan.pdf");
+    f()->setSelectedPdfOnList("Plan");
+    QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(false);
+    // The open drawing's local copy, as the save timer left it.
+    files::makePath(h()->pathPdfDataPlists());
+    files::writeAtomic(h()->pathPdfDataPlists() + "/Plan_Local.plist",
+                       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>3.1</key><dict/></dict></plist>");
+  }
+  void TearDown() override {
+    qunsetenv("PELKO_SERVER_URL");
+    server.reset();
+    QVPdfSelectionVCTest::TearDown();
+  }
+  testsupport::TempDir serverDir;
+  std::unique_ptr<testsupport::LocalServer> server;
+};
+
+TEST_F(QVPdfSelectionVCUploadTest, YesOpensTheChoiceAfterTheUpload) {
+  open(pdfs + "/Office");
+  browser->tableViewDidSelectRow(rowOf("Roof", CONTENT_TYPE_PDF));
+  ASSERT_NE(ui::Alert::topAlert(), nullptr);
+  ui::Alert::topAlert()->clickButton(0);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(calls.openFile.isEmpty());
+  ASSERT_TRUE(testsupport::waitFor([&] { return !calls.openFile.isEmpty(); }, 10000));
+  EXPECT_EQ(calls.openFile[0], pdfs + "/Office/Roof.pdf|1|1|1");
+  EXPECT_TRUE(files::exists(serverDir.path() + "/c1/uploads/Office/Plan/Plan.plist"));
+  EXPECT_FALSE(QVDataTransfer::instance()->isUploadPlistWhileOpenFile());
+}
+
+TEST_F(QVPdfSelectionVCUploadTest, AFailedUploadStaysAndForgetsTheOpening) {
+  server->fault("HTTPPOST_ReceiveFile.php", "status", 500);
+  open(pdfs + "/Office");
+  browser->tableViewDidSelectRow(rowOf("Roof", CONTENT_TYPE_PDF));
+  ui::Alert::topAlert()->clickButton(0);
+  ASSERT_TRUE(testsupport::waitFor([] { return QVDataTransfer::instance()->connectionAlertsShown() > 0; }, 10000));
+  testsupport::spin(100);
+  EXPECT_TRUE(calls.openFile.isEmpty());
+  EXPECT_FALSE(QVDataTransfer::instance()->isUploadPlistWhileOpenFile());
+  EXPECT_FALSE(QVPdfContainerState::instance()->isCurrentDrawingPlistUploaded());
+}
+
+}  // namespace
