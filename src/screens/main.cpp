@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   single.listen();
 
   loginscreens::install();
+  QVAppDelegate::wireLayers();
   QVAppDelegate delegate;
   QVariantMap options;
   if (!launchUrl.isEmpty()) options.insert(QVAppDelegate::kLaunchOptionsUrlKey, launchUrl);

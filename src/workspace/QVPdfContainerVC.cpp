@@ -112,24 +112,9 @@ void QVPdfContainerVC::viewDidLoad() {
   toolBarVC_ = QVToolBarVC::newInstance(this);
   bottomBarManager_ = std::make_unique<QVBottomBarManager>();
   bottomBarManager_->setTarget(this);
-  bottomBarManager_->setToolbarSink([this](const QList<QWidget*>& items) {
-    ui::NavigationStack* nav = navigationStack();
-    if (!nav) return;
-    auto* box = qobject_cast<QHBoxLayout*>(nav->toolbar()->layout());
-    if (!box) return;
-    while (QLayoutItem* item = box->takeAt(0)) {
-      if (QWidget* w = item->widget()) w->hide();
-      delete item;
-    }
-    for (QWidget* w : items) {
-      if (!w) {
-        box->addStretch(1);
-        continue;
-      }
-      box->addWidget(w);
-      w->show();
-    }
-  });
+  // The screen keeps its toolbar items, so they move with it into the new
+  // navigation stack of every return to the drawing screen.
+  bottomBarManager_->setToolbarSink([this](const QList<QWidget*>& items) { setToolbarItems(items); });
 
   if (hooks().addTopAndBottomToolbarItems) {
     hooks().addTopAndBottomToolbarItems(*this);

@@ -667,11 +667,11 @@ void QVPdfContainerVCCommands::updateAllRulersLengthsAndAreas(bool isReapplyFixe
     if (shape->shapeType() == SHAPE_TYPE_RULER && shape->rulerTextLayer()) {
       QVRulerTextLayer* label = shape->rulerTextLayer().get();
       if (!label->isUserDefinedLength())
-        shape->updateRulerText();
+        label->updateRulerText();
       else if (isReapplyFixedLengths)
         label->updateUserDefinedLength(label->userDefinedLength());
-    } else if (shape->shapeType() == SHAPE_TYPE_AREA) {
-      shape->updateAreaText();
+    } else if (shape->shapeType() == SHAPE_TYPE_AREA && shape->rulerTextLayer()) {
+      shape->rulerTextLayer()->updateAreaText();
     }
   }
 }
