@@ -12,6 +12,7 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
+#include "document/QVAnnotationLayer.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVMarkerLayer.h"
 #include "document/QVObjectsContext.h"
@@ -417,15 +418,15 @@ void QVPdfContainerVC::onZoomEnded(float) {
   Layer* c = canvas();
   if (!c) return;
   for (const std::shared_ptr<Layer>& l : c->sublayers()) {
-    if (auto* text = dynamic_cast<QVTextLayer*>(l.get())) {
-      text->updateContentScale();
-    } else if (auto* camera = dynamic_cast<QVCameraLayer*>(l.get())) {
-      camera->updateCameraScaleToPdfScale();
-    } else if (auto* marker = dynamic_cast<QVMarkerLayer*>(l.get())) {
-      marker->updateMarkerScaleTo(z);
-    } else if (auto* shape = dynamic_cast<QVShapeLayer*>(l.get())) {
+    if (auto* shape = dynamic_cast<QVShapeLayer*>(l.get())) {
       if (shape->shapeType() == 3) shape->updateRulerPathAndText();
       if (shape->shapeType() == 5) shape->updateAreaText();
+    } else if (auto* text = dynamic_cast<QVTextLayer*>(l.get())) {
+      text->updateContentScale();
+    } else if (auto* object = dynamic_cast<QVAnnotationLayer*>(l.get())) {
+      object->updateForZoom();  // cameras and symbols keep their size on screen
+    } else if (auto* marker = dynamic_cast<QVMarkerLayer*>(l.get())) {
+      marker->updateMarkerScaleTo(z);
     }
   }
 }
