@@ -35,7 +35,6 @@ void QVAppDelegate::setWindow(ui::Window* window) { window_ = window; }
 
 bool QVAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap& launchOptions) {
   QVScreenFactory::install();
-  wireLayers();
   setWindow(ui::Window::instance());
   window_->setWindowTitle(QVHelper::instance()->applicationTitleFull());
   window_->applyDeviceProfile();

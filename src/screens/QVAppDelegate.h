@@ -40,7 +40,8 @@ class QVAppDelegate : public QObject {
   ui::Window* window() const { return window_; }
   void setWindow(ui::Window* window);
 
-  // Fills the hooks of the layers below that nobody has filled yet.
+  // Registers the root screens of the layers below and fills the hooks
+  // nobody has filled yet (main calls it once).
   static void wireLayers();
 
   void AddDropboxDetails();

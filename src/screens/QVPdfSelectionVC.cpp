@@ -14,6 +14,7 @@
 #include "context/QVScreenFactory.h"
 #include "document/QVCameraLayer.h"
 #include "exchange/QVDataTransfer.h"
+#include "exchange/QVPhotoInfo.h"
 #include "platform/Device.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Popover.h"
@@ -76,6 +77,13 @@ void QVPdfSelectionVC::install() {
     return nullptr;  // the other screens come with their own modules
   };
   bars.uploadCurrentDrawingPlist = [] { QVDataTransfer::instance()->uploadCurrentDrawingPlist(); };
+  bars.uploadNonUploadedPhotosInAllPdfs = [] { QVHelper::instance()->uploadNonUploadedPhotosInAllPdfs(); };
+  bars.isPhotoDueForDownload = [](const QString& name) {
+    const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);
+    return info && info->checkIsPhotoExistAndDateToDownload();
+  };
+  bars.setPhotoFileNameToDownload = [](const QString& name) { QVDataTransfer::instance()->setPhotoFileName(name); };
+  bars.downloadPhoto = [] { QVDataTransfer::instance()->downloadPhoto(); };
   if (!QVPdfContainerVC::hooks().uploadedNonUploadedPhotos)
     QVPdfContainerVC::hooks().uploadedNonUploadedPhotos = [](bool tellIfNone) {
       QVHelper::instance()->uploadedNonUploadedPhotos(tellIfNone);
@@ -92,15 +100,17 @@ void QVPdfSelectionVC::install() {
       cam->highlight();
     };
   auto& hooks = QVScreenFactory::hooks();
-  hooks.openFile = [](const QString& path, int page, bool plist, bool init) {
-    QVPdfContainerVC::instance()->openFile(path, page, plist, init);
-  };
+  if (!hooks.openFile)
+    hooks.openFile = [](const QString& path, int page, bool plist, bool init) {
+      QVPdfContainerVC::instance()->openFile(path, page, plist, init);
+    };
   hooks.dropFileBrowserPopover = [drawing] {
     if (auto* vc = drawing()) vc->dropFileBrowserPopover();
   };
-  hooks.saveDataIfUpdated = [drawing] {
-    if (auto* vc = drawing()) vc->saveDataIfUpdated();
-  };
+  if (!hooks.saveDataIfUpdated)
+    hooks.saveDataIfUpdated = [drawing] {
+      if (auto* vc = drawing()) vc->saveDataIfUpdated();
+    };
   auto& l = links();
   l.btnOpenFileClose_Click = [drawing] {
     if (auto* vc = drawing()) vc->btnOpenFileClose_Click();

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   single.listen();
 
   loginscreens::install();
+  QVAppDelegate::wireLayers();
   QVPdfSelectionVC::install();
   QVAppDelegate delegate;
   QVariantMap options;

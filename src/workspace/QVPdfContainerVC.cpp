@@ -12,6 +12,7 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
+#include "document/QVAnnotationLayer.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVMarkerLayer.h"
 #include "document/QVObjectsContext.h"
@@ -112,24 +113,11 @@ void QVPdfContainerVC::viewDidLoad() {
   toolBarVC_ = QVToolBarVC::newInstance(this);
   bottomBarManager_ = std::make_unique<QVBottomBarManager>();
   bottomBarManager_->setTarget(this);
-  bottomBarManager_->setToolbarSink([this](const QList<QWidget*>& items) {
-    ui::NavigationStack* nav = navigationStack();
-    if (!nav) return;
-    auto* box = qobject_cast<QHBoxLayout*>(nav->toolbar()->layout());
-    if (!box) return;
-    while (QLayoutItem* item = box->takeAt(0)) {
-      if (QWidget* w = item->widget()) w->hide();
-      delete item;
-    }
-    for (QWidget* w : items) {
-      if (!w) {
-        box->addStretch(1);
-        continue;
-      }
-      box->addWidget(w);
-      w->show();
-    }
-  });
+  // The screen keeps its toolbar items, so they move with it into the new
+  // navigation stack of every return to the drawing screen.
+  bottomBarManager_->setToolbarSink([this](const QList<QWidget*>& items) { setToolbarItems(items); });
+
+  wireObjectCommands();
 
   if (hooks().addTopAndBottomToolbarItems) {
     hooks().addTopAndBottomToolbarItems(*this);
@@ -432,15 +420,15 @@ void QVPdfContainerVC::onZoomEnded(float) {
   Layer* c = canvas();
   if (!c) return;
   for (const std::shared_ptr<Layer>& l : c->sublayers()) {
-    if (auto* text = dynamic_cast<QVTextLayer*>(l.get())) {
-      text->updateContentScale();
-    } else if (auto* camera = dynamic_cast<QVCameraLayer*>(l.get())) {
-      camera->updateCameraScaleToPdfScale();
-    } else if (auto* marker = dynamic_cast<QVMarkerLayer*>(l.get())) {
-      marker->updateMarkerScaleTo(z);
-    } else if (auto* shape = dynamic_cast<QVShapeLayer*>(l.get())) {
+    if (auto* shape = dynamic_cast<QVShapeLayer*>(l.get())) {
       if (shape->shapeType() == 3) shape->updateRulerPathAndText();
       if (shape->shapeType() == 5) shape->updateAreaText();
+    } else if (auto* text = dynamic_cast<QVTextLayer*>(l.get())) {
+      text->updateContentScale();
+    } else if (auto* object = dynamic_cast<QVAnnotationLayer*>(l.get())) {
+      object->updateForZoom();  // cameras and symbols keep their size on screen
+    } else if (auto* marker = dynamic_cast<QVMarkerLayer*>(l.get())) {
+      marker->updateMarkerScaleTo(z);
     }
   }
 }

@@ -19,6 +19,7 @@
 
 #include "platform/ui/Popover.h"
 #include "platform/ui/Screen.h"
+#include "workspace/QVPdfContainerVCCommands.h"
 
 class Layer;
 class QVBottomBarManager;
@@ -27,7 +28,9 @@ class QVPdfContainerState;
 class QVSubSymbolsLayer;
 class QVToolBarVC;
 
-class QVPdfContainerVC : public ui::Screen {
+// The tools, selection and object commands are the members it takes from
+// QVPdfContainerVCCommands.
+class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   Q_OBJECT
  public:
   struct Hooks {
@@ -119,6 +122,11 @@ class QVPdfContainerVC : public ui::Screen {
     std::function<ui::Screen*(int which)> makeScreen;
     std::function<void()> uploadCurrentDrawingPlist;
     std::function<void()> showDoYouWantYourSymbolsHereMessage;
+    // Handed on to the object commands (photos of camera objects).
+    std::function<void()> uploadNonUploadedPhotosInAllPdfs;
+    std::function<bool(const QString&)> isPhotoDueForDownload;
+    std::function<void(const QString&)> setPhotoFileNameToDownload;
+    std::function<void()> downloadPhoto;
   };
   static BarsHooks& barsHooks();
   void addTopAndBottomToolbarItems();
@@ -173,6 +181,7 @@ class QVPdfContainerVC : public ui::Screen {
   void closeSecondary(QPointer<ui::Popover>& field);
   void askDrawingQuestion(const QString& textKey, int tag);
   void acceptSketching();
+  void wireBarsCommands();
   QPointer<ui::Popover> popControllerPdfs_, popControllerExport_, popControllerHelp_, popControllerLegend_,
       popControllerSymbols_, popControllerWebView_, popControllerStartStop_;
   QPointer<QToolButton> btnOpenFile_, btnSave_, btnStartStop_, btnBack_, btnSymbols_, btnRemoveAll_;
@@ -196,4 +205,9 @@ class QVPdfContainerVC : public ui::Screen {
   QTimer timerSaveData_;
   QTransform pageViewRotation_;
   bool shutDown_ = false;
+
+  // ---- object commands: canvas, toolbox, colour panel and bottom bar
+  // wired to the command part (QVPdfContainerVCWiring.cpp) ----
+  void wireObjectCommands();
+  std::unique_ptr<QVBottomBarPort> bottomBarPort_;
 };

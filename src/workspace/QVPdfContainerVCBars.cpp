@@ -66,23 +66,6 @@ QIcon barImage(const QString& name) {
   return QIcon(pm);
 }
 
-// The drawing screen's questions go to its alert dispatcher; until one is
-// plugged in, the two asked from the bars are answered here.
-class BarsQuestions : public ui::AlertDelegate {
- public:
-  void alertView(ui::Alert& alert, int index) override {
-    if (index != 0 || !QVPdfContainerVC::exists()) return;
-    QVPdfContainerVC* vc = QVPdfContainerVC::instance();
-    if (alert.tag() == DRAWING_ALERT_LOGOUT) {
-      vc->logout();
-    } else if (alert.tag() == DRAWING_ALERT_REMOVE_ALL) {
-      QVPlistPdfLayers::removeAllCurrentDrawingObjects();
-      vc->state()->setCameraNumber(1);
-      vc->state()->setIsPdfDataUpdated(true);
-    }
-  }
-};
-BarsQuestions g_questions;
 
 }  // namespace
 
@@ -93,7 +76,25 @@ QVPdfContainerVC::BarsHooks& QVPdfContainerVC::barsHooks() {
 
 // ------------------------------------------------------------ bars
 
+void QVPdfContainerVC::wireBarsCommands() {
+  // The commands reach the screens and transfers of the bars through these;
+  // whatever another part has plugged in stays.
+  QVPdfContainerVCCommands::Hooks& c = QVPdfContainerVCCommands::hooks();
+  const BarsHooks& b = barsHooks();
+  if (!c.logout) c.logout = [this] { logout(); };
+  if (!c.startCamera) c.startCamera = [this] { startCamera(); };
+  if (!c.openLegend) c.openLegend = [this] { btnLegend_click(); };
+  if (!c.removeAllCurrentDrawingObjects) c.removeAllCurrentDrawingObjects = [] {
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  };
+  if (!c.uploadNonUploadedPhotosInAllPdfs) c.uploadNonUploadedPhotosInAllPdfs = b.uploadNonUploadedPhotosInAllPdfs;
+  if (!c.isPhotoDueForDownload) c.isPhotoDueForDownload = b.isPhotoDueForDownload;
+  if (!c.setPhotoFileNameToDownload) c.setPhotoFileNameToDownload = b.setPhotoFileNameToDownload;
+  if (!c.downloadPhoto) c.downloadPhoto = b.downloadPhoto;
+}
+
 void QVPdfContainerVC::addTopAndBottomToolbarItems() {
+  wireBarsCommands();
   if (ui::NavigationStack* nav = navigationStack()) nav->setToolbarHidden(false);
   for (QToolButton* b : {btnSymbols_.data(), btnRemoveAll_.data()})
     if (b) b->deleteLater();
@@ -285,8 +286,8 @@ void QVPdfContainerVC::btnSymbols_click() {
   if (!groups || groups->allSymbolsCount() <= 0) {
     if (barsHooks().showDoYouWantYourSymbolsHereMessage)
       barsHooks().showDoYouWantYourSymbolsHereMessage();
-    else if (auto* c = QVPdfContainerVCCommands::current())
-      c->showDoYouWantYourSymbolsHereMessage();
+    else
+      showDoYouWantYourSymbolsHereMessage();
     return;
   }
   acceptSketching();
@@ -340,8 +341,8 @@ void QVPdfContainerVC::takePhotoToConvertPDF() {
 // ------------------------------------------------------------ commands
 
 void QVPdfContainerVC::askDrawingQuestion(const QString& textKey, int tag) {
-  ui::AlertDelegate* target = QVPdfContainerVCCommands::current();
-  helper()->showQuestionMessageYesNo(tr5(textKey), target ? target : &g_questions, tag);
+  // Answered by the screen's own alert dispatcher.
+  helper()->showQuestionMessageYesNo(tr5(textKey), this, tag);
 }
 
 void QVPdfContainerVC::btnSave_click() {

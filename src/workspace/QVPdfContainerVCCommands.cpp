@@ -87,7 +87,7 @@ QVPdfContainerVCCommands::~QVPdfContainerVCCommands() {
   else delete tempTextField_.data();
 }
 
-QVPdfContainerVCCommands* QVPdfContainerVCCommands::current() { return currentScreen(); }
+QVPdfContainerVCCommands* QVPdfContainerVCCommands::activeCommands() { return currentScreen(); }
 
 void QVPdfContainerVCCommands::makeCurrent() {
   if (currentScreen() != this) token(this) = std::make_shared<int>(0);
@@ -95,6 +95,10 @@ void QVPdfContainerVCCommands::makeCurrent() {
 }
 
 QVPdfObjectsView* QVPdfContainerVCCommands::objectsView() const { return hooks_.canvas ? hooks_.canvas() : nullptr; }
+
+QVSubSymbolsLayer* QVPdfContainerVCCommands::subSymbolsLayer() const {
+  return subSymbolsLayer_ ? subSymbolsLayer_.get() : objctx::links().subSymbolsLayer;
+}
 
 void QVPdfContainerVCCommands::setSubSymbolsLayer(std::shared_ptr<QVSubSymbolsLayer> s) {
   subSymbolsLayer_ = std::move(s);
@@ -667,11 +671,11 @@ void QVPdfContainerVCCommands::updateAllRulersLengthsAndAreas(bool isReapplyFixe
     if (shape->shapeType() == SHAPE_TYPE_RULER && shape->rulerTextLayer()) {
       QVRulerTextLayer* label = shape->rulerTextLayer().get();
       if (!label->isUserDefinedLength())
-        shape->updateRulerText();
+        label->updateRulerText();
       else if (isReapplyFixedLengths)
         label->updateUserDefinedLength(label->userDefinedLength());
-    } else if (shape->shapeType() == SHAPE_TYPE_AREA) {
-      shape->updateAreaText();
+    } else if (shape->shapeType() == SHAPE_TYPE_AREA && shape->rulerTextLayer()) {
+      shape->rulerTextLayer()->updateAreaText();
     }
   }
 }

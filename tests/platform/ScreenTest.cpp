@@ -150,7 +150,8 @@ TEST_F(ScreenTest, NavigationStackShowsTopTitleAndBarItemsAndPops) {
 
   // Toolbar items belong to the screen and travel with it to a new stack.
   auto* zoom = new QToolButton;
-  root->setToolbarItems({zoom});
+  root->setToolbarItems({nullptr, zoom});
+  EXPECT_EQ(root->toolbarItems(), (QList<QWidget*>{nullptr, zoom})) << "a null entry is a flexible space";
   stack->setToolbarHidden(false);
   EXPECT_TRUE(zoom->isVisible());
   root->setRetained(true);
@@ -158,7 +159,7 @@ TEST_F(ScreenTest, NavigationStackShowsTopTitleAndBarItemsAndPops) {
   window->setRootScreen(next);
   flushDeletes();
   next->setToolbarHidden(false);
-  ASSERT_EQ(root->toolbarItems().size(), 1);
+  ASSERT_EQ(root->toolbarItems().size(), 2);
   EXPECT_TRUE(zoom->isVisible());
   EXPECT_TRUE(next->toolbar()->isAncestorOf(zoom));
   stack = next;

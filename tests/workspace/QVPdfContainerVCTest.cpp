@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "document/QVCameraLayer.h"
 #include "document/QVPlistPdfLayers.h"
 #include "document/QVSubSymbolsLayer.h"
 
@@ -18,6 +19,7 @@
 #include "support/TempDir.h"
 #include "workspace/QVBottomBarManager.h"
 #include "workspace/QVPDFScrollView.h"
+#include "workspace/QVTiledPDFView.h"
 
 namespace {
 
@@ -266,4 +268,36 @@ TEST_F(DrawingScreen, ZoomEndClearsTheSelectionAndRescalesTheOverlay) {
   vc->btnZoomExtents_click();
   EXPECT_EQ(unhighlighted, 2);
   EXPECT_NEAR(st()->zoomFactor(), 1.0, 1e-5);
+}
+
+TEST_F(DrawingScreen, MarkersKeepTheirSizeOnScreenAndScaleDownForExport) {
+  vc->openFile(drawing, 1, false, true);
+  vc->pdfScrollView()->scrollViewWillBeginZooming();
+  vc->pdfScrollView()->scrollViewDidEndZooming(2.0f);
+  auto camera = QVCameraLayer::initWithPosition(QPointF(100, 100), "1");
+  ASSERT_TRUE(camera);
+  vc->canvas()->addSublayer(camera);
+  EXPECT_NEAR(camera->transformScale(), 0.5, 1e-5);
+  vc->pdfScrollView()->scrollViewWillBeginZooming();
+  vc->pdfScrollView()->scrollViewDidEndZooming(2.0f);
+  EXPECT_NEAR(camera->transformScale(), 0.25, 1e-5);  // 1 / zoom
+
+  st()->setSymbolScaleDownValueWhileExport(4.0f);
+  vc->scaleDownAllSymbols();
+  EXPECT_NEAR(camera->transformScale(), 0.25, 1e-5);  // ends at 1 / scale-down
+  vc->btnZoomExtents_click();
+  EXPECT_NEAR(camera->transformScale(), 1.0, 1e-5);
+}
+
+TEST_F(DrawingScreen, LandscapeFitsThePageAcrossTheTurnedScreen) {
+  device::setOrientation(3);
+  vc->resize(1024, 768);  // the emulated window has turned
+  vc->openFile(drawing, 1, false, true);
+  // The fit rule sees the portrait sides: the page's width fills the
+  // landscape screen's width.
+  EXPECT_FLOAT_EQ(st()->pdfScale(), float(1024.0 / 595));
+  EXPECT_EQ(vc->pdfScrollView()->geometry(), QRect(0, 0, 1024, 768));
+  EXPECT_EQ(vc->pdfScrollView()->tiledPDFView()->pos().x(), 0);
+  vc->willRotateToInterfaceOrientation(3);
+  EXPECT_NEAR(QVHelper::instance()->settings()->viewRotation(), 1.5707964, 1e-5);
 }

@@ -131,14 +131,16 @@ void NavigationStack::refreshBar() {
   };
   clear(leftBox_);
   clear(rightBox_);
-  clear(toolsBox_);
+  // The toolbar is managed here only for screens that give their items.
+  Screen* top = topScreen();
+  if (toolbarManaged_ || (top && top->hasToolbarItems())) clear(toolsBox_);
+  toolbarManaged_ = top && top->hasToolbarItems();
   for (auto& [button, owner] : lent_) {
     if (!button) continue;
     button->hide();
     if (owner) button->setParent(owner);
   }
   lent_.clear();
-  Screen* top = topScreen();
   title_->setText(top ? top->title() : QString());
   if (!top) return;
   // The buttons stay owned by their screen; the bar only lays them out.
@@ -152,7 +154,12 @@ void NavigationStack::refreshBar() {
     rightBox_->addWidget(b);
     b->show();
   }
+  if (!top->hasToolbarItems()) return;
   for (QWidget* w : top->toolbarItems()) {
+    if (!w) {
+      toolsBox_->addStretch(1);
+      continue;
+    }
     lent_.append({w, top});
     toolsBox_->addWidget(w);
     w->show();

@@ -62,6 +62,7 @@ class NavigationStack : public Screen {
   QHBoxLayout* leftBox_ = nullptr;
   QHBoxLayout* rightBox_ = nullptr;
   QHBoxLayout* toolsBox_ = nullptr;
+  bool toolbarManaged_ = false;
   QLabel* title_ = nullptr;
   QWidget* content_ = nullptr;
   QStackedLayout* stackLayout_ = nullptr;

@@ -15,7 +15,8 @@ Screen::Screen(QWidget* parent) : QWidget(parent) {}
 Screen::~Screen() {
   // Bar buttons may be lent to a stack's bar; they go with their screen.
   for (QAbstractButton* b : leftBarItems() + rightBarItems()) delete b;
-  for (QWidget* w : toolbarItems()) delete w;
+  for (QWidget* w : toolbarItems())
+    if (w) delete w;
   // Retained screens inside this one outlive it.
   QWidget* shelf = Window::existingShelf();
   for (Screen* s : findChildren<Screen*>()) {
@@ -84,20 +85,24 @@ void Screen::setRightBarItems(const QList<QAbstractButton*>& items) {
 
 QList<QWidget*> Screen::toolbarItems() const {
   QList<QWidget*> out;
-  for (const auto& w : toolbarItems_)
-    if (w) out << w.data();
+  for (const auto& item : toolbarItems_)
+    if (item.space) out << nullptr;
+    else if (item.widget) out << item.widget.data();
   return out;
 }
 
 void Screen::setToolbarItems(const QList<QWidget*>& items) {
-  for (QWidget* w : toolbarItems()) w->hide();
-  for (QWidget* w : items)
+  for (QWidget* w : toolbarItems())
+    if (w) w->hide();
+  toolbarItems_.clear();
+  for (QWidget* w : items) {
     if (w && !w->parent()) {
       w->hide();
       w->setParent(this);
     }
-  toolbarItems_.clear();
-  for (QWidget* w : items) toolbarItems_ << w;
+    toolbarItems_.append({w, w == nullptr});
+  }
+  hasToolbarItems_ = true;
   emit navigationItemChanged();
 }
 

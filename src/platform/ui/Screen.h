@@ -43,10 +43,13 @@ class Screen : public QWidget {
   // bar while the screen is on top.
   void setLeftBarItems(const QList<QAbstractButton*>& items);
   void setRightBarItems(const QList<QAbstractButton*>& items);
-  // Widgets of the toolbar under the screen (buttons, spacers); owned and
-  // lent like the bar buttons. Whether the toolbar shows is the stack's.
+  // Widgets of the toolbar under the screen, left to right; a null entry
+  // is a flexible space. Owned by the screen and lent like the bar buttons,
+  // so they move with the screen into a new stack. Whether the toolbar
+  // shows is the stack's (setToolbarHidden).
   QList<QWidget*> toolbarItems() const;
   void setToolbarItems(const QList<QWidget*>& items);
+  bool hasToolbarItems() const { return hasToolbarItems_; }
   // A plain text or image bar button owned by this screen.
   QToolButton* makeBarButton(const QString& text, std::function<void()> action);
   QToolButton* makeBarButton(const QIcon& icon, std::function<void()> action);
@@ -85,7 +88,12 @@ class Screen : public QWidget {
   bool appeared_ = false;
   QString title_;
   QList<QPointer<QAbstractButton>> left_, right_;
-  QList<QPointer<QWidget>> toolbarItems_;
+  struct ToolbarItem {
+    QPointer<QWidget> widget;
+    bool space = false;
+  };
+  QList<ToolbarItem> toolbarItems_;
+  bool hasToolbarItems_ = false;
 };
 
 // Takes a retained screen out of its container and parks it hidden (on the

@@ -1,0 +1,149 @@
+#pragma once
+// A bare drawing page for the canvas and its commands: the drawing screen's
+// state, the commands, a canvas of 768 x 1024 canvas units at zoom 1 in a
+// scene (scene points are the touches' points), the selection overlay and
+// the colour panel.
+
+#include <QGraphicsScene>
+#include <QLineEdit>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "context/QVHelper.h"
+#include "context/QVPdfContainerState.h"
+#include "context/QVSettings.h"
+#include "document/QVObjectsContext.h"
+#include "document/QVShapeLayer.h"
+#include "document/QVSubSymbolsLayer.h"
+#include "platform/Device.h"
+#include "platform/ui/Alert.h"
+#include "workspace/QVColorPickerVC.h"
+#include "workspace/QVPdfContainerVCCommands.h"
+#include "workspace/QVPdfObjectsView.h"
+
+class CanvasFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedDevice_ = device::current();
+    device::setCurrent(*device::profileNamed("tablet"));
+    device::setOrientation(1);
+    QVHelper::resetForTests();
+    // The page-size rule of an A4 page.
+    QVHelper::instance()->settings()->setTextFontSize(15);
+    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    state = std::make_shared<QVPdfContainerState>();
+    QVPdfContainerState::setInstance(state);
+    screenView = std::make_unique<QWidget>();
+    screenView->resize(768, 1024);
+    commands = std::make_unique<QVPdfContainerVCCommands>();
+    canvas = QVPdfObjectsView::initWithFrame(QRectF(0, 0, 768, 1024));
+    canvas->initializeOthers();
+    scene.addItem(canvas->layer());
+    overlay = QVSubSymbolsLayer::initWithSubSymbols();
+    canvas->layer()->addSublayer(overlay);
+    commands->setSubSymbolsLayer(overlay);
+    colorPicker = QVColorPickerVC::newInstance(screenView.get());
+    commands->setColorPickerVC(colorPicker);
+    commands->hooks().canvas = [this] { return canvas.get(); };
+    commands->hooks().screenView = [this] { return screenView.get(); };
+    canvas->setUserInteractionEnabled(true);
+  }
+
+  void TearDown() override {
+    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    canvas->layer()->detachFromScene();
+    canvas.reset();
+    commands.reset();
+    screenView.reset();
+    objctx::links() = objctx::Links{};
+    QVHelper::resetForTests();
+    device::setCurrent(savedDevice_);
+  }
+
+  QVSettings* settings() const { return QVHelper::instance()->settings(); }
+  gesture::GestureHost* host() const { return canvas->gestureHost(); }
+
+  // One finger along canvas points at the present zoom (k scene points per
+  // canvas unit).
+  void drag(std::initializer_list<QPointF> canvasPoints) {
+    const QTransform toScene = canvas->layer()->sceneTransform();
+    auto it = canvasPoints.begin();
+    host()->press(toScene.map(*it), clock_ += 10);
+    QPointF last = *it;
+    for (++it; it != canvasPoints.end(); ++it) {
+      host()->move(toScene.map(*it), clock_ += 10);
+      last = *it;
+    }
+    host()->release(toScene.map(last), clock_ += 10);
+  }
+  void tap(QPointF canvasPoint) {
+    const QPointF p = canvas->layer()->sceneTransform().map(canvasPoint);
+    clock_ += 1000;  // never the second tap of a double tap
+    host()->press(p, clock_);
+    host()->release(p, clock_ += 20);
+  }
+  void doubleTap(QPointF canvasPoint) {
+    const QPointF p = canvas->layer()->sceneTransform().map(canvasPoint);
+    clock_ += 1000;
+    host()->press(p, clock_);
+    host()->release(p, clock_ += 20);
+    host()->press(p, clock_ += 60);
+    host()->release(p, clock_ += 20);
+  }
+
+  // The objects on the page, bottom first.
+  std::vector<Layer*> objects() const {
+    std::vector<Layer*> out;
+    for (const auto& s : canvas->layer()->sublayers())
+      if (QVAnnotationLayer::isPelkoLayer(s.get())) out.push_back(s.get());
+    return out;
+  }
+  template <class T>
+  std::vector<T*> objectsOf() const {
+    std::vector<T*> out;
+    for (Layer* l : objects())
+      if (auto* t = dynamic_cast<T*>(l)) out.push_back(t);
+    return out;
+  }
+
+  // A shape put straight on the page.
+  std::shared_ptr<QVShapeLayer> addRect(const QRectF& r, int type) {
+    Path p;
+    p.moveTo(r.topLeft());
+    p.lineTo(r.topRight());
+    p.lineTo(r.bottomRight());
+    p.lineTo(r.bottomLeft());
+    p.close();
+    auto s = QVShapeLayer::initWithPath(p, type, r.center(), true);
+    s->setShapeId(QVHelper::getUniqueId());
+    s->updateOtherInfoWithLineWidth(2, Qt::red);
+    canvas->layer()->addSublayer(s);
+    return s;
+  }
+
+  // The latest open alert with its text field filled, answered.
+  static ui::Alert* topAlert() { return ui::Alert::topAlert(); }
+  static void answer(const QString& text, int button) {
+    ui::Alert* a = topAlert();
+    ASSERT_NE(a, nullptr);
+    if (a->numberOfTextFields() > 0) a->textFieldAtIndex(0)->setText(text);
+    a->clickButton(button);
+  }
+
+  QVShapeLayer* drawRulerAlong(QPointF from, QPointF to) {
+    commands->drawRuler();
+    drag({from, (from + to) / 2, to});
+    return dynamic_cast<QVShapeLayer*>(state->selectedObject().get());
+  }
+
+  device::Profile savedDevice_;
+  std::shared_ptr<QVPdfContainerState> state;
+  std::unique_ptr<QWidget> screenView;
+  std::unique_ptr<QVPdfContainerVCCommands> commands;
+  std::unique_ptr<QVPdfObjectsView> canvas;
+  QGraphicsScene scene;
+  std::shared_ptr<QVSubSymbolsLayer> overlay;
+  QVColorPickerVC* colorPicker = nullptr;
+  qint64 clock_ = 0;
+};
