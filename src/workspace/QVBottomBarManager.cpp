@@ -288,7 +288,7 @@ void QVBottomBarManager::enableAllButtons() {
     if (QToolButton* btn = button(b)) btn->setEnabled(true);
 }
 
-void QVBottomBarManager::updateShapeButtonsEnableDisable(int nextSegmentNo, int nSegments) {
+void QVBottomBarManager::updateShapeButtonsEnableDisable(long nextSegmentNo, long nSegments) {
   bool undo, redo;
   if (nSegments == 0) {
     undo = redo = false;

@@ -15,13 +15,11 @@
 #include <memory>
 #include <vector>
 
-#include "workspace/QVBottomBarPort.h"
-
 class QToolButton;
 class QWidget;
 class QVShapePath;
 
-class QVBottomBarManager : public QObject, public QVBottomBarPort {
+class QVBottomBarManager : public QObject {
   Q_OBJECT
  public:
   enum Button {
@@ -49,31 +47,16 @@ class QVBottomBarManager : public QObject, public QVBottomBarPort {
   void createButtons();
   void updateAllTitlesAsPerLanguage();
   void resetAll();
-  void showButtons() override;
-  void setDefaultsAndShowButtons() override;
-  void showDrawAndMarkShapeRelatedButtons() override;
-  void enableAllButtons() override;
-  void updateShapeButtonsEnableDisable(int nextSegmentNo, int nSegments) override;
+  void showButtons();
+  void setDefaultsAndShowButtons();
+  void showDrawAndMarkShapeRelatedButtons();
+  void enableAllButtons();
+  void updateShapeButtonsEnableDisable(long nextSegmentNo, long nSegments);
 
-  void updateOrthoButtonInfo() override;
-  void updateLinearButtonInfo() override;
-  void updateContinueButtonInfo() override;
-  void updateShowHideAreaButtonInfo() override;
-
-  // The flags the tools and the canvas raise.
-  void setIsShowHiliteNext(bool v) override { flags_[HiliteNext] = v; }
-  void setIsShowOrthoOnOff(bool v) override { flags_[OrthoOnOff] = v; }
-  void setIsShowSetScale(bool v) override { flags_[SetScale] = v; }
-  void setIsShowChangeValue(bool v) override { flags_[ChangeValue] = v; }
-  void setIsShowCopy(bool v) override { flags_[Copy] = v; }
-  void setIsShowStartCam(bool v) override { flags_[StartCam] = v; }
-  void setIsShowGoToForm(bool v) override { flags_[GoToForm] = v; }
-  void setIsShowStopHilite(bool v) override { flags_[StopHilite] = v; }
-  void setIsShowShowHideArea(bool v) override { flags_[ShowHideArea] = v; }
-  void setIsShowLegendButton(bool v) override { flags_[Legend] = v; }
-  void setIsShowAdjustPolygonsButton(bool v) override { flags_[AdjustPolygons] = v; }
-  void setIsShowReject(bool v) override { flags_[Reject] = v; }
-  void setIsShowContinueOnOff(bool v) override { flags_[ContinueOnOff] = v; }
+  void updateOrthoButtonInfo();
+  void updateLinearButtonInfo();
+  void updateContinueButtonInfo();
+  void updateShowHideAreaButtonInfo();
 
   void updateOrthoColorGreen() { tint(OrthoOnOff, colorGreen_); }
   void updateOrthoColorNormal() { tint(OrthoOnOff, colorNormal_); }
@@ -81,16 +64,16 @@ class QVBottomBarManager : public QObject, public QVBottomBarPort {
   void updateLinearColorNormal() { tint(LinearOnOff, colorNormal_); }
   void updateContinueColorGreen() { tint(ContinueOnOff, colorGreen_); }
   void updateContinueColorNormal() { tint(ContinueOnOff, colorNormal_); }
-  void updateCopyColorGreen()  override { tint(Copy, colorGreen_); }
-  void updateCopyColorNormal()  override { tint(Copy, colorNormal_); }
-  void updateHilightNextColorGreen()  override { tint(HiliteNext, colorGreen_); }
-  void updateHilightNextColorNormal()  override { tint(HiliteNext, colorNormal_); }
+  void updateCopyColorGreen() { tint(Copy, colorGreen_); }
+  void updateCopyColorNormal() { tint(Copy, colorNormal_); }
+  void updateHilightNextColorGreen() { tint(HiliteNext, colorGreen_); }
+  void updateHilightNextColorNormal() { tint(HiliteNext, colorNormal_); }
 
   // Show flags.
   bool isShow(Button b) const { return flags_[b]; }
   void setIsShow(Button b, bool on) { flags_[b] = on; }
   bool isShowArea() const { return isShowArea_; }
-  void setIsShowArea(bool on) override { isShowArea_ = on; }
+  void setIsShowArea(bool on) { isShowArea_ = on; }
 
   QToolButton* button(Button b) const;
   QColor tintOf(Button b) const;

@@ -61,9 +61,7 @@ QVPDFScrollView::~QVPDFScrollView() {
   // The tiled views stop before they go, so no late tile reaches them.
   if (tiledPDFView_) tiledPDFView_->setIsCallDrawLayer(false);
   if (oldTiledPDFView_) oldTiledPDFView_->setIsCallDrawLayer(false);
-  // The canvas's driver goes first, while the view and the scene stand; the
-  // canvas belongs to its shared pointer, not to the scene.
-  canvasOwner_.reset();
+  // The canvas belongs to its shared pointer, not to the scene.
   if (pdfObjectsView_) pdfObjectsView_->detachFromScene();
   pdfObjectsView_.reset();
   setScene(nullptr);
@@ -171,11 +169,7 @@ QVTiledPDFView* QVPDFScrollView::makeTiledView(float scale) {
 void QVPDFScrollView::addPdfObjectsView(const QRectF&) {
   CanvasHooks& hooks = canvasHooks();
   std::shared_ptr<Layer> canvas;
-  if (hooks.make) {
-    Canvas made = hooks.make(*this, QRectF(pos(), size()));
-    canvas = std::move(made.layer);
-    canvasOwner_ = std::move(made.owner);
-  }
+  if (hooks.make) canvas = hooks.make(*this, QRectF(pos(), size()));
   if (!canvas) {
     canvas = std::make_shared<Layer>();
     canvas->setBounds(QRectF(QPointF(0, 0), mediaBox_.size() * double(fitScale_)));
@@ -207,8 +201,6 @@ void QVPDFScrollView::layoutSubviews() {
     if (bw > 0) backgroundImageView_->setScale(w / bw);
   }
   if (pdfObjectsView_) {
-    // Canvas units are view points at the fit scale; the zoom is its transform.
-    pdfObjectsView_->setBounds(QRectF(QPointF(0, 0), mediaBox_.size() * double(fitScale_)));
     pdfObjectsView_->setPosition(QPointF(x, y));
     pdfObjectsView_->setDepth(kCanvasZ);
   }
@@ -268,7 +260,7 @@ void QVPDFScrollView::scrollViewDidEndZooming(float scale) {
     pdfObjectsView_->setHidden(false);
     CanvasHooks& hooks = canvasHooks();
     if (hooks.updateScale) {
-      hooks.updateScale(*this, p);
+      hooks.updateScale(*pdfObjectsView_, p);
     } else {
       const double k = double(p) * double(state()->pdfScaleToScale1());
       pdfObjectsView_->setAffineTransform(QTransform::fromScale(k, k));

@@ -24,15 +24,11 @@ class QVPDFScrollView : public QGraphicsView {
   // What the page view needs of the annotation canvas, filled by the canvas
   // once it exists. By default the canvas is a plain layer shown enlarged by
   // pdfScale / fit scale.
-  struct Canvas {
-    std::shared_ptr<Layer> layer;
-    std::unique_ptr<QObject> owner;  // what drives the layer, if anything
-  };
   struct CanvasHooks {
     // Makes the canvas for the page view (frame: the page view's frame).
-    std::function<Canvas(QVPDFScrollView&, const QRectF& frame)> make;
+    std::function<std::shared_ptr<Layer>(QVPDFScrollView&, const QRectF& frame)> make;
     // The canvas's `updateScale:`.
-    std::function<void(QVPDFScrollView&, float pdfScale)> updateScale;
+    std::function<void(Layer&, float pdfScale)> updateScale;
   };
   static CanvasHooks& canvasHooks();
 
@@ -71,8 +67,6 @@ class QVPDFScrollView : public QGraphicsView {
   QVTiledPDFView* tiledPDFView() const { return tiledPDFView_; }
   QVTiledPDFView* oldTiledPDFView() const { return oldTiledPDFView_; }
   const std::shared_ptr<Layer>& pdfObjectsView() const { return pdfObjectsView_; }
-  // What the canvas hook made to drive the canvas (the annotation canvas).
-  QObject* pdfObjectsViewOwner() const { return canvasOwner_.get(); }
   QGraphicsPixmapItem* backgroundImageView() const { return backgroundImageView_; }
   std::shared_ptr<pdf::Page> pdfPageRef() const { return page_; }
   QRectF mediaBox() const { return mediaBox_; }
@@ -111,7 +105,6 @@ class QVPDFScrollView : public QGraphicsView {
   QVTiledPDFView* oldTiledPDFView_ = nullptr;  // owned by the scene
   QGraphicsPixmapItem* backgroundImageView_ = nullptr;
   std::shared_ptr<Layer> pdfObjectsView_;
-  std::unique_ptr<QObject> canvasOwner_;
   bool zooming_ = false;
   float gestureScale_ = 1;
   QPointF gestureFocus_;     // view point

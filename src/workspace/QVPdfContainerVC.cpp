@@ -28,12 +28,11 @@
 #include "platform/ui/Window.h"
 #include "workspace/QVBottomBarManager.h"
 #include "workspace/QVPDFScrollView.h"
-#include "workspace/QVPdfObjectsView.h"
 #include "workspace/QVToolBarVC.h"
 
 namespace {
 
-QPointer<QVPdfContainerVC>& currentVC() {
+QPointer<QVPdfContainerVC>& current() {
   static QPointer<QVPdfContainerVC> vc;
   return vc;
 }
@@ -47,40 +46,8 @@ QVPdfContainerVC::Hooks& QVPdfContainerVC::hooks() {
   return h;
 }
 
-namespace {
-
-QVPdfObjectsView* objectsViewOf(QVPDFScrollView* view) {
-  return view ? qobject_cast<QVPdfObjectsView*>(view->pdfObjectsViewOwner()) : nullptr;
-}
-
-// The page view's canvas is the annotation canvas.
-void installCanvas() {
-  auto& canvas = QVPDFScrollView::canvasHooks();
-  if (canvas.make) return;
-  canvas.make = [](QVPDFScrollView& view, const QRectF& frame) {
-    auto objects = QVPdfObjectsView::initWithFrame(frame);
-    objects->initializeOthers();
-    objects->attachToView(&view);
-    QVPDFScrollView::Canvas made;
-    made.layer = objects->layerPtr();
-    made.owner = std::move(objects);
-    return made;
-  };
-  canvas.updateScale = [](QVPDFScrollView& view, float pdfScale) {
-    if (QVPdfObjectsView* objects = objectsViewOf(&view)) objects->updateScale(pdfScale);
-  };
-}
-
-}  // namespace
-
 QVPdfContainerVC::QVPdfContainerVC() : state_(std::make_shared<QVPdfContainerState>()) {
   setRetained(true);
-  installCanvas();
-  QVPdfContainerVCCommands::Hooks& commands = QVPdfContainerVCCommands::hooks();
-  commands.canvas = [this] { return objectsViewOf(pdfScrollView_); };
-  commands.screenView = [this] { return static_cast<QWidget*>(this); };
-  commands.pageViewFrameSize = [this] { return pdfScrollView_ ? QSizeF(pdfScrollView_->size()) : QSizeF(size()); };
-  commands.pageZoomScale = [this] { return double(state_->pdfScale()) * double(state_->pdfScaleToScale1()); };
   timerSaveData_.setInterval(2000);
   connect(&timerSaveData_, &QTimer::timeout, this, &QVPdfContainerVC::timerSaveDataTriggered);
 }
@@ -93,25 +60,24 @@ QVPdfContainerVC::~QVPdfContainerVC() {
   if (subSymbolsLayer_) subSymbolsLayer_->removeFromSuperlayer();
 }
 
-bool QVPdfContainerVC::exists() { return !currentVC().isNull(); }
+bool QVPdfContainerVC::exists() { return !current().isNull(); }
 
 QVPdfContainerVC* QVPdfContainerVC::instance() {
-  if (!currentVC()) newInstance();
-  return currentVC();
+  if (!current()) newInstance();
+  return current();
 }
 
 QVPdfContainerVC* QVPdfContainerVC::newInstance() {
-  if (QVPdfContainerVC* old = currentVC()) {
+  if (QVPdfContainerVC* old = current()) {
     // The old screen finishes with its own drawing and state, then is quiet.
     old->shutDown();
     old->setRetained(false);
-    currentVC() = nullptr;
+    current() = nullptr;
     ui::releaseScreen(old);
   }
   auto* vc = new QVPdfContainerVC;
-  vc->makeCurrent();
   QVPdfContainerState::setInstance(vc->state_);
-  currentVC() = vc;
+  current() = vc;
   return vc;
 }
 
@@ -145,15 +111,8 @@ void QVPdfContainerVC::viewDidLoad() {
   st->setObjectsAtSelection({});
 
   toolBarVC_ = QVToolBarVC::newInstance(this);
-  setToolBarVC(toolBarVC_);
   bottomBarManager_ = std::make_unique<QVBottomBarManager>();
   bottomBarManager_->setTarget(this);
-  setBottomBar(bottomBarManager_.get());
-  QVBottomBarManager::currentShapePath = [] {
-    auto* vc = currentVC().data();
-    QVPdfObjectsView* objects = vc ? objectsViewOf(vc->pdfScrollView()) : nullptr;
-    return objects ? objects->shapePath() : nullptr;
-  };
   // The screen keeps its toolbar items, so they move with it into the new
   // navigation stack of every return to the drawing screen.
   bottomBarManager_->setToolbarSink([this](const QList<QWidget*>& items) { setToolbarItems(items); });
@@ -166,12 +125,12 @@ void QVPdfContainerVC::viewDidLoad() {
 
   openFile(getPdfPathFile(), 1, true, true);
 
-  // The in-place text editor (tag 4) belongs to the commands, which put it
-  // into the canvas's scene when a text is edited.
-  tempTextField();
+  tempTextField_ = new QLineEdit(pdfScrollView_ ? static_cast<QWidget*>(pdfScrollView_.data()) : this);
+  tempTextField_->setProperty("tag", 4);
+  tempTextField_->setGeometry(0, 0, canvas() ? int(canvas()->bounds().width()) : width(), 20);
+  tempTextField_->hide();
 
   subSymbolsLayer_ = QVSubSymbolsLayer::initWithSubSymbols();
-  setSubSymbolsLayer(subSymbolsLayer_);
   if (Layer* c = canvas()) c->addSublayer(subSymbolsLayer_);
   objctx::links().subSymbolsLayer = subSymbolsLayer_.get();
 
@@ -255,6 +214,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
   if (QVFolderInfo* folder = h->currentfolderInfo()) folder->updateCurrentPdfPathFile(path);
 
   if (subSymbolsLayer_) subSymbolsLayer_->removeFromSuperlayer();
+  if (tempTextField_) tempTextField_->setParent(this);
   if (pdfScrollView_) {
     pdfScrollView_->hide();
     delete pdfScrollView_.data();
@@ -271,6 +231,10 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
 
   Layer* c = canvas();
   objctx::links().canvasLayer = c;
+  if (tempTextField_) {
+    tempTextField_->setParent(pdfScrollView_);
+    tempTextField_->hide();
+  }
   if (subSymbolsLayer_ && c) c->addSublayer(subSymbolsLayer_);
 
   updateTitle();
@@ -298,7 +262,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
 }
 
 void QVPdfContainerVC::clearSelection() {
-  unHighlight();
+  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
   state_->setPreviousSelectedObject(nullptr);
   state_->setSelectedObject(nullptr);
   state_->setSelectedObjectType(SELECTED_OBJECT_NONE);
@@ -311,7 +275,7 @@ void QVPdfContainerVC::startTimer() {
 
 void QVPdfContainerVC::timerSaveDataTriggered() {
   // A replaced screen writes nothing into the next one's drawing.
-  if (shutDown_ || currentVC() != this) {
+  if (shutDown_ || current() != this) {
     timerSaveData_.stop();
     return;
   }
@@ -331,7 +295,7 @@ bool QVPdfContainerVC::saveDataIfUpdated() {
 
 void QVPdfContainerVC::shutDown() {
   if (shutDown_) return;
-  if (currentVC() == this) saveDataIfUpdated();
+  if (current() == this) saveDataIfUpdated();
   timerSaveData_.stop();
   shutDown_ = true;
 }
@@ -421,7 +385,7 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
     if (QVSettings* s = helper()->settings()) subSymbolsLayer_->updateRotationTo(s->viewRotation());
     subSymbolsLayer_->updateScaleTo(state_->zoomFactor());
   }
-  unHighlight();
+  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
   state_->setSelectedObject(nullptr);
 }
 
@@ -447,15 +411,8 @@ void QVPdfContainerVC::resizeEvent(QResizeEvent* e) {
   if (pdfScrollView_) pdfScrollView_->setGeometry(rect());
 }
 
-void QVPdfContainerVC::unHighlight() {
-  if (hooks().unHighlightSelectedGeometry)
-    hooks().unHighlightSelectedGeometry();
-  else
-    unHighlightSelectedGeometry();
-}
-
 void QVPdfContainerVC::onZoomEnded(float) {
-  unHighlight();
+  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
   const double z = state_->zoomFactor();
   if (subSymbolsLayer_) subSymbolsLayer_->updateScaleTo(z);
   Layer* c = canvas();

@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "platform/ui/Screen.h"
-#include "workspace/QVPdfContainerVCCommands.h"
 
 class Layer;
 class QVBottomBarManager;
@@ -25,7 +24,7 @@ class QVPdfContainerState;
 class QVSubSymbolsLayer;
 class QVToolBarVC;
 
-class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
+class QVPdfContainerVC : public ui::Screen {
   Q_OBJECT
  public:
   struct Hooks {
@@ -65,6 +64,7 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   QVPDFScrollView* pdfScrollView() const { return pdfScrollView_; }
   QVBottomBarManager* bottomBarManager() const { return bottomBarManager_.get(); }
   QVToolBarVC* toolBarVC() const { return toolBarVC_; }
+  QLineEdit* tempTextField() const { return tempTextField_; }
   const std::shared_ptr<QVSubSymbolsLayer>& subSymbolsLayer() const { return subSymbolsLayer_; }
   QTimer& timerSaveData() { return timerSaveData_; }
   // The canvas of the open page (the page view's), or null.
@@ -102,23 +102,6 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   void btnPrevPage_click();
   void btnNextPage_click();
   void btnZoomExtents_click();
-  // The bottom bar calls these by name; they are the commands'.
-  void btnAccept_click() { QVPdfContainerVCCommands::btnAccept_click(); }
-  void btnReject_click() { QVPdfContainerVCCommands::btnReject_click(); }
-  void btnOrthoOnOff_click() { QVPdfContainerVCCommands::btnOrthoOnOff_click(); }
-  void btnLinearOnOff_click() { QVPdfContainerVCCommands::btnLinearOnOff_click(); }
-  void btnContinue_click() { QVPdfContainerVCCommands::btnContinue_click(); }
-  void btnUndo_click() { QVPdfContainerVCCommands::btnUndo_click(); }
-  void btnRedo_click() { QVPdfContainerVCCommands::btnRedo_click(); }
-  void btnHighlightNext_click() { QVPdfContainerVCCommands::btnHighlightNext_click(); }
-  void btnStopHighlight_click() { QVPdfContainerVCCommands::btnStopHighlight_click(); }
-  void btnCopy_click() { QVPdfContainerVCCommands::btnCopy_click(); }
-  void btnShowHideArea_click() { QVPdfContainerVCCommands::btnShowHideArea_click(); }
-  void btnGoToForm_click() { QVPdfContainerVCCommands::btnGoToForm_click(); }
-  void btnSetScale_click() { QVPdfContainerVCCommands::btnSetScale_click(); }
-  void btnChangeValue_click() { QVPdfContainerVCCommands::btnChangeValue_click(); }
-  void btnLegend_click() { QVPdfContainerVCCommands::btnLegend_click(); }
-  void btnAdjustPolygons_click() { QVPdfContainerVCCommands::btnAdjustPolygons_click(); }
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -128,13 +111,13 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   void changePage(long pageNo);
   void onZoomEnded(float pdfScale);
   void clearSelection();
-  void unHighlight();
   QRectF pageFrame() const;
 
   std::shared_ptr<QVPdfContainerState> state_;
   QPointer<QVPDFScrollView> pdfScrollView_;
   std::unique_ptr<QVBottomBarManager> bottomBarManager_;
   QVToolBarVC* toolBarVC_ = nullptr;  // a child of the screen
+  QPointer<QLineEdit> tempTextField_;
   std::shared_ptr<QVSubSymbolsLayer> subSymbolsLayer_;
   QTimer timerSaveData_;
   QTransform pageViewRotation_;
