@@ -156,16 +156,27 @@ QString setAside(const QString& path) {
   return files::rename(path, target) ? target : QString();
 }
 
-bool writeRoot(const QString& path, const QVariantMap& root) {
-  if (path.isEmpty()) return false;
-  if (files::exists(path) && !readRoot(path)) {
-    if (setAside(path).isEmpty()) return false;
-  }
+namespace {
+bool writeReadRoot(const QString& path, const QVariantMap& root, bool isUnreadable) {
+  if (isUnreadable && setAside(path).isEmpty()) return false;
   cache().remove(path);
   auto xml = plist::toXml(root);
   if (!xml || !files::writeAtomic(path, *xml)) return false;
   cache().insert(path, Cached{*xml, root});
   return true;
+}
+}  // namespace
+
+bool writeRoot(const QString& path, const QVariantMap& root) {
+  if (path.isEmpty()) return false;
+  return writeReadRoot(path, root, files::exists(path) && !readRoot(path));
+}
+
+bool writePage(const QString& path, const QString& baseName, int pageNo, const QVariantMap& page) {
+  if (path.isEmpty()) return false;
+  auto existing = readRoot(path);
+  const bool isUnreadable = !existing && files::exists(path);
+  return writeReadRoot(path, mergePage(existing.value_or(QVariantMap()), baseName, pageNo, page), isUnreadable);
 }
 
 void forgetCachedFiles() { cache().clear(); }

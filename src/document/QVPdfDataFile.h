@@ -74,6 +74,9 @@ std::optional<QVariantMap> readRoot(const QString& path);
 // when that fails nothing is written. Returns whether the file now holds the
 // root.
 bool writeRoot(const QString& path, const QVariantMap& root);
+// The writer's whole step: reads the file once, puts the page into it
+// (mergePage) and writes it as writeRoot does.
+bool writePage(const QString& path, const QString& baseName, int pageNo, const QVariantMap& page);
 // Renames an unreadable file to "<name>.unreadable-<UTC stamp>" beside it and
 // returns the new path, or an empty text when that failed.
 QString setAside(const QString& path);

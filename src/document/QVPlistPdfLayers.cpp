@@ -333,9 +333,7 @@ bool QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist() {
   QVariantMap page = getCurrentPageRecord();
   if (unread().localPath == path && unread().pageNo == pageNo && !unread().records.isEmpty())
     page = pdfdata::withUnreadRecords(page, unread().records);
-  QVariantMap root = pdfdata::readRoot(path).value_or(QVariantMap());
-  root = pdfdata::mergePage(std::move(root), objctx::currentPdfBaseName(), pageNo, page);
-  return pdfdata::writeRoot(path, root);
+  return pdfdata::writePage(path, objctx::currentPdfBaseName(), pageNo, page);
 }
 
 void QVPlistPdfLayers::removeAllCurrentDrawingObjects() {

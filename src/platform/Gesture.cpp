@@ -284,10 +284,10 @@ void PinchRecognizer::setScale(double s) {
   }
 }
 
-void PinchRecognizer::wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) {
-  if (!isEnabled() || !(mods & Qt::ControlModifier) || twoDown_) return;
+bool PinchRecognizer::wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) {
+  if (!isEnabled() || !(mods & Qt::ControlModifier) || twoDown_) return false;
   const double steps = wheelSteps(angleDelta);
-  if (steps == 0) return;
+  if (steps == 0) return false;
   const double f = std::pow(kWheelNotchScale, steps);
   setLocation(pos);
   setTouchCount(2);
@@ -295,11 +295,12 @@ void PinchRecognizer::wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifier
     wheeling_ = true;
     wheelScale_ = 1.0;
     transition(State::Began);
-    if (!wheeling_) return;  // the handler ended it
+    if (!wheeling_) return true;  // the handler ended it
   }
   wheelScale_ *= f;
   wheelEnd_.start();
   transition(State::Changed);
+  return true;
 }
 
 void PinchRecognizer::finishWheelGesture() {
@@ -377,22 +378,23 @@ void RotationRecognizer::setRotation(double r) {
   baseRaw_ = currentRaw();
 }
 
-void RotationRecognizer::wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) {
-  if (!isEnabled() || !(mods & Qt::ShiftModifier) || (mods & Qt::ControlModifier)) return;
-  if (source_ != Source::None && source_ != Source::Wheel) return;
+bool RotationRecognizer::wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) {
+  if (!isEnabled() || !(mods & Qt::ShiftModifier) || (mods & Qt::ControlModifier)) return false;
+  if (source_ != Source::None && source_ != Source::Wheel) return false;
   const double steps = wheelSteps(angleDelta);
-  if (steps == 0) return;
+  if (steps == 0) return false;
   setLocation(pos);
   setTouchCount(2);
   if (source_ == Source::None) {
     source_ = Source::Wheel;
     wheelTotal_ = base_ = baseRaw_ = 0;
     transition(State::Began);
-    if (source_ != Source::Wheel) return;
+    if (source_ != Source::Wheel) return true;
   }
   wheelTotal_ += steps * kWheelNotchRadians;
   wheelEnd_.start();
   transition(State::Changed);
+  return true;
 }
 
 void RotationRecognizer::finishWheelGesture() {

@@ -68,11 +68,13 @@ class Recognizer : public QObject {
   // One touch event: every point in contact, each with its phase.
   void feed(const QList<TouchPoint>& touches, qint64 ms);
   void cancel();
-  // A wheel step (angle delta in eighths of a degree, as Qt gives it).
-  virtual void wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) {
+  // A wheel step (angle delta in eighths of a degree, as Qt gives it);
+  // whether this recogniser took it.
+  virtual bool wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) {
     Q_UNUSED(pos);
     Q_UNUSED(angleDelta);
     Q_UNUSED(mods);
+    return false;
   }
   // A drag with the secondary (right) button.
   virtual void secondaryDrag(TouchPoint::Phase phase, QPointF pos) {
@@ -169,7 +171,7 @@ class PinchRecognizer : public Recognizer {
   explicit PinchRecognizer(QObject* parent = nullptr);
   double scale() const;
   void setScale(double s);
-  void wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) override;
+  bool wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) override;
   // Ends a wheel gesture now rather than after the quiet time.
   void finishWheelGesture();
 
@@ -196,7 +198,7 @@ class RotationRecognizer : public Recognizer {
   // screen, y pointing down).
   double rotation() const;
   void setRotation(double r);
-  void wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) override;
+  bool wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) override;
   void secondaryDrag(TouchPoint::Phase phase, QPointF pos) override;
   void finishWheelGesture();
 

@@ -122,9 +122,11 @@ void GestureHost::cancelTouches() {
   receiverCancelled_ = false;
 }
 
-void GestureHost::wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) {
+bool GestureHost::wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods) {
+  bool taken = false;
   for (const auto& r : live())
-    if (r && fed(r)) r->wheel(pos, angleDelta, mods);
+    if (r && fed(r) && r->wheel(pos, angleDelta, mods)) taken = true;
+  return taken;
 }
 
 void GestureHost::secondaryDrag(TouchPoint::Phase phase, QPointF pos) {
@@ -221,8 +223,8 @@ bool GestureHost::eventFilter(QObject* watched, QEvent* event) {
       auto* we = static_cast<QWheelEvent*>(event);
       const auto mods = we->modifiers();
       if (!(mods & (Qt::ControlModifier | Qt::ShiftModifier))) return false;
-      wheel(we->position(), we->angleDelta(), mods);
-      return true;
+      // A step no recogniser takes is left to the widget (the page's zoom).
+      return wheel(we->position(), we->angleDelta(), mods);
     }
     default:
       return false;

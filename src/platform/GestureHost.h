@@ -38,7 +38,8 @@ class GestureHost : public QObject {
   // The same road the events take, for tests and for forwarding.
   void feed(const QList<TouchPoint>& touches, qint64 ms);
   void cancelTouches();
-  void wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods);
+  // Whether a recogniser took the step.
+  bool wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods);
   void secondaryDrag(TouchPoint::Phase phase, QPointF pos);
   // One finger: press, moves, lift, at the given times.
   void press(QPointF p, qint64 ms = 0);

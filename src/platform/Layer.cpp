@@ -119,8 +119,11 @@ void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, size_t index) {
   std::shared_ptr<Layer> keep = layer;
   attach(keep);
   index = std::min(index, sublayers_.size());
+  const bool appended = index == sublayers_.size();
   sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
-  restack();
+  // A new child item already stacks above its siblings, so an append keeps
+  // the order; only an insertion in the middle needs the whole list again.
+  if (!appended) restack();
 }
 
 void Layer::restack() {

@@ -44,7 +44,7 @@ QString swatchStyle(const QColor& c) {
 }
 
 QVPdfObjectsView* canvas() {
-  auto* s = QVPdfContainerVCCommands::current();
+  auto* s = QVPdfContainerVCCommands::activeCommands();
   return s ? s->objectsView() : nullptr;
 }
 
@@ -212,7 +212,7 @@ void QVColorPickerVC::colorPickedOnColorPicker(const QColor& color) {
       t->setTextColor(color);
       t->setBorderWidth(t->fontSize() / 15.0);
       t->setBorderColor(t->textColor());
-      if (auto* s = QVPdfContainerVCCommands::current()) {
+      if (auto* s = QVPdfContainerVCCommands::activeCommands()) {
         QPalette pal = s->tempTextField()->palette();
         pal.setColor(QPalette::Text, color);
         s->tempTextField()->setPalette(pal);

@@ -117,6 +117,8 @@ void QVPdfContainerVC::viewDidLoad() {
   // navigation stack of every return to the drawing screen.
   bottomBarManager_->setToolbarSink([this](const QList<QWidget*>& items) { setToolbarItems(items); });
 
+  wireObjectCommands();
+
   if (hooks().addTopAndBottomToolbarItems) {
     hooks().addTopAndBottomToolbarItems(*this);
   } else {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/ui/Screen.h"
+#include "workspace/QVPdfContainerVCCommands.h"
 
 class Layer;
 class QVBottomBarManager;
@@ -24,7 +25,9 @@ class QVPdfContainerState;
 class QVSubSymbolsLayer;
 class QVToolBarVC;
 
-class QVPdfContainerVC : public ui::Screen {
+// The tools, selection and object commands are the members it takes from
+// QVPdfContainerVCCommands.
+class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   Q_OBJECT
  public:
   struct Hooks {
@@ -122,4 +125,9 @@ class QVPdfContainerVC : public ui::Screen {
   QTimer timerSaveData_;
   QTransform pageViewRotation_;
   bool shutDown_ = false;
+
+  // ---- object commands: canvas, toolbox, colour panel and bottom bar
+  // wired to the command part (QVPdfContainerVCWiring.cpp) ----
+  void wireObjectCommands();
+  std::unique_ptr<QVBottomBarPort> bottomBarPort_;
 };

@@ -87,7 +87,7 @@ QVPdfContainerVCCommands::~QVPdfContainerVCCommands() {
   else delete tempTextField_.data();
 }
 
-QVPdfContainerVCCommands* QVPdfContainerVCCommands::current() { return currentScreen(); }
+QVPdfContainerVCCommands* QVPdfContainerVCCommands::activeCommands() { return currentScreen(); }
 
 void QVPdfContainerVCCommands::makeCurrent() {
   if (currentScreen() != this) token(this) = std::make_shared<int>(0);
@@ -95,6 +95,10 @@ void QVPdfContainerVCCommands::makeCurrent() {
 }
 
 QVPdfObjectsView* QVPdfContainerVCCommands::objectsView() const { return hooks_.canvas ? hooks_.canvas() : nullptr; }
+
+QVSubSymbolsLayer* QVPdfContainerVCCommands::subSymbolsLayer() const {
+  return subSymbolsLayer_ ? subSymbolsLayer_.get() : objctx::links().subSymbolsLayer;
+}
 
 void QVPdfContainerVCCommands::setSubSymbolsLayer(std::shared_ptr<QVSubSymbolsLayer> s) {
   subSymbolsLayer_ = std::move(s);

@@ -55,7 +55,7 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   QVPdfContainerVCCommands& operator=(const QVPdfContainerVCCommands&) = delete;
 
   // The drawing screen in use (the latest made), or null.
-  static QVPdfContainerVCCommands* current();
+  static QVPdfContainerVCCommands* activeCommands();
   void makeCurrent();
 
   // What lies outside the commands; each is optional.
@@ -99,7 +99,8 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   void setColorPickerVC(QVColorPickerVC* c) { colorPicker_ = c; }
   QVToolBarVC* toolBarVC() const { return toolBar_; }
   void setToolBarVC(QVToolBarVC* t) { toolBar_ = t; }
-  QVSubSymbolsLayer* subSymbolsLayer() const { return subSymbolsLayer_.get(); }
+  // The overlay handed in, else the one the objects are linked to.
+  QVSubSymbolsLayer* subSymbolsLayer() const;
   const std::shared_ptr<QVSubSymbolsLayer>& subSymbolsLayerPtr() const { return subSymbolsLayer_; }
   void setSubSymbolsLayer(std::shared_ptr<QVSubSymbolsLayer> s);
   // The in-place editor (tag 4): made on first use, put into the canvas's

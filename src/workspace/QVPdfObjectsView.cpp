@@ -70,7 +70,7 @@ QVPdfObjectsView::~QVPdfObjectsView() {
   host_.reset();
 }
 
-QVPdfContainerVCCommands* QVPdfObjectsView::screen() const { return QVPdfContainerVCCommands::current(); }
+QVPdfContainerVCCommands* QVPdfObjectsView::screen() const { return QVPdfContainerVCCommands::activeCommands(); }
 
 void QVPdfObjectsView::initializeOthers() {
   const float pdfScale = state()->pdfScale();
@@ -90,7 +90,7 @@ void QVPdfObjectsView::initializeOthers() {
   shapePath_ = QVShapePath::initWithValues();
   shapePath_->hooks().updateTempLayerPath = [this](const Path& p) { updateTempLayerPath(p); };
   shapePath_->hooks().updateShapeButtonsEnableDisable = [](int next, int n) {
-    if (auto* s = QVPdfContainerVCCommands::current()) s->bottomBar()->updateShapeButtonsEnableDisable(next, n);
+    if (auto* s = QVPdfContainerVCCommands::activeCommands()) s->bottomBar()->updateShapeButtonsEnableDisable(next, n);
   };
   layer_->addSublayer(shapePath_->rulerTextLayer());
   // The objects and the sketch find the open page's canvas here.

@@ -1,0 +1,111 @@
+// The drawing screen's object commands wired to its parts: each page view
+// gets an annotation canvas, the toolbox and the bottom bar call the
+// commands, the colour panel is made, and the commands reach the page view.
+#include "workspace/QVPdfContainerVC.h"
+
+#include "context/QVPdfContainerState.h"
+#include "document/QVShapePath.h"
+#include "workspace/QVBottomBarManager.h"
+#include "workspace/QVColorPickerVC.h"
+#include "workspace/QVObjectCommandsTarget.h"
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVPdfObjectsView.h"
+#include "workspace/QVToolBarVC.h"
+
+#include <QPointer>
+#include <vector>
+
+namespace {
+
+// The canvases alive, found by their layer.
+std::vector<QPointer<QVPdfObjectsView>>& canvases() {
+  static std::vector<QPointer<QVPdfObjectsView>> list;
+  return list;
+}
+
+QVPdfObjectsView* objectsViewOf(const Layer* layer) {
+  if (!layer) return nullptr;
+  auto& list = canvases();
+  list.erase(std::remove_if(list.begin(), list.end(), [](const QPointer<QVPdfObjectsView>& p) { return p.isNull(); }),
+             list.end());
+  for (const auto& c : list)
+    if (c->layer() == layer) return c;
+  return nullptr;
+}
+
+void installCanvasHooks() {
+  auto& h = QVPDFScrollView::canvasHooks();
+  h.make = [](QVPDFScrollView& view, const QRectF&) -> std::shared_ptr<Layer> {
+    // The canvas covers the page at the fit scale; it lives as long as the
+    // page view.
+    const QRectF page(QPointF(0, 0), view.mediaBox().size() * double(view.fitScale()));
+    auto* canvas = new QVPdfObjectsView(page, &view);
+    canvas->initializeOthers();
+    canvas->attachToView(&view);
+    canvases().emplace_back(canvas);
+    return canvas->layerPtr();
+  };
+  h.updateScale = [](Layer& layer, float pdfScale) {
+    if (QVPdfObjectsView* c = objectsViewOf(&layer)) {
+      c->updateScale(pdfScale);
+    } else {
+      const double k = double(pdfScale) * double(QVPdfContainerState::instance()->pdfScaleToScale1());
+      layer.setAffineTransform(QTransform::fromScale(k, k));
+    }
+  };
+}
+
+}  // namespace
+
+void QVPdfContainerVC::wireObjectCommands() {
+  makeCurrent();
+  installCanvasHooks();
+
+  Hooks& own = hooks();
+  if (!own.unHighlightSelectedGeometry)
+    own.unHighlightSelectedGeometry = [] {
+      if (auto* c = QVPdfContainerVCCommands::activeCommands()) c->unHighlightSelectedGeometry();
+    };
+
+  QVPdfContainerVCCommands::Hooks& h = QVPdfContainerVCCommands::hooks();
+  h.canvas = [this] { return objectsViewOf(canvas()); };
+  h.screenView = [this]() -> QWidget* { return this; };
+  h.setPageScrollAndZoomEnabled = [this](bool enabled) {
+    // While the page stands still the canvas keeps the mouse to itself.
+    if (QVPdfObjectsView* c = objectsView()) c->gestureHost()->setConsumesEvents(!enabled);
+  };
+  h.pageZoomScale = [this] {
+    const float fit = pdfScrollView_ ? pdfScrollView_->fitScale() : 1.0f;
+    return fit > 0 ? double(state_->pdfScale()) / double(fit) : 1.0;
+  };
+  h.pageViewFrameSize = [this] { return pdfScrollView_ ? QSizeF(pdfScrollView_->size()) : QSizeF(size()); };
+  h.zoomToRect = [this](QRectF rect, bool) {
+    if (!pdfScrollView_ || rect.isEmpty()) return;
+    const double step = double(pdfScrollView_->width()) / rect.width();
+    const QPointF focus = pdfScrollView_->mapFromScene(rect.center());
+    pdfScrollView_->scrollViewWillBeginZooming();
+    pdfScrollView_->zoomGestureChanged(float(step), focus);
+    pdfScrollView_->scrollViewDidEndZooming(float(step));
+  };
+
+  if (toolBarVC_) {
+    setToolBarVC(toolBarVC_);
+    toolBarVC_->actions() = {[this] { drawNormalShape(); }, [this] { markShape(); }, [this] { drawArea(); },
+                             [this] { drawRuler(); },       [this] { drawLine(); },  [this] { drawText(); },
+                             [this] { placeCamera(); }};
+  }
+  QVColorPickerVC* picker = QVColorPickerVC::newInstance(this);
+  picker->hide();
+  setColorPickerVC(picker);
+
+  if (bottomBarManager_) {
+    bottomBarPort_ = std::make_unique<QVBottomBarAdapter>(bottomBarManager_.get());
+    setBottomBar(bottomBarPort_.get());
+    bottomBarManager_->setTarget(new QVObjectCommandsTarget(this, this));
+    QVBottomBarManager::currentShapePath = [] {
+      auto* c = QVPdfContainerVCCommands::activeCommands();
+      QVPdfObjectsView* v = c ? c->objectsView() : nullptr;
+      return v ? v->shapePath() : nullptr;
+    };
+  }
+}

@@ -1,0 +1,47 @@
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "platform/Layer.h"
+
+namespace {
+
+std::shared_ptr<Layer> square(QColor c) {
+  auto l = std::make_shared<Layer>();
+  l->setBounds(QRectF(0, 0, 10, 10));
+  l->setPosition(QPointF(5, 5));
+  l->setBackgroundColor(c);
+  return l;
+}
+
+QColor paintedAt(QGraphicsScene& scene, QPointF p) {
+  QImage img(20, 20, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  QPainter painter(&img);
+  scene.render(&painter, QRectF(0, 0, 20, 20), QRectF(0, 0, 20, 20));
+  painter.end();
+  return img.pixelColor(p.toPoint());
+}
+
+}  // namespace
+
+TEST(LayerStacking, PaintingFollowsTheListAfterAppendsAndInserts) {
+  QGraphicsScene scene;
+  auto root = std::make_shared<Layer>();
+  root->setBounds(QRectF(0, 0, 20, 20));
+  root->setAnchorPoint(QPointF(0, 0));
+  scene.addItem(root.get());
+  auto red = square(Qt::red), green = square(Qt::green), blue = square(Qt::blue);
+  root->addSublayer(red);
+  root->addSublayer(green);
+  EXPECT_EQ(paintedAt(scene, QPointF(5, 5)), QColor(Qt::green));
+  root->insertSublayer(blue, 0);  // below both
+  EXPECT_EQ(paintedAt(scene, QPointF(5, 5)), QColor(Qt::green));
+  red->removeFromSuperlayer();
+  root->addSublayer(red);  // back on top
+  EXPECT_EQ(paintedAt(scene, QPointF(5, 5)), QColor(Qt::red));
+  root->addSublayer(blue);  // moved from the bottom to the top
+  EXPECT_EQ(paintedAt(scene, QPointF(5, 5)), QColor(Qt::blue));
+  root->detachFromScene();
+}
