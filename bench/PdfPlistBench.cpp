@@ -201,6 +201,7 @@ int main(int argc, char** argv) {
               bare > 0 ? save / bare : 0.0);
   std::printf("our XML writer %.2f ms, page record %.2f ms (the save's CPU share)\n", reporter.ms["BM_Serialization"],
               reporter.ms["BM_PageRecordOnly"]);
+  std::printf("file %.1f MB\n", double(files::readAll(world->local).value_or(QByteArray()).size()) / 1e6);
   std::printf("load %.2f ms, first load %.2f ms (target < 50 ms)\n", load, first);
   objctx::links() = objctx::Links();
   world->canvas.reset();

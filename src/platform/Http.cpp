@@ -15,12 +15,11 @@ namespace {
 
 int g_timeoutMs = 120000;
 
-// Errors that stand for an HTTP status the server did send: the reply
-// finished, and the caller judges the status.
-bool isStatusError(QNetworkReply::NetworkError e) {
-  const int v = int(e);
-  return (v >= 201 && v <= 299) || (v >= 401 && v <= 499);
-}
+// Errors that stand for an HTTP status the server did send (content,
+// protocol and server classes; 400 comes as an invalid operation): the reply
+// finished, and the caller judges the status. Connection and proxy errors
+// stay failures.
+bool isStatusError(QNetworkReply::NetworkError e) { return int(e) >= 201; }
 
 QByteArray quoted(const QString& s) {
   QByteArray b = s.toUtf8();

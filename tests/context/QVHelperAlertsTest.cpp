@@ -86,8 +86,9 @@ TEST_F(QVHelperAlertsTest, TimersKeepRunningWhileAQuestionWaits) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start(5);
-  QTest::qWait(60);
-  EXPECT_GT(ticks, 2);
+  // Generous under load: what matters is that ticks arrive at all while the
+  // question is open.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 2; }, 10000));
   EXPECT_TRUE(answers.got.isEmpty());
 }
 
