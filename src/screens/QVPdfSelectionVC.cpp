@@ -104,6 +104,9 @@ void QVPdfSelectionVC::install() {
     hooks.openFile = [](const QString& path, int page, bool plist, bool init) {
       QVPdfContainerVC::instance()->openFile(path, page, plist, init);
     };
+  hooks.updateOpenFileButtonInfo = [drawing] {
+    if (auto* vc = drawing()) vc->updateOpenFileButtonInfo();
+  };
   hooks.dropFileBrowserPopover = [drawing] {
     if (auto* vc = drawing()) vc->dropFileBrowserPopover();
   };

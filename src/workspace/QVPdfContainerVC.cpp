@@ -317,6 +317,7 @@ void QVPdfContainerVC::btnPrevPage_click() { changePage(state_->currentPageNo() 
 void QVPdfContainerVC::btnNextPage_click() { changePage(state_->currentPageNo() + 1); }
 
 void QVPdfContainerVC::btnZoomExtents_click() {
+  closeAllPopoverControllers();
   if (pdfScrollView_) pdfScrollView_->zoomExtents();
 }
 

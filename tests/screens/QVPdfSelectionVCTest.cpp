@@ -10,7 +10,9 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVPdfContainerState.h"
 #include "exchange/QVDataTransfer.h"
+#include "platform/Device.h"
 #include "platform/Files.h"
+#include "platform/Plist.h"
 #include "platform/ui/NavigationStack.h"
 #include "screens/QVPdfSelectionImages.h"
 #include "screens/QVPdfSelectionVC.h"
@@ -308,6 +310,137 @@ TEST_F(QVPdfSelectionVCUploadTest, AFailedUploadStaysAndForgetsTheOpening) {
   EXPECT_TRUE(calls.openFile.isEmpty());
   EXPECT_FALSE(QVDataTransfer::instance()->isUploadPlistWhileOpenFile());
   EXPECT_FALSE(QVPdfContainerState::instance()->isCurrentDrawingPlistUploaded());
+}
+
+}  // namespace
+
+// The whole road as a user takes it: log in, open a drawing from the file
+// browser, draw a ruler, press Save, and find the data at the server.
+#include "context/QVLoginCredentialsInfo.h"
+#include "platform/Config.h"
+#include "platform/Gesture.h"
+#include "platform/GestureHost.h"
+#include "platform/ui/Window.h"
+#include "screens/QVAppDelegate.h"
+#include "support/PdfFixtures.h"
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVPdfContainerVC.h"
+#include "workspace/QVPdfObjectsView.h"
+
+namespace {
+
+class DrawingFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(tmp.path() + "/data/42/Office");
+    ASSERT_TRUE(testsupport::writeDrawnPdf(tmp.path() + "/data/42/Office/Floor 1.pdf", {QSizeF(842, 595)}));
+    server = std::make_unique<testsupport::LocalServer>(tmp.path() + "/data",
+                                                        QStringList{"demo\tdemo1234\t1001\t42\tPelko Zezare"});
+    ASSERT_TRUE(server->isRunning());
+    qputenv("PELKO_SERVER_URL", server->scriptsUrl().toUtf8());
+    config::setFilePath(tmp.path() + "/none.ini");
+    device::setCurrent(*device::profileNamed("tablet"));
+    device::setOrientation(1);
+    QVHelper::setStorageRoot(tmp.path() + "/store");
+    QVHelper::resetForTests();
+    QVDataTransfer::resetForTests();
+    ui::Window* w = ui::Window::instance();
+    w->applyDeviceProfile();
+    w->show();
+    QVAppDelegate::wireLayers();
+    QVPdfSelectionVC::install();
+    QVHelper::instance()->initWithOtherInfo();
+  }
+  void TearDown() override {
+    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    if (QVPdfContainerVC::exists()) QVPdfContainerVC::instance()->releasePopoverControllers();
+    ui::Window::instance()->setRootScreen(nullptr);
+    QVScreenFactory::reset();
+    QVPdfContainerVC::hooks() = {};
+    QVPdfContainerVC::barsHooks() = {};
+    QVPdfSelectionVC::links() = QVPdfSelectionVC::Links();
+    QVDataTransfer::onReloadPdfs = nullptr;
+    QVDataTransfer::onOpenSelectedPdf = nullptr;
+    QVDataTransfer::onCurrentDrawingPlistDownloaded = nullptr;
+    QVDataTransfer::onCurrentDrawingPlistDownloadFailed = nullptr;
+    QVDataTransfer::onShowTarnoProjectUrlOnWebView = nullptr;
+    QVDataTransfer::onPhotoDownloaded = nullptr;
+    QVDataTransfer::onShowLoginErrorMessage = nullptr;
+    QVHelper::onDownloadLoginInfo = nullptr;
+    QVDataTransfer::resetForTests();
+    testsupport::spin(50);
+    QVHelper::resetForTests();
+    QVHelper::setStorageRoot(QString());
+    qunsetenv("PELKO_SERVER_URL");
+    config::setFilePath({});
+  }
+  int rowNamed(const QString& name) {
+    const auto& c = QVHelper::instance()->currentfolderInfo()->contents();
+    for (size_t i = 0; i < c.size(); ++i)
+      if (c[i]->name() == name) return int(i);
+    return -1;
+  }
+
+  testsupport::TempDir tmp;
+  std::unique_ptr<testsupport::LocalServer> server;
+};
+
+TEST_F(DrawingFlow, LogInOpenADrawingDrawARulerSaveAndFindItAtTheServer) {
+  QVHelper* h = QVHelper::instance();
+  h->loginCredentialsInfo()->setUserName("demo");
+  h->loginCredentialsInfo()->setPassword("demo1234");
+  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
+  QVDataTransfer::instance()->downloadLoginInfo();
+  ASSERT_TRUE(testsupport::waitFor([] {
+    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
+           !QVDataTransfer::instance()->isProgressShown();
+  }, 20000));
+  testsupport::spin(200);
+  QVPdfContainerVC* vc = QVPdfContainerVC::instance();
+  EXPECT_EQ(ui::Window::instance()->rootScreen(), vc->navigationStack());
+
+  // Open, then down to the drawing.
+  vc->btnOpenFile_click();
+  QVPdfSelectionVC* browser = QVPdfSelectionVC::existingInstance();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_NE(vc->popControllerPdfs(), nullptr);
+  EXPECT_TRUE(vc->popControllerPdfs()->isPopoverVisible());
+  browser->tableViewDidSelectRow(rowNamed("Pelko Zezare Files"));
+  browser->tableViewDidSelectRow(rowNamed("Office"));
+  browser->tableViewDidSelectRow(rowNamed("Floor 1"));
+  EXPECT_FALSE(vc->popControllerPdfs()->isPopoverVisible());
+  ASSERT_TRUE(testsupport::waitFor([&] { return server->count("HTTPGET_AvailablePhotos.php") >= 1; }));
+  testsupport::spin(100);
+  EXPECT_TRUE(h->currentfolderInfo()->currentPdfPathFile().endsWith("/Office/Floor 1.pdf"));
+  EXPECT_EQ(server->count("HTTPPOST_DownloadSavedData.php"), 2);  // the start drawing, then this one
+
+  // A ruler along the page.
+  vc->drawRuler();
+  QVPdfObjectsView* canvas = vc->objectsView();
+  ASSERT_NE(canvas, nullptr);
+  const QTransform toScene = canvas->layer()->sceneTransform();
+  qint64 t = 1000;
+  canvas->gestureHost()->press(toScene.map(QPointF(100, 100)), t += 10);
+  canvas->gestureHost()->move(toScene.map(QPointF(200, 100)), t += 10);
+  canvas->gestureHost()->move(toScene.map(QPointF(300, 100)), t += 10);
+  canvas->gestureHost()->release(toScene.map(QPointF(300, 100)), t += 10);
+  EXPECT_TRUE(vc->state()->isPdfDataUpdated());
+
+  // Save.
+  QAbstractButton* save = nullptr;
+  for (QAbstractButton* b : vc->leftBarItems())
+    if (b->objectName() == "btnSave") save = b;
+  ASSERT_NE(save, nullptr);
+  save->click();
+  const QString arrived = tmp.path() + "/data/42/uploads/Pelko Zezare Files/Office/Floor 1/Floor 1.plist";
+  ASSERT_TRUE(testsupport::waitFor([&] { return files::exists(arrived); }, 15000));
+  testsupport::spin(100);
+  const auto root = plist::readDictFile(arrived);
+  ASSERT_TRUE(root);
+  const QVariantMap page = root->value("3.1").toMap().value("Pages").toMap().value("1").toMap();
+  ASSERT_EQ(page.value("Shapes").toList().size(), 1);
+  EXPECT_TRUE(vc->state()->isCurrentDrawingPlistUploaded());
+  EXPECT_EQ(QVDataTransfer::instance()->connectionAlertsShown(), 0);
 }
 
 }  // namespace
