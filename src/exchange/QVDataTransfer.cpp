@@ -195,7 +195,8 @@ void QVDataTransfer::downloadSymbols() {
 void QVDataTransfer::uploadRegisterDetails(const QVRegisterDetails& d) {
   startRun();
   releaseInitDownloadedData();
-  showProgressWithTitle("00106");
+  // Modal while the request runs; the window stays live.
+  showProgressWithTitle("00700");
   http::Request* r =
       newFormRequest(QVHelper::getUrlStringUploadUserDetails(), DT_TAG_UPLOAD_REGISTER_DETAILS);
   r->addField("company", d.company);

@@ -271,3 +271,36 @@ TEST_F(QVDataTransferTest, AddressesEncodeEveryValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QVDataTransferTest, ASyncRefreshesDrawingsAndListsThemInsteadOfOpeningTheDrawingScreen) {
+  ASSERT_TRUE(login("a b", "p&q+r=#%"));
+  int reloads = 0;
+  QVDataTransfer::onReloadPdfs = [&] { ++reloads; };
+  struct Case {
+    bool newDrawing;
+    int downloads;
+  };
+  for (const Case& c : {Case{true, 1}, Case{false, 0}}) {
+    SCOPED_TRACE(c.newDrawing);
+    if (c.newDrawing) serverFile("Annex/Plan.pdf", "%PDF-1.4 annex");
+    server->clear();
+    drawingScreens = 0;
+    reloads = 0;
+    dt()->showProgressWithTitle("00105");
+    dt()->setIsDataTransferWhileSync(true);
+    dt()->downloadProjectPdfsPlist();
+    ASSERT_TRUE(waitFor([&] { return reloads > 0; }));
+    testsupport::spin(100);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(drawingScreens, 0);
+    EXPECT_FALSE(dt()->isProgressShown());
+    EXPECT_EQ(server->count("HTTPGET_SingleFile.php"), c.downloads);
+    EXPECT_EQ(server->count("icons"), 0);
+  }
+  QVDataTransfer::onReloadPdfs = nullptr;
+  EXPECT_EQ(files::readAll(pzf() + "/Annex/Plan.pdf").value_or(""), "%PDF-1.4 annex");
+}
+
+}  // namespace

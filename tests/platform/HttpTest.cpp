@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "platform/Files.h"
@@ -194,6 +195,26 @@ TEST_F(HttpTest, QueueRunsFourAtATimeAndStopsAtTheFirstFailure) {
     EXPECT_EQ(files::readAll(out + "/" + name).value_or("").size(), 20000 + i) << name.toStdString();
   }
   EXPECT_FALSE(files::exists(out + "/p4.pdf"));
+}
+
+TEST_F(HttpTest, CertificatesAreChecked) {
+  // A server whose certificate no authority signed is not talked to.
+  const QString cert = tmp.file("cert.pem"), key = tmp.file("key.pem");
+  QProcess openssl;
+  openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                            "/CN=127.0.0.1", "-keyout", key, "-out", cert});
+  ASSERT_TRUE(openssl.waitForFinished(30000));
+  ASSERT_EQ(openssl.exitCode(), 0);
+  LocalServer tls(tmp.path() + "/data", {"u\tp\t1\t7\tPelko Zezare"}, {"--tls", cert, key});
+  ASSERT_TRUE(tls.isRunning());
+  ASSERT_TRUE(tls.scriptsUrl().startsWith("https://"));
+  http::Request r(QUrl(tls.scriptsUrl() + "HTTPPOST_getLoginInfo.php"));
+  r.addField("username", "u");
+  r.addField("password", "p");
+  const Outcome o = run(r);
+  EXPECT_TRUE(o.failed);
+  EXPECT_FALSE(o.finished);
+  EXPECT_TRUE(r.errorString().contains("certificate", Qt::CaseInsensitive)) << r.errorString().toStdString();
 }
 
 TEST_F(HttpTest, AnEmptyQueueStillReportsFinished) {

@@ -11,7 +11,8 @@
 
 namespace testsupport {
 
-LocalServer::LocalServer(const QString& dataDir, const QStringList& users) : data_(dataDir) {
+LocalServer::LocalServer(const QString& dataDir, const QStringList& users, const QStringList& extraArgs)
+    : data_(dataDir) {
   const QString usersFile = dataDir + "/users.txt";
   QFile f(usersFile);
   if (f.open(QIODevice::WriteOnly)) f.write((users.join('\n') + '\n').toUtf8());
@@ -20,7 +21,7 @@ LocalServer::LocalServer(const QString& dataDir, const QStringList& users) : dat
   if (program.isEmpty()) return;
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::SeparateChannels);
-  process_->start(program, {"--data", dataDir, "--users", usersFile, "--port", "0"});
+  process_->start(program, QStringList{"--data", dataDir, "--users", usersFile, "--port", "0"} + extraArgs);
   if (!process_->waitForStarted(5000)) return;
   QByteArray line;
   while (!line.contains('\n') && process_->waitForReadyRead(5000)) line += process_->readAllStandardOutput();

@@ -14,7 +14,8 @@ namespace testsupport {
 class LocalServer {
  public:
   // `users`: lines of "user<TAB>password<TAB>UserID<TAB>CompanyID<TAB>application".
-  LocalServer(const QString& dataDir, const QStringList& users);
+  // `extraArgs` go to the server as they stand (for instance --tls CERT KEY).
+  LocalServer(const QString& dataDir, const QStringList& users, const QStringList& extraArgs = {});
   ~LocalServer();
 
   bool isRunning() const { return !scriptsUrl_.isEmpty(); }

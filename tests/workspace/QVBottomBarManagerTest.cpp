@@ -50,12 +50,12 @@ TEST_F(BottomBar, DefaultSetWithPageButtonsAndTheExportRight) {
        {"btnLogout", "btnHelp", "btnSettings", S, "btnPrevPage", "btnNextPage", S, "btnZoomExtents", "btnExport"}},
       {3, 3, false, {"btnLogout", "btnHelp", "btnSettings", S, "btnPrevPage", S, "btnZoomExtents"}},
   };
+  QList<QWidget*> sunk;
+  bar.setToolbarSink([&](const QList<QWidget*>& items) { sunk = items; });
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.page << "/" << c.total << " export " << c.exportRight);
     pages(c.page, c.total);
     QVHelper::instance()->loginInfoDB()->setIsShowExportMenu(c.exportRight);
-    QList<QWidget*> sunk;
-    bar.setToolbarSink([&](const QList<QWidget*>& items) { sunk = items; });
     bar.setDefaultsAndShowButtons();
     EXPECT_EQ(shown(), c.expected);
     ASSERT_EQ(sunk.size(), c.expected.size());

@@ -1,6 +1,6 @@
 // A local company server for trying the application and for the tests.
 //
-//   local-server --data DIR [--port N] [--users FILE]
+//   local-server --data DIR [--port N] [--users FILE] [--tls CERT KEY]
 //
 // Prints "listening on http://127.0.0.1:PORT/scripts/" as its first line.
 // DIR/<CompanyID>/ holds a company's drawings (any folders below it, except
@@ -475,7 +475,7 @@ void control(httplib::Server& srv) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: local-server --data DIR [--port N] [--users FILE]\n");
+  std::fprintf(stderr, "usage: local-server --data DIR [--port N] [--users FILE] [--tls CERT KEY]\n");
   return 2;
 }
 
@@ -483,7 +483,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QString users;
+  QString users, cert, key;
   int port = 0;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
@@ -492,6 +492,10 @@ int main(int argc, char** argv) {
     if (a == "--data") g_data = QDir(args[++i]).absolutePath();
     else if (a == "--port") port = args[++i].toInt();
     else if (a == "--users") users = args[++i];
+    else if (a == "--tls" && i + 2 < args.size()) {
+      cert = args[++i];
+      key = args[++i];
+    }
     else return usage();
   }
   if (g_data.isEmpty() || !QFileInfo(g_data).isDir()) return usage();
@@ -501,7 +505,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  httplib::Server srv;
+  std::unique_ptr<httplib::Server> server;
+  if (cert.isEmpty()) {
+    server = std::make_unique<httplib::Server>();
+  } else {
+    auto tls = std::make_unique<httplib::SSLServer>(s(cert).c_str(), s(key).c_str());
+    if (!tls->is_valid()) {
+      std::fprintf(stderr, "local-server: cannot use the certificate %s\n", s(cert).c_str());
+      return 2;
+    }
+    server = std::move(tls);
+  }
+  httplib::Server& srv = *server;
   // Stalled requests hold a thread each; keep enough for the rest.
   srv.new_task_queue = [] { return new httplib::ThreadPool(48); };
   srv.set_payload_max_length(512ull * 1024 * 1024);
@@ -532,7 +547,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "local-server: cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
-  g_base = "http://127.0.0.1:" + std::to_string(bound);
+  g_base = std::string(cert.isEmpty() ? "http" : "https") + "://127.0.0.1:" + std::to_string(bound);
   std::printf("listening on %s/scripts/\n", g_base.c_str());
   std::fflush(stdout);
   const bool ok = srv.listen_after_bind();
