@@ -12,11 +12,15 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVScreenFactory.h"
+#include "document/QVCameraLayer.h"
 #include "exchange/QVDataTransfer.h"
+#include "exchange/QVPhotoInfo.h"
 #include "platform/Device.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Popover.h"
 #include "screens/QVPdfSelectionImages.h"
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVPdfContainerVC.h"
 
 namespace {
 
@@ -60,6 +64,66 @@ void QVPdfSelectionVC::install() {
   };
   QVDataTransfer::onOpenSelectedPdf = [] {
     if (auto* vc = existingInstance()) vc->openSelectedPdf();
+  };
+
+  // The drawing screen's bars and secondary screens.
+  auto drawing = [] { return QVPdfContainerVC::exists() ? QVPdfContainerVC::instance() : nullptr; };
+  QVPdfContainerVC::hooks().addTopAndBottomToolbarItems = [](QVPdfContainerVC& vc) {
+    vc.addTopAndBottomToolbarItems();
+  };
+  auto& bars = QVPdfContainerVC::barsHooks();
+  bars.makeScreen = [](int which) -> ui::Screen* {
+    if (which == QVPdfContainerVC::SCREEN_FILE_BROWSER) return newInstance();
+    return nullptr;  // the other screens come with their own modules
+  };
+  bars.uploadCurrentDrawingPlist = [] { QVDataTransfer::instance()->uploadCurrentDrawingPlist(); };
+  bars.uploadNonUploadedPhotosInAllPdfs = [] { QVHelper::instance()->uploadNonUploadedPhotosInAllPdfs(); };
+  bars.isPhotoDueForDownload = [](const QString& name) {
+    const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);
+    return info && info->checkIsPhotoExistAndDateToDownload();
+  };
+  bars.setPhotoFileNameToDownload = [](const QString& name) { QVDataTransfer::instance()->setPhotoFileName(name); };
+  bars.downloadPhoto = [] { QVDataTransfer::instance()->downloadPhoto(); };
+  if (!QVPdfContainerVC::hooks().uploadedNonUploadedPhotos)
+    QVPdfContainerVC::hooks().uploadedNonUploadedPhotos = [](bool tellIfNone) {
+      QVHelper::instance()->uploadedNonUploadedPhotos(tellIfNone);
+    };
+  QVDataTransfer::onShowTarnoProjectUrlOnWebView = [drawing] {
+    if (auto* vc = drawing()) vc->showTarnoProjectUrlOnWebView();
+  };
+  if (!QVDataTransfer::onPhotoDownloaded)
+    QVDataTransfer::onPhotoDownloaded = [](const QString&) {
+      // The selected camera shows its new photo.
+      auto* cam = dynamic_cast<QVCameraLayer*>(QVPdfContainerState::instance()->selectedObject().get());
+      if (!cam) return;
+      cam->isPhotoUpdated = false;
+      cam->highlight();
+    };
+  auto& hooks = QVScreenFactory::hooks();
+  if (!hooks.openFile)
+    hooks.openFile = [](const QString& path, int page, bool plist, bool init) {
+      QVPdfContainerVC::instance()->openFile(path, page, plist, init);
+    };
+  hooks.dropFileBrowserPopover = [drawing] {
+    if (auto* vc = drawing()) vc->dropFileBrowserPopover();
+  };
+  if (!hooks.saveDataIfUpdated)
+    hooks.saveDataIfUpdated = [drawing] {
+      if (auto* vc = drawing()) vc->saveDataIfUpdated();
+    };
+  auto& l = links();
+  l.btnOpenFileClose_Click = [drawing] {
+    if (auto* vc = drawing()) vc->btnOpenFileClose_Click();
+  };
+  l.closeAllPopoverControllers = [drawing] {
+    if (auto* vc = drawing()) vc->closeAllPopoverControllers();
+  };
+  l.takePhotoToConvertPDF = [drawing] {
+    if (auto* vc = drawing()) vc->takePhotoToConvertPDF();
+  };
+  l.drawingViewHeight = [drawing]() -> double {
+    auto* vc = drawing();
+    return vc ? vc->height() : device::orientedBounds().height();
   };
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Window.h"
 #include "screens/QVAppDelegate.h"
 #include "screens/QVLoginScreens.h"
+#include "screens/QVPdfSelectionVC.h"
 #include "screens/QVSingleInstance.h"
 
 namespace {
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
 
   loginscreens::install();
   QVAppDelegate::wireLayers();
+  QVPdfSelectionVC::install();
   QVAppDelegate delegate;
   QVariantMap options;
   if (!launchUrl.isEmpty()) options.insert(QVAppDelegate::kLaunchOptionsUrlKey, launchUrl);

@@ -392,7 +392,7 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
 }
 
 void QVPdfContainerVC::viewWillAppear(bool) {
-  if (bottomBarManager_) bottomBarManager_->updateAllTitlesAsPerLanguage();
+  updateAllTextsAsPerSelectedLanguage();
   if (ui::NavigationStack* nav = navigationStack()) nav->setToolbarHidden(false);
   const int o = QVHelper::getInterfaceOrientation();
   willRotateToInterfaceOrientation(o);
@@ -404,8 +404,8 @@ void QVPdfContainerVC::viewWillDisappear(bool) {
 }
 
 void QVPdfContainerVC::didReceiveMemoryWarning() {
-  // The popovers are the bars' (they release their own); the page, its
-  // objects and the timer stay.
+  // Only the popovers go; the page, its objects and the timer stay.
+  releasePopoverControllers();
 }
 
 void QVPdfContainerVC::resizeEvent(QResizeEvent* e) {

@@ -15,6 +15,9 @@
 #include <functional>
 #include <memory>
 
+#include <QToolButton>
+
+#include "platform/ui/Popover.h"
 #include "platform/ui/Screen.h"
 #include "workspace/QVPdfContainerVCCommands.h"
 
@@ -105,6 +108,83 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   void btnPrevPage_click();
   void btnNextPage_click();
   void btnZoomExtents_click();
+
+  // ---- bars, popovers and navigation (QVPdfContainerVCBars.cpp) ----
+ public:
+  // The secondary screens the drawing screen opens.
+  enum SecondaryScreen {
+    SCREEN_FILE_BROWSER, SCREEN_HELP, SCREEN_EXPORT, SCREEN_LEGEND, SCREEN_SYMBOLS,
+    SCREEN_TARNO_PROJECT_WEB, SCREEN_START_STOP, SCREEN_CAMERA, SCREEN_PHOTO_TO_PDF
+  };
+  // Pieces of higher layers: the screens (a new one of the kind, null while
+  // it is not built), the drawing data upload and the symbols offer.
+  struct BarsHooks {
+    std::function<ui::Screen*(int which)> makeScreen;
+    std::function<void()> uploadCurrentDrawingPlist;
+    std::function<void()> showDoYouWantYourSymbolsHereMessage;
+    // Handed on to the object commands (photos of camera objects).
+    std::function<void()> uploadNonUploadedPhotosInAllPdfs;
+    std::function<bool(const QString&)> isPhotoDueForDownload;
+    std::function<void(const QString&)> setPhotoFileNameToDownload;
+    std::function<void()> downloadPhoto;
+  };
+  static BarsHooks& barsHooks();
+  void addTopAndBottomToolbarItems();
+  void updateOpenFileButtonInfo();
+  void updateAllTextsAsPerSelectedLanguage();
+  void updateLeftBarButtonItemsTextAsPerSelectedLanguage();
+  void updateRightBarButtonItemsTextAsPerSelectedLanguage();
+  void closeAllPopoverControllers();
+  // Drops the seven popovers (memory warning); each is made again when next
+  // opened.
+  void releasePopoverControllers();
+  // popControllerPdfs := none, so the next Open builds a fresh browser.
+  void dropFileBrowserPopover();
+  bool popoverControllerShouldDismissPopover(ui::Popover& popover);
+  void startCamera();
+  void takePhotoToConvertPDF();
+  void showTarnoProjectUrlOnWebView();
+  // Yes to the logout question.
+  void logout();
+  ui::Popover* popControllerPdfs() const { return popControllerPdfs_; }
+  ui::Popover* popControllerExport() const { return popControllerExport_; }
+  ui::Popover* popControllerHelp() const { return popControllerHelp_; }
+  ui::Popover* popControllerLegend() const { return popControllerLegend_; }
+  ui::Popover* popControllerSymbols() const { return popControllerSymbols_; }
+  ui::Popover* popControllerWebView() const { return popControllerWebView_; }
+  ui::Popover* popControllerStartStop() const { return popControllerStartStop_; }
+
+ public slots:
+  void btnOpenFile_click();
+  void btnSave_click();
+  void btnStartStop_click();
+  void btnBack_click();
+  void btnSymbols_click();
+  void btnRemoveAll_click();
+  void btnLogout_click();
+  void btnHelp_click();
+  void btnSettings_click();
+  void btnStartCam_click();
+  void btnExport_click();
+  void btnLegend_click();
+  void btnOpenFileClose_Click();
+  void btnHelpClose_click();
+  void btnExportClose_Click();
+  void btnLegendClose_click();
+  void btnSymbolsClose_Click();
+  void TarnoProjectWebViewClose_click();
+  void btnStartStopClose_click();
+
+ private:
+  void openSecondary(QPointer<ui::Popover>& field, int which, QWidget* anchor, const QRect& anchorRect,
+                     int arrows, bool closeAllFirst);
+  void closeSecondary(QPointer<ui::Popover>& field);
+  void askDrawingQuestion(const QString& textKey, int tag);
+  void acceptSketching();
+  void wireBarsCommands();
+  QPointer<ui::Popover> popControllerPdfs_, popControllerExport_, popControllerHelp_, popControllerLegend_,
+      popControllerSymbols_, popControllerWebView_, popControllerStartStop_;
+  QPointer<QToolButton> btnOpenFile_, btnSave_, btnStartStop_, btnBack_, btnSymbols_, btnRemoveAll_;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -36,7 +36,9 @@ class QVPdfSelectionVCTest : public ShellFixture {
     l.btnOpenFileClose_Click = [this] { ++closes; };
     l.closeAllPopoverControllers = [this] { ++closeAll; };
     l.drawingViewHeight = [] { return 960.0; };
-    QVPdfSelectionVC::install();
+    QVDataTransfer::onOpenSelectedPdf = [] {
+      if (auto* vc = QVPdfSelectionVC::existingInstance()) vc->openSelectedPdf();
+    };
     pdfs = h()->pathPdfs();
     files::makePath(pdfs + "/Office/Level 2");
     files::writeAtomic(pdfs + "/Office/Plan.pdf", "%PDF-1.4");
