@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QtMath>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "PdfEngine.h"
 
@@ -110,7 +112,14 @@ struct PageContent::List {
 PageContent::~PageContent() = default;
 
 QSize PageContent::frameSize(double scale) const {
-  return QSize(qMax(1, qCeil(mediaBox_.width() * scale - 1e-6)), qMax(1, qCeil(mediaBox_.height() * scale - 1e-6)));
+  return pixelSize(mediaBox_.size() * scale);
+}
+
+QSize pixelSize(const QSizeF& size) {
+  // Zooms multiply without end; the frame's pixel count stays in int range.
+  constexpr double kMax = double(1 << 28);
+  auto side = [&](double v) { return std::isfinite(v) ? int(std::ceil(std::clamp(v - 1e-6, 1.0, kMax))) : 1; };
+  return QSize(side(size.width()), side(size.height()));
 }
 
 Render PageContent::render(const QRect& region, double scale, Cancel* cancel) const {

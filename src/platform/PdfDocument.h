@@ -117,6 +117,9 @@ class Document {
   int pageCount_ = 0;
 };
 
+// Whole pixels covering a size, at least 1 and at most 2^28 a side.
+QSize pixelSize(const QSizeF& size);
+
 // The transform from the page frame at scale 1 to PDF user space.
 QTransform frameToUser(const QRectF& mediaBox);
 

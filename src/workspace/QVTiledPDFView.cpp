@@ -21,7 +21,7 @@ void QVTiledPDFView::setPage(std::shared_ptr<const pdf::PageContent> page) {
 }
 
 void QVTiledPDFView::setPage(quint64 source, pdf::RenderFn render) {
-  const QSize pixels(qMax(1, qCeil(size_.width() - 1e-6)), qMax(1, qCeil(size_.height() - 1e-6)));
+  const QSize pixels = pdf::pixelSize(size_);
   renderer_ = std::make_unique<pdf::TileRenderer>(source, std::move(render), double(pdfScale_), pixels);
   connect(renderer_.get(), &pdf::TileRenderer::tileReady, this, [this](int col, int row) {
     update(QRectF(renderer_->tileRect(col, row)));

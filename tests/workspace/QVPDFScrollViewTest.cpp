@@ -334,3 +334,19 @@ TEST_F(PageView, CtrlWheelBurstIsOneZoomGesture) {
   QTest::qWait(400);
   EXPECT_EQ(ended, 1);
 }
+
+TEST_F(PageView, RepeatedExtremeZoomsStayUsable) {
+  settings()->setIsFitDwgWhenZoomedOut(false);
+  auto view = open(a4);
+  ASSERT_TRUE(view);
+  for (int i = 0; i < 3; ++i) {
+    view->scrollViewWillBeginZooming();
+    view->scrollViewDidEndZooming(5000.0f);  // one gesture zooms at most 1000x
+  }
+  const QSize pixels = view->tiledPDFView()->renderer()->frameSize();
+  EXPECT_GT(pixels.width(), 0);
+  EXPECT_GT(pixels.height(), 0);
+  EXPECT_TRUE(std::isfinite(st()->pdfScale()));
+  view->zoomExtents();
+  EXPECT_FLOAT_EQ(st()->pdfScale(), view->fitScale());
+}
