@@ -17,6 +17,8 @@
 #include "document/QVMarkerLayer.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPlistPdfLayers.h"
+#include "workspace/QVColorPickerVC.h"
+#include "workspace/QVPdfObjectsView.h"
 #include "document/QVShapeLayer.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "document/QVTextLayer.h"
@@ -374,6 +376,9 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
     toolBarVC_->showHideToolbar();
     toolBarVC_->hideToolbar();
   }
+  // Object commands: a sketch under way is accepted, the colour panel moves.
+  if (QVPdfObjectsView* c = objectsView()) c->acceptSketching();
+  if (colorPickerVC()) colorPickerVC()->showColorPicker();
   if (helper()->isIPhone()) {
     if (hooks().addTopAndBottomToolbarItems) {
       hooks().addTopAndBottomToolbarItems(*this);

@@ -4,6 +4,7 @@
 #include "workspace/QVPdfContainerVC.h"
 
 #include "context/QVPdfContainerState.h"
+#include "document/QVPlistPdfLayers.h"
 #include "document/QVShapePath.h"
 #include "workspace/QVBottomBarManager.h"
 #include "workspace/QVColorPickerVC.h"
@@ -12,6 +13,7 @@
 #include "workspace/QVPdfObjectsView.h"
 #include "workspace/QVToolBarVC.h"
 
+#include <QDesktopServices>
 #include <QPointer>
 #include <vector>
 
@@ -87,6 +89,11 @@ void QVPdfContainerVC::wireObjectCommands() {
     pdfScrollView_->zoomGestureChanged(float(step), focus);
     pdfScrollView_->scrollViewDidEndZooming(float(step));
   };
+
+  if (!h.removeAllCurrentDrawingObjects) h.removeAllCurrentDrawingObjects = [] {
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  };
+  if (!h.openUrl) h.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
   if (toolBarVC_) {
     setToolBarVC(toolBarVC_);

@@ -380,3 +380,27 @@ TEST(Gesture, HostTurnsMouseAndWheelEventsIntoGestures) {
   EXPECT_NEAR(turn, 50 / kDragPointsPerRadian, 1e-9);
   EXPECT_EQ(panned, QPointF(50, 20));  // the right button does not pan
 }
+
+TEST(Gesture, WheelStepsNoRecogniserTakesReachTheWidget) {
+  struct Counting : QWidget {
+    int wheels = 0;
+    void wheelEvent(QWheelEvent* e) override {
+      ++wheels;
+      e->accept();
+    }
+  } w;
+  GestureHost host(&w);
+  PinchRecognizer pinch;
+  host.addRecognizer(&pinch);
+  auto send = [&w] {
+    QWheelEvent e(QPointF(5, 5), w.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                  Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &e);
+  };
+  send();
+  EXPECT_EQ(w.wheels, 0);  // the pinch took it
+  pinch.finishWheelGesture();
+  pinch.setEnabled(false);
+  send();
+  EXPECT_EQ(w.wheels, 1);  // the page zooms instead
+}

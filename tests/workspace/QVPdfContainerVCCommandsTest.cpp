@@ -53,6 +53,7 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     QVLoginInfo* info = h->loginInfoDB();
     ASSERT_NE(info, nullptr);
     info->setIsCommandDrawRulerAllowed(true);
+    info->setIsCommandDrawShapeAllowed(true);
     info->setIsCommandDrawTextAllowed(true);
     info->setIsCommandCameraPlacementAllowed(true);
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842), QSizeF(595, 842)}));
@@ -278,3 +279,24 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, MainRoad, ::testing::Values("tablet", "phone"));
+
+TEST_P(MainRoad, ATurnAcceptsTheSketchAndPlacesThePanels) {
+  const bool phone = device::current().phone;
+  QTest::mouseClick(vc->toolBarVC()->btnDrawShape(), Qt::LeftButton);
+  ASSERT_TRUE(canvas()->isSketchMode());
+  touch({{40, 40}, {80, 80}, {120, 90}});
+  device::setOrientation(3);
+  vc->resize(device::orientedBounds().toSize());
+  vc->didRotateFromInterfaceOrientation(1);
+  EXPECT_FALSE(canvas()->isSketchMode());
+  EXPECT_EQ(objects<QVShapeLayer>().size(), 1u);
+  const QRect panel = vc->colorPickerVC()->geometry();
+  const int W = vc->width(), H = vc->height();
+  if (phone) {
+    EXPECT_EQ(panel, QRect(W - 86 + 40, int((H - 565) * 0.5 + 174 + 8), 86, 565));
+    EXPECT_EQ(vc->toolBarVC()->x(), -43);
+  } else {
+    EXPECT_EQ(panel, QRect(W - 96, int((H - 565) * 0.5), 86, 565));
+    EXPECT_EQ(vc->toolBarVC()->x(), -100);
+  }
+}

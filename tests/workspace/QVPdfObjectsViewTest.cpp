@@ -3,7 +3,9 @@
 #include "document/QVCameraLayer.h"
 #include "document/QVRulerTextLayer.h"
 #include "document/QVShapePath.h"
+#include "document/QVSymbolLayer.h"
 #include "document/QVTextLayer.h"
+#include "context/QVSymbolInfo.h"
 
 #include <QPushButton>
 #include <cmath>
@@ -546,4 +548,70 @@ TEST_F(Canvas, InPlaceEditingKeepsGoingOnAnEmptyReturnAndAppliesAText) {
   EXPECT_EQ(text->text(), "New");
   EXPECT_FALSE(text->isHidden());
   EXPECT_EQ(state->selectedObject(), nullptr);
+}
+
+TEST_F(Canvas, SymbolCaptionsTakeTheCounterBeforeTheIncrement) {
+  auto info = std::make_shared<QVSymbolInfo>();
+  info->setSymbolName("Door");
+  state->setSelectedSymbolToPlace(info);
+  state->setSymbolTextNextNumber(5);
+  commands->placeSymbol();
+  EXPECT_EQ(settings()->currentCommand(), COMMAND_PLACE_SYMBOL);
+  tap({300, 300});
+  auto symbols = objectsOf<QVSymbolLayer>();
+  ASSERT_EQ(symbols.size(), 1u);
+  EXPECT_EQ(state->symbolTextNextNumber(), 6);
+  EXPECT_EQ(state->selectedObject().get(), symbols[0]);
+  EXPECT_EQ(settings()->currentCommand(), COMMAND_NONE);
+  // An empty catalogue keeps symbols where they are.
+  const QPointF p = symbols[0]->position();
+  drag({p, p + QPointF(30, 0), p + QPointF(50, 0)});
+  EXPECT_EQ(symbols[0]->position(), p);
+}
+
+TEST_F(Canvas, QuestionsAnswerByTag) {
+  QUrl opened;
+  int removed = 0;
+  commands->hooks().openUrl = [&](const QUrl& u) { opened = u; };
+  commands->hooks().removeAllCurrentDrawingObjects = [&] { ++removed; };
+  commands->showDoYouWantYourSymbolsHereMessage();
+  ASSERT_NE(topAlert(), nullptr);
+  EXPECT_EQ(topAlert()->tag(), DRAWING_ALERT_SYMBOLS_OFFER);
+  topAlert()->clickButton(1);
+  EXPECT_TRUE(opened.toString().endsWith("/?page=symbol"));
+
+  state->setCameraNumber(7);
+  ui::Alert removeAll("t", "m", screenView.get());
+  removeAll.setTag(DRAWING_ALERT_REMOVE_ALL);
+  commands->alertView(removeAll, 1);
+  EXPECT_EQ(removed, 0);
+  commands->alertView(removeAll, 0);
+  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(state->cameraNumber(), 1);
+
+  // A camera whose photo is due asks before it is highlighted.
+  QStringList asked;
+  commands->hooks().isPhotoDueForDownload = [](const QString& n) { return n == "p1.jpg"; };
+  commands->hooks().setPhotoFileNameToDownload = [&](const QString& n) { asked << n; };
+  commands->downloadPhoto("");
+  commands->downloadPhoto("p2.jpg");
+  EXPECT_TRUE(asked.isEmpty());
+  commands->downloadPhoto("p1.jpg");
+  EXPECT_EQ(asked, QStringList{"p1.jpg"});
+  EXPECT_EQ(topAlert()->tag(), DRAWING_ALERT_DOWNLOAD_PHOTO);
+}
+
+TEST_F(Canvas, UndoAndRedoStepThroughTheSegments) {
+  commands->drawNormalShape();
+  drag({{100, 100}, {150, 150}});
+  drag({{200, 100}, {250, 150}});
+  EXPECT_EQ(canvas->shapePath()->nextSegmentNo(), 3);
+  commands->btnUndo_click();
+  commands->btnUndo_click();
+  commands->btnUndo_click();  // nothing left to undo
+  EXPECT_EQ(canvas->shapePath()->nextSegmentNo(), 1);
+  commands->btnRedo_click();
+  commands->btnRedo_click();
+  commands->btnRedo_click();  // nothing left to redo
+  EXPECT_EQ(canvas->shapePath()->nextSegmentNo(), 3);
 }
