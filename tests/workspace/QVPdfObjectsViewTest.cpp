@@ -615,3 +615,35 @@ TEST_F(Canvas, UndoAndRedoStepThroughTheSegments) {
   commands->btnRedo_click();  // nothing left to redo
   EXPECT_EQ(canvas->shapePath()->nextSegmentNo(), 3);
 }
+
+TEST_F(Canvas, MarkersAndLabelsOfTheSelection) {
+  auto shape = addRect(QRectF(100, 100, 200, 200), SHAPE_TYPE_NORMAL);
+  tap({120, 120});
+  ASSERT_EQ(state->selectedObject(), shape);
+  // The lock marker toggles the lock and keeps the selection.
+  QVLockLayer* lock = overlay->lockLayer();
+  ASSERT_TRUE(lock && lock->isVisible());
+  tap(lock->convertPointTo(lock->bounds().center(), canvas->layer()));
+  EXPECT_TRUE(shape->isLocked());
+  EXPECT_EQ(state->selectedObject(), shape);
+  EXPECT_FALSE(canvas->moveGestureRecognizer()->isEnabled());
+
+  // A ruler's label selects its ruler.
+  QVShapeLayer* ruler = drawRulerAlong({100, 500}, {500, 500});
+  commands->unHighlightSelectedGeometry();
+  QVRulerTextLayer* label = ruler->rulerTextLayer().get();
+  tap(label->convertPointTo(label->bounds().center(), canvas->layer()));
+  EXPECT_EQ(state->selectedObject().get(), ruler);
+  ASSERT_EQ(state->objectsAtSelection().size(), 1u);
+
+  // A camera's number deselects.
+  commands->placeCamera();
+  tap({600, 800});
+  auto cams = objectsOf<QVCameraLayer>();
+  ASSERT_EQ(cams.size(), 1u);
+  QVCamTextLayer* number = cams[0]->camTextLayer();
+  ASSERT_NE(number, nullptr);
+  commands->unHighlightSelectedGeometry();
+  tap(number->convertPointTo(number->bounds().center(), canvas->layer()));
+  EXPECT_EQ(state->selectedObject(), nullptr);
+}
