@@ -63,6 +63,7 @@ TEST_F(QVDataTransferTest, AValidLoginStoresEverythingAndOpensTheDrawingScreen) 
   EXPECT_EQ(files::readAll(pzf() + "/Office/Floor 1.pdf").value_or(""), "%PDF-1.4 floor one");
   EXPECT_EQ(files::readAll(pzf() + "/Office/Floor 2.pdf").value_or(""), "%PDF-1.4 floor two");
   EXPECT_EQ(files::readAll(h()->pathSymbols() + "/Fire.png").value_or(""), "png fire");
+  EXPECT_EQ(files::readAll(h()->pathSymbols() + "/First aid.png").value_or(""), "png first aid");
   EXPECT_EQ(h()->plistPdfsInfoArray().size(), 2u);
 
   // The values reached the server intact, the GET-with-credentials too.

@@ -15,6 +15,7 @@ void ExchangeFixture::SetUp() {
   serverFile("Office/Floor 1.pdf", "%PDF-1.4 floor one");
   serverFile("Office/Floor 2.pdf", "%PDF-1.4 floor two");
   serverFile("symbols/Safety/Fire.png", "png fire");
+  serverFile("symbols/Safety/First aid.png", "png first aid");
   server = std::make_unique<LocalServer>(
       data(), QStringList{"a b\tp&q+r=#%\t1003\t42\tPelko Zezare", "sorel\tpw12\t1002\t42\tsorel",
                           "demo\tdemo1234\t1001\t42\tPelko Zezare"});
