@@ -301,3 +301,20 @@ TEST_F(DrawingScreen, LandscapeFitsThePageAcrossTheTurnedScreen) {
   vc->willRotateToInterfaceOrientation(3);
   EXPECT_NEAR(QVHelper::instance()->settings()->viewRotation(), 1.5707964, 1e-5);
 }
+
+TEST_F(DrawingScreen, FirstDrawingByStartFlow) {
+  QVHelper* h = QVHelper::instance();
+  const QString startup = h->getStartupPdfPathFile();
+  for (const QString& last : {QString(""), QString("startup.pdf"), QString("Gone/Away.pdf")}) {
+    SCOPED_TRACE(last.toStdString());
+    h->settings()->setLastOpenedPdfFile(last);
+    EXPECT_EQ(vc->getPdfPathFile(), startup);
+  }
+  // A sibling's path stays inside the drawings folder.
+  h->setAppFlowFrom(APP_FLOW_FROM_BRUNVIK);
+  h->setDrawingPathFileToOpen("../../etc/passwd");
+  EXPECT_TRUE(vc->getPdfPathFile().isEmpty());
+  // ... and opening it is refused like a missing file.
+  vc->openFile(vc->getPdfPathFile(), 1, true, true);
+  EXPECT_EQ(messages.size(), 1);
+}
