@@ -647,3 +647,22 @@ TEST_F(Canvas, MarkersAndLabelsOfTheSelection) {
   tap(number->convertPointTo(number->bounds().center(), canvas->layer()));
   EXPECT_EQ(state->selectedObject(), nullptr);
 }
+
+TEST_F(Canvas, DoubleTapOnATextEditsItAndATapElsewhereDiscardsTheEdit) {
+  auto text = QVTextLayer::initWithPosition(QPointF(300, 300), "Old");
+  canvas->layer()->addSublayer(text);
+  std::vector<bool> scrolling;
+  commands->hooks().setPageScrollEnabled = [&](bool on) { scrolling.push_back(on); };
+  doubleTap(text->position() + QPointF(3, 0));
+  ASSERT_EQ(state->selectedObject(), text);
+  EXPECT_TRUE(text->isHidden());
+  ASSERT_NE(commands->tempTextFieldProxy(), nullptr);
+  EXPECT_TRUE(commands->tempTextFieldProxy()->isVisible());
+  EXPECT_EQ(scrolling, std::vector<bool>{false});
+  commands->tempTextField()->setText("Edited");
+  tap({700, 900});
+  EXPECT_FALSE(text->isHidden());
+  EXPECT_EQ(text->text(), "Old");
+  EXPECT_FALSE(commands->tempTextFieldProxy()->isVisible());
+  EXPECT_EQ(scrolling, (std::vector<bool>{false, true}));
+}
