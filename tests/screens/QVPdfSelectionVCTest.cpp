@@ -8,6 +8,7 @@
 
 #include "context/QVFolderInfo.h"
 #include "context/QVLocalizationSystem.h"
+#include "context/QVLoginCredentialsInfo.h"
 #include "context/QVPdfContainerState.h"
 #include "exchange/QVDataTransfer.h"
 #include "platform/Device.h"
@@ -40,6 +41,9 @@ class QVPdfSelectionVCTest : public ShellFixture {
     l.drawingViewHeight = [] { return 960.0; };
     QVDataTransfer::onOpenSelectedPdf = [] {
       if (auto* vc = QVPdfSelectionVC::existingInstance()) vc->openSelectedPdf();
+    };
+    QVDataTransfer::onReloadPdfs = [] {
+      if (auto* vc = QVPdfSelectionVC::existingInstance()) vc->loadFolderInfo(QVHelper::instance()->pathPdfs());
     };
     pdfs = h()->pathPdfs();
     files::makePath(pdfs + "/Office/Level 2");
@@ -261,6 +265,23 @@ TEST_F(QVPdfSelectionVCTest, CloudFolderWithoutLinkAsksAndSyncOffersTheSources) 
   QVHelper::onIsLinkedToDropbox = nullptr;
 }
 
+TEST_F(QVPdfSelectionVCTest, PhoneInPortraitShowsImagesAndTextsAfterTurning) {
+  h()->setIsIPhone(true);
+  device::setOrientation(1);
+  open(pdfs + "/Office");
+  EXPECT_EQ(browser->title(), "");
+  for (QAbstractButton* b : browser->leftBarItems() + browser->rightBarItems()) {
+    EXPECT_TRUE(b->text().isEmpty()) << b->objectName().toStdString();
+    EXPECT_FALSE(b->icon().isNull());
+  }
+  device::setOrientation(3);
+  browser->didRotateFromInterfaceOrientation(1);
+  EXPECT_EQ(browser->leftBarItems()[0]->text(), tr5("10013"));
+  EXPECT_TRUE(browser->backButton()->isEnabled());
+  device::setOrientation(1);
+  h()->setIsIPhone(false);
+}
+
 class QVPdfSelectionVCUploadTest : public QVPdfSelectionVCTest {
  protected:
   void SetUp() override {
@@ -298,6 +319,19 @@ TEST_F(QVPdfSelectionVCUploadTest, YesOpensTheChoiceAfterTheUpload) {
   EXPECT_EQ(calls.openFile[0], pdfs + "/Office/Roof.pdf|1|1|1");
   EXPECT_TRUE(files::exists(serverDir.path() + "/c1/uploads/Office/Plan/Plan.plist"));
   EXPECT_FALSE(QVDataTransfer::instance()->isUploadPlistWhileOpenFile());
+}
+
+TEST_F(QVPdfSelectionVCUploadTest, SyncWithTheServerListsTheDrawingsFolderAgain) {
+  h()->loginCredentialsInfo()->setUserName("demo");
+  h()->loginCredentialsInfo()->setPassword("demo1234");
+  open(pdfs + "/Office");
+  browser->btnSyncPdfs_Click();
+  ui::Alert::topAlert()->clickButton(1);
+  EXPECT_TRUE(QVDataTransfer::instance()->isDataTransferWhileSync());
+  ASSERT_TRUE(testsupport::waitFor([&] { return QDir::cleanPath(f()->path()) == pdfs; }, 10000));
+  EXPECT_EQ(server->count("HTTPGET_CatalogStructure.php"), 1);
+  EXPECT_FALSE(QVDataTransfer::instance()->isProgressShown());
+  EXPECT_FALSE(browser->backButton()->isEnabled());
 }
 
 TEST_F(QVPdfSelectionVCUploadTest, AFailedUploadStaysAndForgetsTheOpening) {
