@@ -72,10 +72,9 @@ void QVPdfSelectionVC::install() {
     vc.addTopAndBottomToolbarItems();
   };
   auto& bars = QVPdfContainerVC::barsHooks();
-  bars.makeScreen = [](int which) -> ui::Screen* {
-    if (which == QVPdfContainerVC::SCREEN_FILE_BROWSER) return newInstance();
-    return nullptr;  // the other screens come with their own modules
-  };
+  // The other secondary screens register with their own modules.
+  QVPdfContainerVC::registerSecondaryScreen(QVPdfContainerVC::SCREEN_FILE_BROWSER,
+                                            [] { return static_cast<ui::Screen*>(newInstance()); });
   bars.uploadCurrentDrawingPlist = [] { QVDataTransfer::instance()->uploadCurrentDrawingPlist(); };
   bars.uploadNonUploadedPhotosInAllPdfs = [] { QVHelper::instance()->uploadNonUploadedPhotosInAllPdfs(); };
   bars.isPhotoDueForDownload = [](const QString& name) {
