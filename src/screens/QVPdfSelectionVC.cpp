@@ -155,7 +155,10 @@ void QVPdfSelectionVC::viewDidLoad() {
   enableDisableBackButton();
 }
 
-void QVPdfSelectionVC::viewWillAppear(bool) { updateAllTextsAsPerLanguage(); }
+void QVPdfSelectionVC::viewWillAppear(bool) {
+  QVDataTransfer::instance()->updateProgressPosition();
+  updateAllTextsAsPerLanguage();
+}
 
 void QVPdfSelectionVC::viewDidAppear(bool) { populatePdf(); }
 
@@ -163,9 +166,10 @@ void QVPdfSelectionVC::didReceiveMemoryWarning() {
   // The table stays: the listing is cheap and the screen must stay usable.
 }
 
-void QVPdfSelectionVC::willRotateToInterfaceOrientation(int) {}
+void QVPdfSelectionVC::willRotateToInterfaceOrientation(int) { QVDataTransfer::instance()->updateProgressPosition(); }
 
 void QVPdfSelectionVC::didRotateFromInterfaceOrientation(int) {
+  QVDataTransfer::instance()->updateProgressPosition();
   addTopBarButtons();
   enableDisableBackButton();
   updateAllTextsAsPerLanguage();
