@@ -1,6 +1,6 @@
 #include "document/QVAnnotationLayer.h"
 
-#include "document/DocumentContext.h"
+#include "document/QVObjectsContext.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVTextLayer.h"
 
@@ -8,7 +8,7 @@
 
 namespace {
 double guardedScale() {
-  const double s = docctx::pdfScaleToScale1();
+  const double s = objctx::pdfScaleToScale1();
   return std::isfinite(s) && s > 0 ? s : 1.0;
 }
 }  // namespace

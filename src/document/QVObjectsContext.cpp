@@ -21,9 +21,16 @@ double textFontSize() { return settings() ? settings()->textFontSize() : 20.0; }
 int loadDataFrom() { return settings() ? settings()->loadDataFrom() : 0; }
 
 bool isIPhone() { return QVHelper::instance()->isIPhone(); }
+int currentCommand() { return settings()->currentCommand(); }
+int fingerToPointGap() { return settings()->fingerToPointGap(); }
+double viewRotation() { return settings()->viewRotation(); }
+bool isMetric() { return settings()->isMetric(); }
+QColor rulerShapeColor() { return settings()->rulerShapeColor(); }
 
 double pdfScale() { return state()->pdfScale(); }
 double pdfScaleToScale1() { return state()->pdfScaleToScale1(); }
+double pdfScaleToScale1FromPlist() { return state()->pdfScaleToScale1FromPlist(); }
+double userDrawingScale() { return state()->userDrawingScale(); }
 double zoomFactor() {
   const double k = state()->zoomFactor();
   return std::isfinite(k) && k > 0 ? k : 1.0;
@@ -46,6 +53,17 @@ QString currentPdfBaseName() {
 QString applicationTitle() { return QVHelper::instance()->getApplicationTitle(); }
 QString uniqueId() { return QVHelper::getUniqueId(); }
 QString plistVersion() { return QVHelper::instance()->plistVersion(); }
+double mmToInchesMultiplyValue() { return QVHelper::mmToInchesMultiplyValue; }
+double meterToFeetsMultiplyValue() { return QVHelper::meterToFeetsMultiplyValue; }
+qint64 getRoundNumberFromDouble(double value, qint64 roundingTo) {
+  return QVHelper::getRoundNumberFromDouble(value, roundingTo);
+}
+
+double getAngle(QPointF s, QPointF e) { return QVHelper::getAngle(s, e); }
+QPointF getPoint(QPointF p, double a, double d) { return QVHelper::getPoint(p, float(a), float(d)); }
+QPointF getMidPoint(QPointF a, QPointF b) { return QVHelper::getMidPoint(a, b); }
+double getDistance(QPointF a, QPointF b) { return QVHelper::getDistance(a, b); }
+double getRoation(QPointF a, QPointF b) { return QVHelper::getRoation(a, b); }
 
 Links& links() {
   static Links l;

@@ -1,6 +1,6 @@
 #pragma once
-// What the selection overlay, the text, camera and symbol objects and the
-// page store read from the application context, its settings and the drawing
+// What the annotation objects, their labels, the sketch path, the selection
+// overlay and the page store read from the application context, its settings and the drawing
 // screen's state, in one place.
 
 #include <QColor>
@@ -24,9 +24,17 @@ int loadDataFrom();
 // Device.
 bool isIPhone();
 
+int currentCommand();
+int fingerToPointGap();
+double viewRotation();
+bool isMetric();
+QColor rulerShapeColor();
+
 // Drawing screen state.
 double pdfScale();
 double pdfScaleToScale1();
+double pdfScaleToScale1FromPlist();
+double userDrawingScale();
 // k: the zoom relative to the fit scale; 1 when the scales are unusable.
 double zoomFactor();
 double textScaleDownValueWhileExport();
@@ -46,6 +54,16 @@ QString currentPdfBaseName();
 QString applicationTitle();
 QString uniqueId();
 QString plistVersion();
+double mmToInchesMultiplyValue();
+double meterToFeetsMultiplyValue();
+qint64 getRoundNumberFromDouble(double value, qint64 roundingTo);
+
+// Geometry: angles in radians from +x towards +y (y grows downwards).
+double getAngle(QPointF start, QPointF end);
+QPointF getPoint(QPointF p, double angleInRad, double distance);
+QPointF getMidPoint(QPointF a, QPointF b);
+double getDistance(QPointF a, QPointF b);
+double getRoation(QPointF a, QPointF b);
 
 // What the drawing screen plugs in: the canvas layer of the open page, the
 // selection overlay, and the mapping of canvas points into the view an

@@ -1,6 +1,5 @@
 #include "document/QVRulerTextLayer.h"
 
-#include "document/DocumentContext.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVShapeLayer.h"
 #include "platform/NumberText.h"
@@ -20,7 +19,7 @@ double wholeDegrees(double radians) {
 }  // namespace
 
 QVRulerTextLayer::QVRulerTextLayer() {
-  setTextColor(docctx::rulerShapeColor());
+  setTextColor(objctx::rulerShapeColor());
   setAlignment(Alignment::Center);
   setBounds(QRectF(0, 0, 200, 23));
   setFontSize(15);
@@ -60,12 +59,12 @@ void QVRulerTextLayer::updateLengthAndRotation(QPointF s, QPointF e) {
 
 void QVRulerTextLayer::updateTextRotation(QPointF s, QPointF e) {
   QTransform t;
-  t.rotateRadians(docctx::getRoation(s, e));
+  t.rotateRadians(objctx::getRoation(s, e));
   setAffineTransform(t);
 }
 
 void QVRulerTextLayer::updateLength(QPointF s, QPointF e) {
-  actualValue_ = docctx::getDistance(s, e);
+  actualValue_ = objctx::getDistance(s, e);
   updateRulerText();
 }
 
@@ -81,9 +80,9 @@ void QVRulerTextLayer::updateUserDefinedLengthAndRotation(QPointF s, QPointF e, 
 }
 
 void QVRulerTextLayer::updatePosition(QPointF s, QPointF e) {
-  const QPointF m = docctx::getMidPoint(s, e);
-  const double a = docctx::getRoation(s, e);
-  setPosition(docctx::getPoint(m, a - kPi / 2, 0.7 * fontSize()));
+  const QPointF m = objctx::getMidPoint(s, e);
+  const double a = objctx::getRoation(s, e);
+  setPosition(objctx::getPoint(m, a - kPi / 2, 0.7 * fontSize()));
 }
 
 QString QVRulerTextLayer::lengthUnitText(bool metric) { return metric ? QStringLiteral(" mm") : QStringLiteral(" in"); }
@@ -95,23 +94,23 @@ QString QVRulerTextLayer::areaUnitText(bool metric, bool forPdf) {
 
 qint64 QVRulerTextLayer::getRulerLengthAsLong() const {
   double l = actualValue_;
-  if (!docctx::isMetric()) l *= docctx::mmToInchesMultiplyValue();
-  l *= docctx::userDrawingScale();
-  return docctx::getRoundNumberFromDouble(l, 10);
+  if (!objctx::isMetric()) l *= objctx::mmToInchesMultiplyValue();
+  l *= objctx::userDrawingScale();
+  return objctx::getRoundNumberFromDouble(l, 10);
 }
 
 QString QVRulerTextLayer::getRulerLengthWithUnits() const {
-  return QString::number(getRulerLengthAsLong()) + lengthUnitText(docctx::isMetric());
+  return QString::number(getRulerLengthAsLong()) + lengthUnitText(objctx::isMetric());
 }
 
 qint64 QVRulerTextLayer::getUserDefinedLengthAsPerCurrentUnits() const {
   qint64 u = userDefinedLength_;
-  if (!docctx::isMetric()) u = num::toInteger(double(u) * docctx::mmToInchesMultiplyValue());
-  return docctx::getRoundNumberFromDouble(double(u), 10);
+  if (!objctx::isMetric()) u = num::toInteger(double(u) * objctx::mmToInchesMultiplyValue());
+  return objctx::getRoundNumberFromDouble(double(u), 10);
 }
 
 QString QVRulerTextLayer::getUserDefinedLengthWithUnits() const {
-  return QString::number(getUserDefinedLengthAsPerCurrentUnits()) + lengthUnitText(docctx::isMetric());
+  return QString::number(getUserDefinedLengthAsPerCurrentUnits()) + lengthUnitText(objctx::isMetric());
 }
 
 QString QVRulerTextLayer::getUserDefinedLengthAsString() const {
@@ -125,18 +124,18 @@ QString QVRulerTextLayer::getRulerLengthAsString() const {
 
 QString QVRulerTextLayer::areaNumberText() const {
   double a = actualValue_;
-  if (!docctx::isMetric()) a = a * docctx::meterToFeetsMultiplyValue() * docctx::meterToFeetsMultiplyValue();
-  const double s = docctx::userDrawingScale();
+  if (!objctx::isMetric()) a = a * objctx::meterToFeetsMultiplyValue() * objctx::meterToFeetsMultiplyValue();
+  const double s = objctx::userDrawingScale();
   a = a * (s * s / 1000000.0);
   return num::fixed(a, 1);
 }
 
 QString QVRulerTextLayer::getAreaTextWithUnits() const {
-  return areaNumberText() + areaUnitText(docctx::isMetric(), false);
+  return areaNumberText() + areaUnitText(objctx::isMetric(), false);
 }
 
 QString QVRulerTextLayer::getAreaTextWithUnitsForPdf() const {
-  return areaNumberText() + areaUnitText(docctx::isMetric(), true);
+  return areaNumberText() + areaUnitText(objctx::isMetric(), true);
 }
 
 void QVRulerTextLayer::updateRulerText() {
@@ -179,9 +178,9 @@ std::array<double, 4> QVRulerTextLayer::getForegroundColorComponents() const {
   return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
 }
 
-double QVRulerTextLayer::getFontSize() const { return 15.0 / docctx::zoomFactor(); }
+double QVRulerTextLayer::getFontSize() const { return 15.0 / objctx::zoomFactor(); }
 
-void QVRulerTextLayer::updateContentScale() { setContentsScale(docctx::zoomFactor()); }
+void QVRulerTextLayer::updateContentScale() { setContentsScale(objctx::zoomFactor()); }
 
 void QVRulerTextLayer::updateFontSize() {
   setFontSize(getFontSize());
@@ -212,7 +211,7 @@ void QVRulerTextLayer::updateContentScaleAndOthers(QPointF s, QPointF e) {
 QVRulerTextLayer::ExportText QVRulerTextLayer::getExportText(const QVShapeLayer* shape) const {
   ExportText out;
   if (!shape) return out;
-  const double t = docctx::textScaleDownValueWhileExport();
+  const double t = objctx::textScaleDownValueWhileExport();
   const double f = bounds().height() * t * t;
   out.fontSize = f;
   QPointF p = objctx::canvasToExportView(shape->position());
@@ -227,21 +226,21 @@ QVRulerTextLayer::ExportText QVRulerTextLayer::getExportText(const QVShapeLayer*
     else if (d == 270) p += QPointF(-w / 4, f / 1.7);
     out.text = getAreaTextWithUnitsForPdf();
   } else if (shape->shapeType() == SHAPE_TYPE_RULER) {
-    const double alpha = docctx::getAngle(shape->startPoint(), shape->endPoint());
+    const double alpha = objctx::getAngle(shape->startPoint(), shape->endPoint());
     double d = wholeDegrees(alpha);
     if (d < 0) d += 360;
     // Along the segment, but never upside down.
     if (d == 0 || d == 180 || d == 360) rho = 0;
     else if (d > 90 && d < 270) rho = alpha + kPi;
     else rho = alpha;
-    p = objctx::canvasToExportView(docctx::getMidPoint(shape->startPoint(), shape->endPoint()));
-    p = docctx::getPoint(p, rho, -2 * f);
-    p = docctx::getPoint(p, rho + kPi / 2, -1.3 * f);
+    p = objctx::canvasToExportView(objctx::getMidPoint(shape->startPoint(), shape->endPoint()));
+    p = objctx::getPoint(p, rho, -2 * f);
+    p = objctx::getPoint(p, rho + kPi / 2, -1.3 * f);
     out.text = isUserDefinedLength_ ? getUserDefinedLengthWithUnits() : getRulerLengthWithUnits();
     if (isUserDefinedLength_) {
-      p = docctx::getPoint(p, rho + kPi / 2, -0.2 * f);
-      const QPointF q1 = docctx::getPoint(p, rho + kPi / 2, 1.2 * f);
-      const QPointF q2 = docctx::getPoint(q1, rho, 6.0 * double(out.text.size()));
+      p = objctx::getPoint(p, rho + kPi / 2, -0.2 * f);
+      const QPointF q1 = objctx::getPoint(p, rho + kPi / 2, 1.2 * f);
+      const QPointF q2 = objctx::getPoint(q1, rho, 6.0 * double(out.text.size()));
       out.hasUnderline = true;
       out.underline = QLineF(q1, q2);
     }

@@ -1,6 +1,5 @@
 #include "document/QVShapeLayer.h"
 
-#include "document/DocumentContext.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "document/QVShapePath.h"
@@ -68,7 +67,7 @@ QVShapeLayer::QVShapeLayer() {
 
 std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithValues() { return std::make_shared<QVShapeLayer>(); }
 
-double QVShapeLayer::minimumSide() { return docctx::isIPhone() ? 10.0 : 50.0 / 3.0; }
+double QVShapeLayer::minimumSide() { return objctx::isIPhone() ? 10.0 : 50.0 / 3.0; }
 
 std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithPath(const Path& path, int shapeType, QPointF position,
                                                          bool isSetPositionFromBounds) {
@@ -137,7 +136,7 @@ void QVShapeLayer::addRulerTextAtStartPoint(QPointF s, QPointF e, bool isUserDef
   startPoint_ = s;
   endPoint_ = e;
   updateRulerPath();
-  setPosition(docctx::getMidPoint(s, e));
+  setPosition(objctx::getMidPoint(s, e));
   setLabel(isUserDefinedLength ? QVRulerTextLayer::initWithStartEndPointsForTextUnderline(s, e, length)
                                : QVRulerTextLayer::initWithStartEndPoints(s, e));
 }
@@ -223,7 +222,7 @@ void QVShapeLayer::updateForZoom() {
 
 double QVShapeLayer::getMovedValue(double value) {
   // The ratio first: on the device that wrote the record it is exactly 1.
-  const double ratio = docctx::pdfScaleToScale1FromPlist() / docctx::pdfScaleToScale1();
+  const double ratio = objctx::pdfScaleToScale1FromPlist() / objctx::pdfScaleToScale1();
   return value * (std::isfinite(ratio) && ratio > 0 ? ratio : 1.0);
 }
 
@@ -287,7 +286,7 @@ QVariantMap QVShapeLayer::getDictionary() const {
   d.insert(QStringLiteral("RulerStartPoint"), num::pointText(startPoint_));
   d.insert(QStringLiteral("RulerEndPoint"), num::pointText(endPoint_));
   d.insert(QStringLiteral("LineWidthUserDefined"), double(lineWidthUserDefined_));
-  d.insert(QStringLiteral("VersionInfo"), docctx::plistVersion());
+  d.insert(QStringLiteral("VersionInfo"), objctx::plistVersion());
   if (rulerTextLayer_) {
     if (shapeType_ == SHAPE_TYPE_RULER) {
       d.insert(QStringLiteral("UserDefinedRulerLength"), qint64(rulerTextLayer_->userDefinedLength()));
@@ -311,7 +310,7 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap
   auto l = initWithPath(*path, t, p, false);
   l->pathRef_ = *path;
   l->shapeId_ = plist::string(d, QStringLiteral("ShapeId"));
-  if (l->shapeId_.isEmpty()) l->shapeId_ = docctx::uniqueId();
+  if (l->shapeId_.isEmpty()) l->shapeId_ = objctx::uniqueId();
   const QColor color = colorOfText(plist::string(d, QStringLiteral("Color")));
   double width = plist::real(d, QStringLiteral("LineWidthUserDefined"), 0.0);
   if (width < 0) width = 1.0;
@@ -335,13 +334,13 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap
       // The box of a thin line was raised on one side at creation; the line
       // keeps lying on its end points when the position takes that offset.
       const QPointF offset = l->bounds().center() - path->boundingBox().center();
-      l->setPosition(docctx::getMidPoint(l->startPoint_, l->endPoint_) + offset);
+      l->setPosition(objctx::getMidPoint(l->startPoint_, l->endPoint_) + offset);
       break;
     }
     case SHAPE_TYPE_AREA: {
       double a = plist::real(d, QStringLiteral("ActualValue"), 0.0);
       if (a <= 0) {
-        const double s = docctx::userDrawingScale();
+        const double s = objctx::userDrawingScale();
         a = plist::real(d, QStringLiteral("RulerLength"), 0.0) / (s * s / 1000000.0);
         if (!std::isfinite(a)) a = 0;
       }
@@ -364,7 +363,7 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap
 
 std::shared_ptr<QVShapeLayer> QVShapeLayer::clonedShape() const {
   auto c = initWithPath(path(), shapeType_, position(), false);
-  c->shapeId_ = docctx::uniqueId();
+  c->shapeId_ = objctx::uniqueId();
   c->setIsLocked(isLocked());
   c->setPosition(position());
   c->setFillColor(fillColor());

@@ -1,6 +1,5 @@
 #include "document/QVShapePath.h"
 
-#include "document/DocumentContext.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/NumberText.h"
@@ -73,7 +72,7 @@ void QVShapePath::reportButtons() {
 }
 
 void QVShapePath::setPathStartPoint(QPointF p) {
-  const int command = docctx::currentCommand();
+  const int command = objctx::currentCommand();
   if (isFreeStrokeTool(command)) {
     // Segments that undo took off the display go when a new stroke starts.
     while (!allBezierPathsArray_.empty() && int(allBezierPathsArray_.size()) >= nextSegmentNo_)
@@ -95,7 +94,7 @@ void QVShapePath::showHandles() {
 }
 
 const Path& QVShapePath::addToShapePath(QPointF p) {
-  const int command = docctx::currentCommand();
+  const int command = objctx::currentCommand();
   if (isRulerTool(command)) {
     updateRulerPath(p);
     showHandles();
@@ -160,18 +159,18 @@ QPointF QVShapePath::getOrthoPointFrom(QPointF f, QPointF t) const {
 }
 
 QPointF QVShapePath::getGapCalculatedPoint(QPointF p) const {
-  const double g = docctx::fingerToPointGap() / docctx::zoomFactor();
-  return docctx::getPoint(p, docctx::viewRotation() - kPi / 2, g);
+  const double g = objctx::fingerToPointGap() / objctx::zoomFactor();
+  return objctx::getPoint(p, objctx::viewRotation() - kPi / 2, g);
 }
 
 void QVShapePath::isHideRulerTextLayer(bool hide) { rulerTextLayer_->setHidden(hide); }
 
-double QVShapePath::endGap() { return (docctx::isIPhone() ? 30.0 : 50.0) / docctx::zoomFactor(); }
+double QVShapePath::endGap() { return (objctx::isIPhone() ? 30.0 : 50.0) / objctx::zoomFactor(); }
 
 void QVShapePath::endShortOfFinger(QPointF p) {
   const QPointF o = getOrthoPointFrom(startPoint_, p);
-  const double a = docctx::getAngle(startPoint_, o);
-  endPoint_ = docctx::getPoint(o, a, -endGap());
+  const double a = objctx::getAngle(startPoint_, o);
+  endPoint_ = objctx::getPoint(o, a, -endGap());
 }
 
 void QVShapePath::updateRulerPath(QPointF p) {
@@ -195,12 +194,12 @@ void QVShapePath::updateLinePath(QPointF p) {
 
 namespace {
 void addTicks(Path& path, QPointF s, QPointF e) {
-  const double a = docctx::getAngle(s, e);
+  const double a = objctx::getAngle(s, e);
   const double b = a + kPi / 2;
-  const double h = 5.0 / docctx::zoomFactor();
+  const double h = 5.0 / objctx::zoomFactor();
   for (QPointF end : {s, e}) {
-    path.moveTo(docctx::getPoint(end, b, h));
-    path.lineTo(docctx::getPoint(end, b + kPi, h));
+    path.moveTo(objctx::getPoint(end, b, h));
+    path.lineTo(objctx::getPoint(end, b + kPi, h));
   }
 }
 }  // namespace

@@ -72,10 +72,9 @@ void QVPdfSelectionVC::install() {
     vc.addTopAndBottomToolbarItems();
   };
   auto& bars = QVPdfContainerVC::barsHooks();
-  bars.makeScreen = [](int which) -> ui::Screen* {
-    if (which == QVPdfContainerVC::SCREEN_FILE_BROWSER) return newInstance();
-    return nullptr;  // the other screens come with their own modules
-  };
+  // The other secondary screens register with their own modules.
+  QVPdfContainerVC::registerSecondaryScreen(QVPdfContainerVC::SCREEN_FILE_BROWSER,
+                                            [] { return static_cast<ui::Screen*>(newInstance()); });
   bars.uploadCurrentDrawingPlist = [] { QVDataTransfer::instance()->uploadCurrentDrawingPlist(); };
   bars.uploadNonUploadedPhotosInAllPdfs = [] { QVHelper::instance()->uploadNonUploadedPhotosInAllPdfs(); };
   bars.isPhotoDueForDownload = [](const QString& name) {
@@ -156,7 +155,10 @@ void QVPdfSelectionVC::viewDidLoad() {
   enableDisableBackButton();
 }
 
-void QVPdfSelectionVC::viewWillAppear(bool) { updateAllTextsAsPerLanguage(); }
+void QVPdfSelectionVC::viewWillAppear(bool) {
+  QVDataTransfer::instance()->updateProgressPosition();
+  updateAllTextsAsPerLanguage();
+}
 
 void QVPdfSelectionVC::viewDidAppear(bool) { populatePdf(); }
 
@@ -164,9 +166,10 @@ void QVPdfSelectionVC::didReceiveMemoryWarning() {
   // The table stays: the listing is cheap and the screen must stay usable.
 }
 
-void QVPdfSelectionVC::willRotateToInterfaceOrientation(int) {}
+void QVPdfSelectionVC::willRotateToInterfaceOrientation(int) { QVDataTransfer::instance()->updateProgressPosition(); }
 
 void QVPdfSelectionVC::didRotateFromInterfaceOrientation(int) {
+  QVDataTransfer::instance()->updateProgressPosition();
   addTopBarButtons();
   enableDisableBackButton();
   updateAllTextsAsPerLanguage();

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTransform>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <QToolButton>
@@ -119,6 +120,8 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   // Pieces of higher layers: the screens (a new one of the kind, null while
   // it is not built), the drawing data upload and the symbols offer.
   struct BarsHooks {
+    // Makers by kind (registerSecondaryScreen) come first, then makeScreen.
+    std::map<int, std::function<ui::Screen*()>> screenMakers;
     std::function<ui::Screen*(int which)> makeScreen;
     std::function<void()> uploadCurrentDrawingPlist;
     std::function<void()> showDoYouWantYourSymbolsHereMessage;
@@ -129,6 +132,9 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
     std::function<void()> downloadPhoto;
   };
   static BarsHooks& barsHooks();
+  // The module of a secondary screen registers how a new one is made; the
+  // camera makers read the selected marker themselves.
+  static void registerSecondaryScreen(int which, std::function<ui::Screen*()> maker);
   void addTopAndBottomToolbarItems();
   void updateOpenFileButtonInfo();
   void updateAllTextsAsPerSelectedLanguage();
@@ -182,6 +188,7 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   void askDrawingQuestion(const QString& textKey, int tag);
   void acceptSketching();
   void wireBarsCommands();
+  static ui::Screen* makeSecondaryScreen(int which);
   QPointer<ui::Popover> popControllerPdfs_, popControllerExport_, popControllerHelp_, popControllerLegend_,
       popControllerSymbols_, popControllerWebView_, popControllerStartStop_;
   QPointer<QToolButton> btnOpenFile_, btnSave_, btnStartStop_, btnBack_, btnSymbols_, btnRemoveAll_;

@@ -74,6 +74,16 @@ QVPdfContainerVC::BarsHooks& QVPdfContainerVC::barsHooks() {
   return h;
 }
 
+void QVPdfContainerVC::registerSecondaryScreen(int which, std::function<ui::Screen*()> maker) {
+  barsHooks().screenMakers[which] = std::move(maker);
+}
+
+ui::Screen* QVPdfContainerVC::makeSecondaryScreen(int which) {
+  const BarsHooks& b = barsHooks();
+  if (auto it = b.screenMakers.find(which); it != b.screenMakers.end() && it->second) return it->second();
+  return b.makeScreen ? b.makeScreen(which) : nullptr;
+}
+
 // ------------------------------------------------------------ bars
 
 void QVPdfContainerVC::wireBarsCommands() {
@@ -178,12 +188,12 @@ void QVPdfContainerVC::openSecondary(QPointer<ui::Popover>& field, int which, QW
                                      const QRect& anchorRect, int arrows, bool closeAllFirst) {
   if (closeAllFirst) closeAllPopoverControllers();
   if (isPhone()) {
-    ui::Screen* screen = barsHooks().makeScreen ? barsHooks().makeScreen(which) : nullptr;
+    ui::Screen* screen = makeSecondaryScreen(which);
     if (screen) QVHelper::navigateToView(screen, this);
     return;
   }
   if (!field) {
-    ui::Screen* screen = barsHooks().makeScreen ? barsHooks().makeScreen(which) : nullptr;
+    ui::Screen* screen = makeSecondaryScreen(which);
     if (!screen) return;
     auto* stack = new ui::NavigationStack(screen);
     auto* pop = new ui::Popover(stack);
@@ -293,12 +303,12 @@ void QVPdfContainerVC::btnSymbols_click() {
   acceptSketching();
   closeAllPopoverControllers();
   if (isPhone()) {
-    if (ui::Screen* picker = barsHooks().makeScreen ? barsHooks().makeScreen(SCREEN_SYMBOLS) : nullptr)
+    if (ui::Screen* picker = makeSecondaryScreen(SCREEN_SYMBOLS))
       QVHelper::navigateToView(picker, this);
     return;
   }
   if (!popControllerSymbols_) {
-    ui::Screen* picker = barsHooks().makeScreen ? barsHooks().makeScreen(SCREEN_SYMBOLS) : nullptr;
+    ui::Screen* picker = makeSecondaryScreen(SCREEN_SYMBOLS);
     if (!picker) return;
     QToolButton* close = picker->makeBarButton(tr5("10002"), [this] { btnSymbolsClose_Click(); });
     close->setObjectName("btnSymbolsClose");
@@ -328,13 +338,13 @@ void QVPdfContainerVC::btnStartCam_click() { startCamera(); }
 void QVPdfContainerVC::startCamera() {
   // Only for a selected camera marker; the maker hands it the selection.
   if (!dynamic_cast<QVCameraLayer*>(state_->selectedObject().get())) return;
-  if (ui::Screen* camera = barsHooks().makeScreen ? barsHooks().makeScreen(SCREEN_CAMERA) : nullptr)
+  if (ui::Screen* camera = makeSecondaryScreen(SCREEN_CAMERA))
     QVHelper::navigateToView(camera, this);
 }
 
 void QVPdfContainerVC::takePhotoToConvertPDF() {
   if (!isPhone()) closeAllPopoverControllers();
-  if (ui::Screen* camera = barsHooks().makeScreen ? barsHooks().makeScreen(SCREEN_PHOTO_TO_PDF) : nullptr)
+  if (ui::Screen* camera = makeSecondaryScreen(SCREEN_PHOTO_TO_PDF))
     QVHelper::navigateToView(camera, this);
 }
 

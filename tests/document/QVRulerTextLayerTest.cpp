@@ -1,5 +1,5 @@
 #include "DocumentFixture.h"
-#include "document/DocumentContext.h"
+#include "document/QVObjectsContext.h"
 #include "document/QVRulerTextLayer.h"
 
 #include <cmath>
@@ -85,10 +85,10 @@ TEST_F(QVRulerTextLayerTest, RoundingToTensIsGuarded) {
       {1234.7, 1230}, {1234.9, 1230}, {1235.0, 1230}, {1235.01, 1240}, {1235.1, 1240}, {1239, 1240},
       {-1236.0, -1230}, {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(docctx::getRoundNumberFromDouble(c.value, 10), c.result) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(objctx::getRoundNumberFromDouble(c.value, 10), c.result) << c.value;
   // Beyond the integer range the value clamps instead of overflowing.
-  EXPECT_GT(docctx::getRoundNumberFromDouble(1e300, 10), 0);
-  EXPECT_LT(docctx::getRoundNumberFromDouble(-1e300, 10), 0);
+  EXPECT_GT(objctx::getRoundNumberFromDouble(1e300, 10), 0);
+  EXPECT_LT(objctx::getRoundNumberFromDouble(-1e300, 10), 0);
 }
 
 TEST_F(QVRulerTextLayerTest, StandsBesideItsSegmentAndKeepsScreenSize) {

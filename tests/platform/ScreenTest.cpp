@@ -327,3 +327,24 @@ TEST_F(ScreenTest, PopoverKeepsARetainedScreenWhenDropped) {
 }
 
 }  // namespace
+
+namespace {
+// Records the size the screen has when it loads, which is what a drawing
+// screen fits its first page into.
+class SizeAtLoad : public ui::Screen {
+ public:
+  void viewDidLoad() override { sizeAtLoad = size(); }
+  QSize sizeAtLoad;
+};
+}  // namespace
+
+TEST_F(ScreenTest, AScreenLoadsAtTheSizeItGetsBetweenTheBars) {
+  for (const char* name : {"tablet", "phone"}) {
+    device::setCurrent(*device::profileNamed(name));
+    auto* screen = new SizeAtLoad;
+    ui::NavigationStack stack(screen);  // not shown or laid out yet
+    const QSize bounds = device::orientedBounds().toSize();
+    EXPECT_EQ(screen->sizeAtLoad, QSize(bounds.width(), bounds.height() - 44)) << name;
+  }
+  device::setCurrent(*device::profileNamed("tablet"));
+}

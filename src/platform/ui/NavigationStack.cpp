@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/Device.h"
 
 namespace ui {
 
@@ -54,6 +57,14 @@ NavigationStack::NavigationStack(Screen* root, QWidget* parent) : Screen(parent)
   if (root) pushScreen(root, false);
 }
 
+QSize NavigationStack::contentSize() const {
+  const QSize whole = testAttribute(Qt::WA_Resized) ? size() : device::orientedBounds().toSize();
+  int height = whole.height();
+  if (!bar_->isHidden()) height -= kBarHeight;
+  if (!toolbar_->isHidden()) height -= kBarHeight;
+  return QSize(whole.width(), std::max(0, height));
+}
+
 QList<Screen*> NavigationStack::screens() const {
   QList<Screen*> out;
   for (const auto& s : screens_)
@@ -81,6 +92,9 @@ void NavigationStack::pushScreen(Screen* screen, bool animated) {
   const bool visible = isAppearing();
   if (previous && visible) previous->dispatchWillDisappear(animated);
   screen->setParent(content_);
+  // A screen loads at the size it is about to get, as from a layout file;
+  // the stack itself may not have been laid out yet.
+  screen->resize(contentSize());
   stackLayout_->addWidget(screen);
   screens_ << screen;
   if (visible) screen->dispatchWillAppear(animated);

@@ -37,6 +37,8 @@ class NavigationStack : public Screen {
   // The toolbar under the screens, showing the top screen's toolbar items;
   // hidden until a screen shows it.
   QWidget* toolbar() const { return toolbar_; }
+  // The size a screen gets between the bars.
+  QSize contentSize() const;
   void setToolbarHidden(bool hidden);
   bool isToolbarHidden() const;
 
