@@ -83,6 +83,16 @@ QVPdfContainerVC* QVPdfContainerVC::newInstance() {
   return vc;
 }
 
+void QVPdfContainerVC::resetForTests() {
+  QVPdfContainerVC* old = current();
+  if (!old) return;
+  old->timerSaveData_.stop();
+  old->shutDown_ = true;
+  old->setRetained(false);
+  current() = nullptr;
+  ui::releaseScreen(old);
+}
+
 Layer* QVPdfContainerVC::canvas() const {
   return pdfScrollView_ && pdfScrollView_->pdfObjectsView() ? pdfScrollView_->pdfObjectsView().get() : nullptr;
 }

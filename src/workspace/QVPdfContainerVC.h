@@ -64,6 +64,9 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   // A fresh screen with a fresh state. The one it replaces saves once when
   // changed and stops its timer, and is released.
   static QVPdfContainerVC* newInstance();
+  // Tests: the screen an earlier test left goes without saving, and there is
+  // none until the next one is made.
+  static void resetForTests();
 
   ~QVPdfContainerVC() override;
 

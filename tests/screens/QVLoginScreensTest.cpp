@@ -40,6 +40,7 @@ class LaunchTest : public testsupport::ExchangeFixture {
   void TearDown() override {
     QObject::disconnect(window, nullptr, &listening, nullptr);
     window->setRootScreen(nullptr);
+    QVPdfContainerVC::resetForTests();
     QVScreenFactory::reset();
     QVHelper::onDownloadLoginInfo = nullptr;
     ExchangeFixture::TearDown();

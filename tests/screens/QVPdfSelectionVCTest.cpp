@@ -376,6 +376,7 @@ class DrawingFlow : public ::testing::Test {
     device::setCurrent(*device::profileNamed("tablet"));
     device::setOrientation(1);
     QVHelper::setStorageRoot(tmp.path() + "/store");
+    QVPdfContainerVC::resetForTests();
     QVHelper::resetForTests();
     QVDataTransfer::resetForTests();
     ui::Window* w = ui::Window::instance();
@@ -389,6 +390,7 @@ class DrawingFlow : public ::testing::Test {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     if (QVPdfContainerVC::exists()) QVPdfContainerVC::instance()->releasePopoverControllers();
     ui::Window::instance()->setRootScreen(nullptr);
+    QVPdfContainerVC::resetForTests();
     QVScreenFactory::reset();
     QVPdfContainerVC::hooks() = {};
     QVPdfContainerVC::barsHooks() = {};
