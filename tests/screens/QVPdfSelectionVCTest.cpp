@@ -382,6 +382,8 @@ class DrawingFlow : public ::testing::Test {
     ui::Window* w = ui::Window::instance();
     w->applyDeviceProfile();
     w->show();
+    // An earlier test may have emptied the navigation hooks the factory fills.
+    QVScreenFactory::reset();
     QVAppDelegate::wireLayers();
     QVPdfSelectionVC::install();
     QVHelper::instance()->initWithOtherInfo();
