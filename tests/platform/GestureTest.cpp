@@ -229,7 +229,7 @@ TEST(Gesture, CtrlWheelPinchesAndShiftWheelRotates) {
 
   // The quiet time ends a wheel gesture by itself.
   host.wheel({10, 10}, QPoint(0, 120), Qt::ControlModifier);
-  QTest::qWait(kWheelEndMs + 150);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pl.states.back() == State::Ended; }, 5000));
   EXPECT_EQ(pl.states.back(), State::Ended);
 }
 
@@ -281,7 +281,7 @@ TEST(Gesture, LongPressBeginsAfterTheMinimumTimeUnlessTheFingerMoves) {
   lp.feed({tp(0, {30, 10}, Phase::Released)}, 100);
 
   lp.feed({tp(0, {10, 10}, Phase::Pressed)}, 200);
-  QTest::qWait(80);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.states.empty(); }, 5000));
   ASSERT_EQ(log.states.size(), 1u);
   EXPECT_EQ(log.states[0], State::Began);
   lp.feed({tp(0, {40, 10}, Phase::Moved)}, 300);

@@ -49,6 +49,10 @@ class ScreenTest : public ::testing::Test {
     window->setRootScreen(nullptr);
     window->setOrientation(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Retained screens a test left parked would outlive its log and still
+    // hear the next test's memory warnings.
+    if (QWidget* shelf = ui::Window::existingShelf())
+      qDeleteAll(shelf->findChildren<ui::Screen*>(Qt::FindDirectChildrenOnly));
   }
   static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 

@@ -232,13 +232,20 @@ TEST_F(PageView, GestureKeepsTheOldViewBehindAndHidesTheCanvas) {
 }
 
 TEST_F(PageView, DiscardedTiledViewDeliversNoTile) {
-  std::atomic<bool> block{false};
-  QSemaphore started, release;
-  QVPDFScrollView::rendererForTests = [&](std::shared_ptr<const pdf::PageContent>) {
-    return pdf::RenderFn([&](const QRect& region, double, pdf::Cancel&) {
-      if (block) {
-        started.release();
-        release.acquire();
+  // Shared with the renderers: a tile still being drawn after the test may
+  // not reach into its frame.
+  struct Gate {
+    std::atomic<bool> block{false};
+    QSemaphore started, release;
+  };
+  auto gate = std::make_shared<Gate>();
+  std::atomic<bool>& block = gate->block;
+  QSemaphore &started = gate->started, &release = gate->release;
+  QVPDFScrollView::rendererForTests = [gate](std::shared_ptr<const pdf::PageContent>) {
+    return pdf::RenderFn([gate](const QRect& region, double, pdf::Cancel&) {
+      if (gate->block) {
+        gate->started.release();
+        gate->release.acquire();
       }
       QImage img(region.size(), QImage::Format_ARGB32_Premultiplied);
       img.fill(Qt::white);
@@ -276,12 +283,12 @@ TEST_F(PageView, DiscardedTiledViewDeliversNoTile) {
 TEST_F(PageView, SharpTilesAppearAfterAZoomEnd) {
   const QString small = dir.file("small.pdf");
   ASSERT_TRUE(testsupport::writeDrawnPdf(small, {QSizeF(200, 300)}));
-  float fitScale = 0;
+  auto fit = std::make_shared<std::atomic<float>>(0.0f);
   // At the fit scale the tiles are red, so a placeholder shows where a sharp
   // tile is missing.
-  QVPDFScrollView::rendererForTests = [&](std::shared_ptr<const pdf::PageContent> content) {
-    return pdf::RenderFn([content, &fitScale](const QRect& region, double scale, pdf::Cancel& cancel) {
-      if (float(scale) == fitScale) {
+  QVPDFScrollView::rendererForTests = [fit](std::shared_ptr<const pdf::PageContent> content) {
+    return pdf::RenderFn([content, fit](const QRect& region, double scale, pdf::Cancel& cancel) {
+      if (float(scale) == fit->load()) {
         QImage red(region.size(), QImage::Format_ARGB32_Premultiplied);
         red.fill(Qt::red);
         return red;
@@ -291,8 +298,8 @@ TEST_F(PageView, SharpTilesAppearAfterAZoomEnd) {
   };
   auto view = open(small, 1, QSizeF(400, 600));
   ASSERT_TRUE(view);
-  fitScale = view->fitScale();
-  ASSERT_FLOAT_EQ(fitScale, 2.0f);
+  fit->store(view->fitScale());
+  ASSERT_FLOAT_EQ(fit->load(), 2.0f);
   view->show();
   ASSERT_TRUE(waitFor([&] { return view->hasVisibleTiles(); }));
   EXPECT_EQ(view->grab().toImage().pixelColor(200, 300), QColor(Qt::red));
@@ -326,7 +333,7 @@ TEST_F(PageView, CtrlWheelBurstIsOneZoomGesture) {
   for (int i = 0; i < 4; ++i) wheel(120, Qt::ControlModifier);
   EXPECT_TRUE(view->isZooming());
   EXPECT_TRUE(view->pdfObjectsView()->isHidden());
-  ASSERT_TRUE(waitFor([&] { return ended == 1; }, 2000));
+  ASSERT_TRUE(waitFor([&] { return ended == 1; }));
   EXPECT_NEAR(st()->pdfScale(), 2 * fit, 1e-4);
   EXPECT_FALSE(view->isZooming());
   // Without Ctrl the wheel scrolls and zooms nothing.

@@ -245,7 +245,7 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
 
   // The save timer writes the page.
   ASSERT_TRUE(st()->isPdfDataUpdated());
-  QTest::qWait(2300);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !st()->isPdfDataUpdated(); }, 10000));
   EXPECT_FALSE(st()->isPdfDataUpdated());
   const QString file = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
   ASSERT_TRUE(QFile::exists(file));

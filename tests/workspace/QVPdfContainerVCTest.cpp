@@ -123,7 +123,7 @@ TEST_F(DrawingScreen, SaveTimerWritesOncePerChange) {
   // A real tick.
   log.clear();
   st()->setIsPdfDataUpdated(true);
-  QTest::qWait(2300);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !log.isEmpty(); }, 10000));
   EXPECT_EQ(log, QStringList{"write"});
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Device.h"
 #include "platform/GestureHost.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -74,10 +75,13 @@ TEST_F(ToolboxFixture, AutoHideComesThreeSecondsAfterOpeningOrTheLastButton) {
   tapHandle(tb);
   QTest::qWait(2000);
   ASSERT_EQ(tb->x(), 0);
+  QElapsedTimer sinceButton;
   QTest::mouseClick(tb->btnDrawRuler(), Qt::LeftButton);
-  QTest::qWait(2500);  // 4.5 s after opening, 2.5 s after the button
-  EXPECT_EQ(tb->x(), 0);
-  QTest::qWait(700);
+  sinceButton.start();
+  // Three seconds from the button, not from the opening; a busy machine
+  // may only make the timer late.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tb->x() != 0; }, 10000));
+  EXPECT_GE(sinceButton.elapsed(), 2500);
   EXPECT_EQ(tb->x(), -100);
   EXPECT_FALSE(tb->isTimerRunning());
   // It fired once: opening again starts a fresh three seconds.
