@@ -16,6 +16,9 @@ namespace plist {
 
 // Reading. A missing, unreadable or malformed file reads as absent.
 std::optional<QVariant> fromData(const QByteArray& data);
+// The same through the library's own reader only; the reference the faster
+// reader is checked against.
+std::optional<QVariant> fromDataWithLibplist(const QByteArray& data);
 std::optional<QVariant> readFile(const QString& path);
 // The same, but only a dictionary at the top counts.
 std::optional<QVariantMap> readDictFile(const QString& path);
