@@ -461,8 +461,6 @@ std::optional<QByteArray> toXmlWithLibplist(const QVariant& value) {
   return out;
 }
 
-namespace {
-
 // The XML form written straight from the value tree, without building the
 // library's node tree first (the periodic save writes whole drawing files).
 // Only what the library would write the same way is handled here; a tree
@@ -471,11 +469,23 @@ class XmlWriter {
  public:
   enum class Result { Ok, Unsupported, Invalid };
 
-  Result write(const QVariant& v, int depth) {
+  explicit XmlWriter(XmlFragments* fragments = nullptr) : fragments_(fragments) {}
+
+  Result write(const QVariant& v, int depth, const QString* key = nullptr) {
     if (depth > 512) return Result::Invalid;
     switch (kindOf(v)) {
       case Kind::Dict: {
         const QVariantMap map = v.toMap();
+        const bool kept = fragments_ && key && depth == fragments_->depth_ && !map.isEmpty();
+        if (kept) {
+          auto it = fragments_->byKey_.constFind(*key);
+          if (it != fragments_->byKey_.cend() && it->map.isSharedWith(map)) {
+            out_ += it->xml;
+            seen_.insert(*key, *it);
+            return Result::Ok;
+          }
+        }
+        const qsizetype start = out_.size();
         if (map.isEmpty()) return line(depth, "<dict/>"), Result::Ok;
         line(depth, "<dict>");
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -483,9 +493,10 @@ class XmlWriter {
           out_ += "<key>";
           if (!text(it.key())) return Result::Unsupported;
           out_ += "</key>\n";
-          if (Result r = write(it.value(), depth + 1); r != Result::Ok) return r;
+          if (Result r = write(it.value(), depth + 1, &it.key()); r != Result::Ok) return r;
         }
         line(depth, "</dict>");
+        if (kept) fresh_.insert(*key, XmlFragments::Fragment{map, out_.mid(start)});
         return Result::Ok;
       }
       case Kind::Array: {
@@ -536,9 +547,20 @@ class XmlWriter {
     return Result::Invalid;
   }
 
+  // After a whole document was written: what it used and made is kept,
+  // what it no longer has is let go.
+  void keepFragments() {
+    if (!fragments_) return;
+    fragments_->reused_ = int(seen_.size());
+    for (auto it = fresh_.cbegin(); it != fresh_.cend(); ++it) seen_.insert(it.key(), it.value());
+    fragments_->byKey_ = std::move(seen_);
+  }
+
   QByteArray out_;
 
  private:
+  XmlFragments* fragments_;
+  QHash<QString, XmlFragments::Fragment> seen_, fresh_;
   void indent(int depth) { out_.append(depth, '\t'); }
   void line(int depth, const char* s) {
     indent(depth);
@@ -579,13 +601,13 @@ class XmlWriter {
   }
 };
 
-}  // namespace
+std::optional<QByteArray> toXml(const QVariant& value) { return toXml(value, nullptr); }
 
-std::optional<QByteArray> toXml(const QVariant& value) {
+std::optional<QByteArray> toXml(const QVariant& value, XmlFragments* fragments) {
   // The last document's size is a good guess for the next (the same file is
   // written again and again).
   static qsizetype lastSize = 1 << 16;
-  XmlWriter w;
+  XmlWriter w(fragments);
   w.out_.reserve(lastSize + lastSize / 8);
   w.out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -595,6 +617,7 @@ std::optional<QByteArray> toXml(const QVariant& value) {
     case XmlWriter::Result::Ok:
       w.out_ += "</plist>\n";
       lastSize = w.out_.size();
+      w.keepFragments();
       return w.out_;
     case XmlWriter::Result::Unsupported:
       return toXmlWithLibplist(value);

@@ -97,3 +97,31 @@ TEST(PlistXml, ReaderAgreesWithTheLibrary) {
   }
   EXPECT_EQ(plist::fromData(docs[0]), QVariant(t));
 }
+
+// Kept fragments: a dictionary shared with the last writing is reused, a
+// changed copy is written afresh, and the bytes never differ from a writing
+// without them.
+TEST(PlistXml, FragmentsReuseOnlySharedDictionaries) {
+  QVariantMap pages;
+  for (int p = 1; p <= 3; ++p) pages.insert(QString::number(p), tree());
+  QVariantMap root{{"Pages", pages}};
+  plist::XmlFragments kept(2);
+  EXPECT_EQ(plist::toXml(root, &kept), plist::toXml(root));
+  EXPECT_EQ(kept.count(), 3);
+  EXPECT_EQ(kept.reused(), 0);
+  EXPECT_EQ(plist::toXml(root, &kept), plist::toXml(root));
+  EXPECT_EQ(kept.reused(), 3);
+
+  // A nested change deep inside page 2 makes page 2 a copy.
+  QVariantMap page2 = pages.value("2").toMap();
+  QVariantMap nested = page2.value("3.1").toMap();
+  nested.insert("Changed", true);
+  page2.insert("3.1", nested);
+  pages.insert("2", page2);
+  pages.remove("3");
+  root.insert("Pages", pages);
+  EXPECT_EQ(plist::toXml(root, &kept), plist::toXml(root));
+  EXPECT_EQ(kept.reused(), 1);
+  EXPECT_EQ(kept.count(), 2);  // page 3 is let go
+  EXPECT_TRUE(plist::toXml(root, &kept)->contains("<key>Changed</key>"));
+}
