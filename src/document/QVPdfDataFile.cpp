@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <cmath>
 
 #include "platform/Clock.h"
@@ -130,6 +131,16 @@ QHash<QString, Cached>& cache() {
   return c;
 }
 
+// The XML of each page record ("3.1" > "Pages" > page) as last written: the
+// pages a save does not touch are the same shared trees from one save to the
+// next and are not serialized again.
+plist::XmlFragments& pageXml(const QString& path) {
+  static QHash<QString, std::shared_ptr<plist::XmlFragments>> all;
+  auto& f = all[path];
+  if (!f) f = std::make_shared<plist::XmlFragments>(3);
+  return *f;
+}
+
 }  // namespace
 
 std::optional<QVariantMap> readRoot(const QString& path) {
@@ -160,7 +171,7 @@ namespace {
 bool writeReadRoot(const QString& path, const QVariantMap& root, bool isUnreadable) {
   if (isUnreadable && setAside(path).isEmpty()) return false;
   cache().remove(path);
-  auto xml = plist::toXml(root);
+  auto xml = plist::toXml(root, &pageXml(path));
   if (!xml || !files::writeAtomic(path, *xml)) return false;
   cache().insert(path, Cached{*xml, root});
   return true;

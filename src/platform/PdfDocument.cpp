@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 #include "PdfEngine.h"
 
@@ -102,10 +104,101 @@ Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
 
 // ---- PageContent ----
 
+// Replaying a list visits every node, even the ones outside the region, and
+// MuPDF takes its global allocation lock and writes a reference count into
+// the shared list for each path node it passes. A tile at a high zoom shows a
+// few hundred of the page's nodes but would pass all of them, and tiles
+// replayed at once on several workers then queue on that lock. So the list is
+// split on demand into cells: a cell's list holds the nodes that touch the
+// cell (MuPDF's own culling, replaying the parent into a list device), and a
+// region is drawn from the smallest cell that contains it. The nodes a region
+// draws, and so its pixels, are the same as from the whole list.
 struct PageContent::List {
   fz_display_list* list = nullptr;
+  // The list-space rectangle the cells divide: at level (lx, ly) it is cut
+  // into 2^lx columns and 2^ly rows, and cell (i, j) spans two of them each
+  // way (so any region no larger than one column and row fits in a cell).
+  fz_rect grid = fz_empty_rect;
+  static constexpr int kMaxLevel = 5;
+
+  struct Cell {
+    std::once_flag built;
+    fz_display_list* list = nullptr;  // null when it could not be built
+  };
+  std::mutex mutex;
+  std::mutex wholeListPass;
+  std::unordered_map<quint32, std::unique_ptr<Cell>> cells;
+
   ~List() {
-    if (list) fz_drop_display_list(engine::context(), list);
+    fz_context* ctx = engine::context();
+    for (auto& [key, cell] : cells)
+      if (cell->list) fz_drop_display_list(ctx, cell->list);
+    if (list) fz_drop_display_list(ctx, list);
+  }
+
+  fz_rect cellRect(int lx, int ly, int i, int j) const {
+    const float sx = (grid.x1 - grid.x0) / float(1 << lx), sy = (grid.y1 - grid.y0) / float(1 << ly);
+    // A little slack, so rounding never leaves out a node at the edge.
+    const float px = sx / 32, py = sy / 32;
+    return fz_make_rect(grid.x0 + float(i) * sx - px, grid.y0 + float(j) * sy - py,
+                        grid.x0 + float(i + 2) * sx + px, grid.y0 + float(j + 2) * sy + py);
+  }
+
+  // The list of a cell, built on first use; any thread.
+  fz_display_list* cell(int lx, int ly, int i, int j) {
+    if (lx == 0 && ly == 0) return list;
+    Cell* c;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto& slot = cells[quint32(lx) << 28 | quint32(ly) << 24 | quint32(i) << 12 | quint32(j)];
+      if (!slot) slot = std::make_unique<Cell>();
+      c = slot.get();
+    }
+    std::call_once(c->built, [&] {
+      // One pass over the whole list at a time: passes at once would queue
+      // on the same lock as the tiles do.
+      std::lock_guard<std::mutex> lock(wholeListPass);
+      c->list = cull(list, cellRect(lx, ly, i, j));
+    });
+    return c->list ? c->list : list;
+  }
+
+  // The nodes of `from` that touch `area`, as a list of their own.
+  static fz_display_list* cull(fz_display_list* from, fz_rect area) {
+    fz_context* ctx = engine::context();
+    if (!ctx) return nullptr;
+    fz_display_list* volatile out = nullptr;
+    fz_device* volatile dev = nullptr;
+    volatile bool failed = false;
+    fz_try(ctx) {
+      out = fz_new_display_list(ctx, area);
+      dev = fz_new_list_device(ctx, out);
+      fz_run_display_list(ctx, from, dev, fz_identity, area, nullptr);
+      fz_close_device(ctx, dev);
+    }
+    fz_always(ctx) { fz_drop_device(ctx, dev); }
+    fz_catch(ctx) { failed = true; }
+    if (failed) {
+      fz_drop_display_list(ctx, out);
+      return nullptr;
+    }
+    return out;
+  }
+
+  // The smallest list that holds every node touching `area` (list space).
+  fz_display_list* listFor(fz_rect area) {
+    const float gw = grid.x1 - grid.x0, gh = grid.y1 - grid.y0;
+    if (!list || !(gw > 0) || !(gh > 0) || fz_is_empty_rect(area) || fz_is_infinite_rect(area)) return list;
+    auto level = [](float size, float extent) {
+      int l = 0;
+      while (l < kMaxLevel && size <= extent / float(1 << (l + 1))) ++l;
+      return l;
+    };
+    const int lx = level(area.x1 - area.x0, gw), ly = level(area.y1 - area.y0, gh);
+    const float fi = std::floor((area.x0 - grid.x0) / (gw / float(1 << lx)));
+    const float fj = std::floor((area.y0 - grid.y0) / (gh / float(1 << ly)));
+    if (!(fi >= 0 && fj >= 0 && fi < float(1 << lx) && fj < float(1 << ly))) return list;
+    return cell(lx, ly, int(fi), int(fj));
   }
 };
 
@@ -130,6 +223,11 @@ Render PageContent::render(const QRect& region, double scale, Cancel* cancel) co
   }
   fz_matrix ctm = fz_concat(toFz(pageToUser_), userToRegion(mediaBox_, scale, region));
   fz_display_list* list = list_->list;
+  // Cells are axis-aligned, so only a transform that keeps rectangles
+  // rectangles (scale, flip, quarter turns) may pick one.
+  if (!region.isEmpty() && ((ctm.b == 0 && ctm.c == 0) || (ctm.a == 0 && ctm.d == 0)))
+    list = list_->listFor(fz_transform_rect(fz_make_rect(0, 0, float(region.width()), float(region.height())),
+                                            fz_invert_matrix(ctm)));
   return draw(region, ctm, cancel, [list](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect scissor, fz_cookie* c) {
     fz_run_display_list(ctx, list, dev, m, scissor, c);
   });
@@ -233,6 +331,10 @@ std::shared_ptr<Page> Document::loadPage(int index, QString* error, bool withLis
   auto content = std::shared_ptr<PageContent>(new PageContent);
   content->list_ = std::make_shared<PageContent::List>();
   content->list_->list = list;
+  // The cells cover the page and its frame (the media box may be larger
+  // than the crop box the list was made for).
+  if (list)
+    content->list_->grid = fz_union_rect(fz_bound_display_list(ctx, list), fz_transform_rect(media, pageCtm));
   content->mediaBox_ = toRect(media);
   content->id_ = nextContentId++;
   const fz_matrix inv = fz_invert_matrix(pageCtm);

@@ -7,6 +7,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace pdf {
 
@@ -161,6 +162,7 @@ void seedTiles(quint64 source, double scale, const QImage& frame) {
 
 struct TileRenderer::Job {
   Cancel cancel;
+  bool visible = false;  // under the visible rectangle of its request
 };
 
 // Shared with the workers; only the main thread reads or clears `owner`.
@@ -235,36 +237,60 @@ void TileRenderer::request(const QRect& visible, int margin) {
     }
   }
 
-  int priority = int(wanted.size());
-  for (const QPoint& t : wanted) {
+  // The margin waits until the visible tiles are there: started with them it
+  // would take workers and cores from them.
+  margin_.clear();
+  for (const QPoint& t : outer)
+    if (!jobs_.contains(t) && !tile(t.x(), t.y())) margin_.append(t);
+  int priority = int(inner.size());
+  for (const QPoint& t : inner) {
     --priority;
-    if (jobs_.contains(t) || tile(t.x(), t.y())) continue;
-    auto job = std::make_shared<Job>();
-    jobs_.insert(t, job);
-    const QRect region = tileRect(t.x(), t.y());
-    std::shared_ptr<Link> link = link_;
-    RenderFn render = render_;
-    const double scale = scale_;
-    const int col = t.x(), row = t.y();
-    QCoreApplication* app = QCoreApplication::instance();
-    pool().start(
-        [job, link, render, region, scale, col, row, app] {
-          if (job->cancel.isCancelled()) return;
-          QImage image = render(region, scale, job->cancel);
-          if (job->cancel.isCancelled() || !app) return;
-          const bool ok = !image.isNull();
-          QMetaObject::invokeMethod(
-              app,
-              [job, link, col, row, image, ok] {
-                // Late tiles of a stopped or discarded renderer go nowhere.
-                if (!link->owner || job->cancel.isCancelled()) return;
-                link->owner->deliver(col, row, image, ok);
-              },
-              Qt::QueuedConnection);
-        },
-        priority);
+    if (auto it = jobs_.find(t); it != jobs_.end())
+      it.value()->visible = true;
+    else if (!tile(t.x(), t.y()))
+      start(t, priority, true);
   }
+  startMarginWhenVisibleDone();
   if (jobs_.isEmpty()) emit idle();
+}
+
+void TileRenderer::startMarginWhenVisibleDone() {
+  for (const auto& job : jobs_)
+    if (job->visible) return;
+  const QList<QPoint> margin = std::exchange(margin_, {});
+  int priority = int(margin.size());
+  for (const QPoint& t : margin) {
+    --priority;
+    if (!jobs_.contains(t) && !tile(t.x(), t.y())) start(t, priority, false);
+  }
+}
+
+void TileRenderer::start(const QPoint& t, int priority, bool visible) {
+  auto job = std::make_shared<Job>();
+  job->visible = visible;
+  jobs_.insert(t, job);
+  const QRect region = tileRect(t.x(), t.y());
+  std::shared_ptr<Link> link = link_;
+  RenderFn render = render_;
+  const double scale = scale_;
+  const int col = t.x(), row = t.y();
+  QCoreApplication* app = QCoreApplication::instance();
+  pool().start(
+      [job, link, render, region, scale, col, row, app] {
+        if (job->cancel.isCancelled()) return;
+        QImage image = render(region, scale, job->cancel);
+        if (job->cancel.isCancelled() || !app) return;
+        const bool ok = !image.isNull();
+        QMetaObject::invokeMethod(
+            app,
+            [job, link, col, row, image, ok] {
+              // Late tiles of a stopped or discarded renderer go nowhere.
+              if (!link->owner || job->cancel.isCancelled()) return;
+              link->owner->deliver(col, row, image, ok);
+            },
+            Qt::QueuedConnection);
+      },
+      priority);
 }
 
 void TileRenderer::deliver(int col, int row, const QImage& image, bool ok) {
@@ -273,6 +299,8 @@ void TileRenderer::deliver(int col, int row, const QImage& image, bool ok) {
     TileCache::shared().insert(key(col, row), image);
     emit tileReady(col, row);
   }
+  if (stopped_) return;
+  startMarginWhenVisibleDone();
   if (jobs_.isEmpty()) emit idle();
 }
 
@@ -282,6 +310,7 @@ void TileRenderer::stop() {
   link_->owner = nullptr;
   for (auto& job : jobs_) job->cancel.cancel();
   jobs_.clear();
+  margin_.clear();
 }
 
 }  // namespace pdf

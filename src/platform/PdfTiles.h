@@ -85,8 +85,8 @@ class TileRenderer : public QObject {
   TileKey key(int col, int row) const;
 
   // Wants the tiles under `visible` (frame pixels) and a margin around it:
-  // visible ones first, nearest the centre first; queued tiles no longer
-  // wanted are dropped.
+  // visible ones first, nearest the centre first, the margin once they are
+  // there; queued tiles no longer wanted are dropped.
   void request(const QRect& visible, int margin = kTileSize / 2);
   // A tile already rendered, or null.
   const QImage* tile(int col, int row) const;
@@ -110,6 +110,8 @@ class TileRenderer : public QObject {
   struct Link;
   void deliver(int col, int row, const QImage& image, bool ok);
   QList<QPoint> tilesIn(const QRect& rect) const;
+  void start(const QPoint& tile, int priority, bool visible);
+  void startMarginWhenVisibleDone();
 
   quint64 source_;
   RenderFn render_;
@@ -118,6 +120,7 @@ class TileRenderer : public QObject {
   bool stopped_ = false;
   std::shared_ptr<Link> link_;
   QHash<QPoint, std::shared_ptr<Job>> jobs_;
+  QList<QPoint> margin_;  // wanted around the visible ones, not yet started
 };
 
 }  // namespace pdf

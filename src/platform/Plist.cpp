@@ -1,8 +1,12 @@
 #include "platform/Plist.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -161,6 +165,207 @@ Node fromValue(const QVariant& v, int depth) {
   return nullptr;
 }
 
+
+// The XML form read straight into the value tree: libplist's reader builds
+// its node tree from a DOM first and is several times slower on a drawing's
+// data file. Only the plain form (what the writers here and elsewhere put
+// out) is read here; a comment, CDATA, a character reference, a date or
+// anything else unexpected sends the whole document to the library instead,
+// so what is read never differs from what the library would read.
+class XmlReader {
+ public:
+  enum class Result { Ok, Unsupported };
+
+  XmlReader(const char* p, const char* end) : p_(p), end_(end) {}
+
+  Result document(QVariant& out) {
+    skipSpace();
+    if (startsWith("<?xml")) {
+      if (!skipPast("?>")) return Result::Unsupported;
+      skipSpace();
+    }
+    if (startsWith("<!DOCTYPE")) {
+      if (!skipPast(">")) return Result::Unsupported;
+      skipSpace();
+    }
+    if (!startsWith("<plist")) return Result::Unsupported;
+    if (!skipPast(">")) return Result::Unsupported;
+    if (p_[-2] == '/') return Result::Unsupported;
+    if (value(out, 0) != Result::Ok) return Result::Unsupported;
+    skipSpace();
+    if (!take("</plist>")) return Result::Unsupported;
+    skipSpace();
+    return p_ == end_ ? Result::Ok : Result::Unsupported;
+  }
+
+ private:
+  Result value(QVariant& out, int depth) {
+    if (depth > 512) return Result::Unsupported;
+    skipSpace();
+    if (take("<dict>")) {
+      QVariantMap map;
+      for (;;) {
+        skipSpace();
+        if (take("</dict>")) break;
+        if (!take("<key>")) return Result::Unsupported;
+        QString key;
+        if (!text("</key>", key, true)) return Result::Unsupported;
+        QVariant v;
+        if (value(v, depth + 1) != Result::Ok) return Result::Unsupported;
+        // Written in order, so each key usually belongs at the end.
+        if (map.isEmpty() || (std::prev(map.cend()).key() < key))
+          map.insert(map.cend(), key, std::move(v));
+        else
+          map.insert(key, std::move(v));
+      }
+      out = map;
+      return Result::Ok;
+    }
+    if (take("<dict/>")) return out = QVariantMap(), Result::Ok;
+    if (take("<array>")) {
+      QVariantList list;
+      for (;;) {
+        skipSpace();
+        if (take("</array>")) break;
+        QVariant v;
+        if (value(v, depth + 1) != Result::Ok) return Result::Unsupported;
+        list.append(std::move(v));
+      }
+      out = list;
+      return Result::Ok;
+    }
+    if (take("<array/>")) return out = QVariantList(), Result::Ok;
+    if (take("<string>")) {
+      QString str;
+      if (!text("</string>", str)) return Result::Unsupported;
+      return out = str, Result::Ok;
+    }
+    if (take("<string/>")) return out = QString(), Result::Ok;
+    if (take("<integer>")) {
+      const char* b = p_;
+      if (!until('<')) return Result::Unsupported;
+      qint64 n = 0;
+      const char* s = b;
+      if (s < p_ && *s == '+') return Result::Unsupported;
+      auto [ptr, ec] = std::from_chars(s, p_, n);
+      if (ec != std::errc() || ptr != p_ || !take("</integer>")) return Result::Unsupported;
+      return out = n, Result::Ok;
+    }
+    if (take("<real>")) {
+      const char* b = p_;
+      if (!until('<')) return Result::Unsupported;
+      double d = 0;
+      auto [ptr, ec] = std::from_chars(b, p_, d);
+      if (ec != std::errc() || ptr != p_ || !std::isfinite(d) || !take("</real>")) return Result::Unsupported;
+      return out = d, Result::Ok;
+    }
+    if (take("<true/>")) return out = true, Result::Ok;
+    if (take("<false/>")) return out = false, Result::Ok;
+    if (take("<data>")) {
+      const char* b = p_;
+      if (!until('<')) return Result::Unsupported;
+      for (const char* c = b; c < p_; ++c) {
+        const char ch = *c;
+        const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+                        ch == '+' || ch == '/' || ch == '=' || ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+        if (!ok) return Result::Unsupported;
+      }
+      QByteArray raw(b, p_ - b);
+      if (!take("</data>")) return Result::Unsupported;
+      return out = QByteArray::fromBase64(raw), Result::Ok;
+    }
+    if (take("<data/>")) return out = QByteArray(), Result::Ok;
+    return Result::Unsupported;
+  }
+
+  // Text up to `close`, with the five named entities; false for anything
+  // else that needs decoding.
+  bool text(const char* close, QString& out, bool isKey = false) {
+    const char* b = p_;
+    if (!until('<')) return false;
+    bool plain = true;
+    for (const char* c = b; c < p_; ++c) {
+      const unsigned char ch = static_cast<unsigned char>(*c);
+      if (ch == '&' || ch >= 0x80) plain = false;
+      // Raw '>' and carriage returns (which XML folds) go to the library.
+      if (ch == '>' || ch == '\r') return false;
+    }
+    if (plain && isKey) {
+      // The same few keys come back thousands of times: one shared copy.
+      const QByteArray view = QByteArray::fromRawData(b, p_ - b);
+      auto it = keys_.constFind(view);
+      if (it == keys_.cend()) it = keys_.insert(QByteArray(b, p_ - b), QString::fromLatin1(b, p_ - b));
+      out = it.value();
+    } else if (plain) {
+      out = QString::fromLatin1(b, p_ - b);
+    } else {
+      QByteArray decoded;
+      decoded.reserve(p_ - b);
+      for (const char* c = b; c < p_;) {
+        if (*c != '&') {
+          decoded += *c++;
+          continue;
+        }
+        static const struct { const char* name; char ch; } entities[] = {
+            {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+        bool known = false;
+        for (const auto& e : entities) {
+          const size_t n = std::strlen(e.name);
+          if (size_t(p_ - c) >= n && std::memcmp(c, e.name, n) == 0) {
+            decoded += e.ch;
+            c += n;
+            known = true;
+            break;
+          }
+        }
+        if (!known) return false;
+      }
+      // Text that is not valid UTF-8 goes to the library.
+      QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      out = utf8.decode(decoded);
+      if (utf8.hasError()) return false;
+    }
+    return take(close);
+  }
+
+  void skipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+  }
+  bool startsWith(const char* s) const {
+    const size_t n = std::strlen(s);
+    return size_t(end_ - p_) >= n && std::memcmp(p_, s, n) == 0;
+  }
+  bool take(const char* s) {
+    if (!startsWith(s)) return false;
+    p_ += std::strlen(s);
+    return true;
+  }
+  bool until(char c) {
+    const void* at = std::memchr(p_, c, size_t(end_ - p_));
+    if (!at) return false;
+    p_ = static_cast<const char*>(at);
+    return true;
+  }
+  bool skipPast(const char* s) {
+    const size_t n = std::strlen(s);
+    for (const char* c = p_; size_t(end_ - c) >= n; ++c) {
+      if (std::memcmp(c, s, n) == 0) {
+        // Internal subsets and nested markup are not read here.
+        for (const char* k = p_; k < c; ++k)
+          if (*k == '[' || *k == '<') {
+            if (k != p_) return false;
+          }
+        p_ = c + n;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const char* p_;
+  const char* end_;
+  QHash<QByteArray, QString> keys_;
+};
 }  // namespace
 
 Kind kindOf(const QVariant& v) {
@@ -196,6 +401,23 @@ Kind kindOf(const QVariant& v) {
 }
 
 std::optional<QVariant> fromData(const QByteArray& data) {
+  if (data.isEmpty() || data.size() > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  plist_t root = nullptr;
+  const auto len = static_cast<uint32_t>(data.size());
+  if (plist_is_binary(data.constData(), len)) {
+    plist_from_bin(data.constData(), len, &root);
+  } else {
+    QVariant direct;
+    if (XmlReader(data.constData(), data.constData() + data.size()).document(direct) == XmlReader::Result::Ok)
+      return direct;
+    plist_from_xml(data.constData(), len, &root);
+  }
+  if (!root) return std::nullopt;
+  Node owner(root);
+  return toValue(root, 0);
+}
+
+std::optional<QVariant> fromDataWithLibplist(const QByteArray& data) {
   if (data.isEmpty() || data.size() > std::numeric_limits<int32_t>::max()) return std::nullopt;
   plist_t root = nullptr;
   const auto len = static_cast<uint32_t>(data.size());
@@ -239,8 +461,6 @@ std::optional<QByteArray> toXmlWithLibplist(const QVariant& value) {
   return out;
 }
 
-namespace {
-
 // The XML form written straight from the value tree, without building the
 // library's node tree first (the periodic save writes whole drawing files).
 // Only what the library would write the same way is handled here; a tree
@@ -249,11 +469,23 @@ class XmlWriter {
  public:
   enum class Result { Ok, Unsupported, Invalid };
 
-  Result write(const QVariant& v, int depth) {
+  explicit XmlWriter(XmlFragments* fragments = nullptr) : fragments_(fragments) {}
+
+  Result write(const QVariant& v, int depth, const QString* key = nullptr) {
     if (depth > 512) return Result::Invalid;
     switch (kindOf(v)) {
       case Kind::Dict: {
         const QVariantMap map = v.toMap();
+        const bool kept = fragments_ && key && depth == fragments_->depth_ && !map.isEmpty();
+        if (kept) {
+          auto it = fragments_->byKey_.constFind(*key);
+          if (it != fragments_->byKey_.cend() && it->map.isSharedWith(map)) {
+            out_ += it->xml;
+            seen_.insert(*key, *it);
+            return Result::Ok;
+          }
+        }
+        const qsizetype start = out_.size();
         if (map.isEmpty()) return line(depth, "<dict/>"), Result::Ok;
         line(depth, "<dict>");
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -261,9 +493,10 @@ class XmlWriter {
           out_ += "<key>";
           if (!text(it.key())) return Result::Unsupported;
           out_ += "</key>\n";
-          if (Result r = write(it.value(), depth + 1); r != Result::Ok) return r;
+          if (Result r = write(it.value(), depth + 1, &it.key()); r != Result::Ok) return r;
         }
         line(depth, "</dict>");
+        if (kept) fresh_.insert(*key, XmlFragments::Fragment{map, out_.mid(start)});
         return Result::Ok;
       }
       case Kind::Array: {
@@ -314,9 +547,20 @@ class XmlWriter {
     return Result::Invalid;
   }
 
+  // After a whole document was written: what it used and made is kept,
+  // what it no longer has is let go.
+  void keepFragments() {
+    if (!fragments_) return;
+    fragments_->reused_ = int(seen_.size());
+    for (auto it = fresh_.cbegin(); it != fresh_.cend(); ++it) seen_.insert(it.key(), it.value());
+    fragments_->byKey_ = std::move(seen_);
+  }
+
   QByteArray out_;
 
  private:
+  XmlFragments* fragments_;
+  QHash<QString, XmlFragments::Fragment> seen_, fresh_;
   void indent(int depth) { out_.append(depth, '\t'); }
   void line(int depth, const char* s) {
     indent(depth);
@@ -357,13 +601,13 @@ class XmlWriter {
   }
 };
 
-}  // namespace
+std::optional<QByteArray> toXml(const QVariant& value) { return toXml(value, nullptr); }
 
-std::optional<QByteArray> toXml(const QVariant& value) {
+std::optional<QByteArray> toXml(const QVariant& value, XmlFragments* fragments) {
   // The last document's size is a good guess for the next (the same file is
   // written again and again).
   static qsizetype lastSize = 1 << 16;
-  XmlWriter w;
+  XmlWriter w(fragments);
   w.out_.reserve(lastSize + lastSize / 8);
   w.out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -373,6 +617,7 @@ std::optional<QByteArray> toXml(const QVariant& value) {
     case XmlWriter::Result::Ok:
       w.out_ += "</plist>\n";
       lastSize = w.out_.size();
+      w.keepFragments();
       return w.out_;
     case XmlWriter::Result::Unsupported:
       return toXmlWithLibplist(value);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -16,6 +17,9 @@ namespace plist {
 
 // Reading. A missing, unreadable or malformed file reads as absent.
 std::optional<QVariant> fromData(const QByteArray& data);
+// The same through the library's own reader only; the reference the faster
+// reader is checked against.
+std::optional<QVariant> fromDataWithLibplist(const QByteArray& data);
 std::optional<QVariant> readFile(const QString& path);
 // The same, but only a dictionary at the top counts.
 std::optional<QVariantMap> readDictFile(const QString& path);
@@ -24,6 +28,32 @@ std::optional<QVariantMap> dictFromData(const QByteArray& data);
 // Writing. Fails (returns empty / false) when the value holds something a
 // property list cannot carry, a non-finite number among them.
 std::optional<QByteArray> toXml(const QVariant& value);
+
+// The XML of the dictionaries at one depth of a tree, kept from one writing
+// to the next: a dictionary that is the very same (implicitly shared) data
+// as last time is written as the same bytes without walking it again. Data
+// that was changed in any way is a copy and no longer shared, so it is always
+// written afresh.
+class XmlFragments {
+ public:
+  explicit XmlFragments(int depth) : depth_(depth) {}
+  int depth() const { return depth_; }
+  int count() const { return int(byKey_.size()); }
+  // How many dictionaries the last writing took from here.
+  int reused() const { return reused_; }
+
+ private:
+  friend class XmlWriter;
+  friend std::optional<QByteArray> toXml(const QVariant&, XmlFragments*);
+  struct Fragment {
+    QVariantMap map;  // holds the data, so its identity cannot be reused
+    QByteArray xml;
+  };
+  int depth_;
+  int reused_ = 0;
+  QHash<QString, Fragment> byKey_;
+};
+std::optional<QByteArray> toXml(const QVariant& value, XmlFragments* fragments);
 // The same through the library's own writer (slower: it builds a node tree
 // first); the reference the faster writer is checked against.
 std::optional<QByteArray> toXmlWithLibplist(const QVariant& value);

@@ -254,6 +254,10 @@ void QVPDFScrollView::scrollViewDidEndZooming(float scale) {
 
   // The anchor point, in the coordinates of the new level.
   const QPointF anchor = gestureAnchor_ - (tiledPDFView_ ? tiledPDFView_->pos() : QPointF());
+  // The view passes through other scroll positions below (new scene size,
+  // then one axis at a time); only the final one asks for tiles, so no
+  // worker starts on tiles that are never shown.
+  placing_ = true;
   setTransform(QTransform());
   tiledPDFView_ = makeTiledView(p);
   if (pdfObjectsView_) {
@@ -271,6 +275,7 @@ void QVPDFScrollView::scrollViewDidEndZooming(float scale) {
   const QPointF target = anchor * applied + tiledPDFView_->pos();
   horizontalScrollBar()->setValue(qRound(target.x() - gestureFocus_.x()));
   verticalScrollBar()->setValue(qRound(target.y() - gestureFocus_.y()));
+  placing_ = false;
   requestVisibleTiles();
   emit zoomEnded(p);
 }
@@ -292,6 +297,7 @@ bool QVPDFScrollView::hasVisibleTiles() const {
 }
 
 void QVPDFScrollView::requestVisibleTiles() {
+  if (placing_) return;
   if (tiledPDFView_) tiledPDFView_->requestTiles(visibleTileRect());
 }
 

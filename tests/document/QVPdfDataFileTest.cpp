@@ -182,3 +182,49 @@ TEST(PdfDataFile, ReadSeesChangesMadeByOtherWriters) {
   files::remove(path);
   EXPECT_FALSE(readRoot(path));
 }
+
+// Saves reuse the XML of the pages they did not change; the file must still
+// be exactly what a fresh serialization gives, and a change made to the file
+// by another writer must survive the next save.
+TEST(PdfDataFile, SavesReuseUnchangedPagesWithoutMaskingChanges) {
+  testsupport::TempDir dir;
+  const QString path = dir.file("Plan_Local.plist");
+  auto page = [](const QString& text) {
+    return QVariantMap{{kTexts, QVariantMap{{"t", QVariantMap{{"TextValue", text}, {"FontSize", 14.0}}}}}};
+  };
+  QVariantMap pages;
+  for (int p = 1; p <= 4; ++p) pages.insert(QString::number(p), page(QString("page %1").arg(p)));
+  ASSERT_TRUE(writeRoot(path, QVariantMap{{"3.1", QVariantMap{{kPages, pages}}}, {"Other", "kept"}}));
+
+  auto fileIsFresh = [&] {
+    forgetCachedFiles();
+    auto root = readRoot(path);
+    return root && files::readAll(path) == plist::toXml(*root);
+  };
+  // Page 2 changes twice; pages 1, 3 and 4 come from the kept XML.
+  for (const QString& text : {QString("first"), QString("second & <more>")}) {
+    ASSERT_TRUE(writePage(path, "Plan", 2, page(text)));
+    auto read = plist::readDictFile(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(pagesOf(*read).value("2").toMap(), page(text));
+    EXPECT_EQ(pagesOf(*read).value("3").toMap(), page("page 3"));
+    EXPECT_EQ(read->value("Other"), QVariant("kept"));
+  }
+  const QByteArray before = *files::readAll(path);
+  ASSERT_TRUE(writePage(path, "Plan", 2, page("second & <more>")));
+  EXPECT_EQ(*files::readAll(path), before);  // unchanged pages: the same bytes
+
+  // Another writer changes page 3 in the file; our next save of page 2 keeps it.
+  QVariantMap outside = *plist::readDictFile(path);
+  QVariantMap version = outside.value("3.1").toMap(), outsidePages = version.value(kPages).toMap();
+  outsidePages.insert("3", page("changed elsewhere"));
+  version.insert(kPages, outsidePages);
+  outside.insert("3.1", version);
+  ASSERT_TRUE(plist::writeXmlFile(path, outside));
+  ASSERT_TRUE(writePage(path, "Plan", 2, page("third")));
+  auto read = plist::readDictFile(path);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(pagesOf(*read).value("3").toMap(), page("changed elsewhere"));
+  EXPECT_EQ(pagesOf(*read).value("2").toMap(), page("third"));
+  EXPECT_TRUE(fileIsFresh());
+}

@@ -127,3 +127,32 @@ TEST(PdfDocument, RendersFromManyThreadsAndCancels) {
   EXPECT_TRUE(r.cancelled);
   EXPECT_FALSE(r.ok());
 }
+
+// Small regions at a high zoom are drawn from parts of the list cut to their
+// neighbourhood; they must be the very pixels of the same place drawn from
+// the whole list, also at the edges of those parts and on a rotated page.
+TEST(PdfDocument, RegionsAtHighZoomAreThePixelsOfTheWhole) {
+  testsupport::TempDir dir;
+  QList<QRectF> squares;
+  for (int y = 0; y < 300; y += 7)
+    for (int x = 0; x < 400; x += 9) squares.append(QRectF(x + 1, y + 1, 2.5 + (x + y) % 4, 2 + y % 3));
+  for (const QString& extra : {QString(), QStringLiteral("/Rotate 90 /CropBox [30 20 380 290]")}) {
+    SCOPED_TRACE(extra.toStdString());
+    const QString path = dir.file(extra.isEmpty() ? "plain.pdf" : "rotated.pdf");
+    ASSERT_TRUE(testsupport::writeRawPdf(path, QRectF(0, 0, 400, 300), extra, squares));
+    auto content = Document::open(path)->loadPage(0)->content();
+    const double scale = 12.0;
+    const QSize frame = content->frameSize(scale);  // 4800 x 3600
+    // The whole frame in one go comes from the whole list.
+    const Render whole = content->render(QRect(QPoint(0, 0), frame), scale);
+    ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
+    for (int y = 0; y + 200 <= frame.height(); y += 384) {
+      for (int x = 0; x + 256 <= frame.width(); x += 448) {
+        const QRect region(x, y, 256, 200);
+        const Render part = content->render(region, scale);
+        ASSERT_TRUE(part.ok());
+        ASSERT_EQ(part.image, whole.image.copy(region)) << x << "," << y;
+      }
+    }
+  }
+}

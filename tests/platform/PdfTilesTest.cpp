@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -133,4 +134,31 @@ TEST(TileRenderer, RendersTheDisplayList) {
   ASSERT_TRUE(t);
   EXPECT_LT(qGray(t->pixel(60, 60)), 60);  // the square, 30..90 pixels
   EXPECT_GT(qGray(t->pixel(10, 10)), 230);
+}
+
+TEST(TileRenderer, MarginWaitsForTheVisibleTiles) {
+  TileCache::shared().clear();
+  QSemaphore release;
+  std::atomic<int> started{0};
+  QList<QRect> order;
+  QMutex orderLock;
+  TileRenderer r(
+      104,
+      [&](const QRect& region, double, Cancel&) {
+        {
+          QMutexLocker l(&orderLock);
+          order.append(region);
+        }
+        ++started;
+        if (region.topLeft() == QPoint(512, 512)) release.acquire();
+        return solid(region.size());
+      },
+      2.0, QSize(4096, 4096));
+  r.request(QRect(600, 600, 400, 400), 256);  // tile (1, 1) and its 8 neighbours
+  QTest::qWait(200);
+  EXPECT_EQ(started.load(), 1);  // only the visible one while it is drawn
+  release.release();
+  ASSERT_TRUE(waitFor([&] { return r.pending() == 0; }));
+  EXPECT_EQ(started.load(), 9);
+  EXPECT_EQ(order.first().topLeft(), QPoint(512, 512));
 }

@@ -64,3 +64,64 @@ TEST(PlistXml, WhatTheWriterLeavesToTheLibrary) {
     EXPECT_FALSE(plist::toXmlWithLibplist(QVariantMap{{"x", bad}}));
   }
 }
+
+// The direct reader gives what the library gives, for the writer's output
+// (ours and the library's, plistutil's layout) and for the forms it hands to
+// the library: comments, CDATA, character references, dates, hexadecimal or
+// signed integers, carriage returns, a byte order mark, empty elements.
+TEST(PlistXml, ReaderAgreesWithTheLibrary) {
+  const QVariantMap t = tree();
+  const QByteArray head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
+  QList<QByteArray> docs{*plist::toXml(t), *plist::toXmlWithLibplist(t)};
+  for (const char* body : {
+           "<dict><!-- note --><key>a</key><integer>1</integer></dict>",
+           "<dict><key>a</key><string><![CDATA[x < y]]></string></dict>",
+           "<dict><key>a&#x41;</key><string>&#66;&amp;</string></dict>",
+           "<dict><key>d</key><date>2024-05-01T10:20:30Z</date></dict>",
+           "<array><integer>0x1F</integer><integer>+7</integer><integer>-7</integer><integer>007</integer></array>",
+           "<array><real>1.5e3</real><real>-0.25</real><real>3</real></array>",
+           "<array><string>a\r\nb</string><string/><data/><dict/><array/><true/><false/></array>",
+           "<dict><key>x</key><data>AAEC\n\tAw==</data><key>x</key><string>later</string></dict>",
+           "<array><integer>18446744073709551615</integer></array>",
+       }) {
+    docs.append(head + body + "\n</plist>\n");
+  }
+  docs.append("\xEF\xBB\xBF" + head + "<string>bom</string></plist>");
+  docs.append(head + "<string>unterminated");
+  docs.append(head + "<dict><key>a</key></dict></plist>");
+  for (const QByteArray& doc : docs) {
+    SCOPED_TRACE(doc.left(300).toStdString());
+    EXPECT_EQ(plist::fromData(doc), plist::fromDataWithLibplist(doc));
+  }
+  EXPECT_EQ(plist::fromData(docs[0]), QVariant(t));
+}
+
+// Kept fragments: a dictionary shared with the last writing is reused, a
+// changed copy is written afresh, and the bytes never differ from a writing
+// without them.
+TEST(PlistXml, FragmentsReuseOnlySharedDictionaries) {
+  QVariantMap pages;
+  for (int p = 1; p <= 3; ++p) pages.insert(QString::number(p), tree());
+  QVariantMap root{{"Pages", pages}};
+  plist::XmlFragments kept(2);
+  EXPECT_EQ(plist::toXml(root, &kept), plist::toXml(root));
+  EXPECT_EQ(kept.count(), 3);
+  EXPECT_EQ(kept.reused(), 0);
+  EXPECT_EQ(plist::toXml(root, &kept), plist::toXml(root));
+  EXPECT_EQ(kept.reused(), 3);
+
+  // A nested change deep inside page 2 makes page 2 a copy.
+  QVariantMap page2 = pages.value("2").toMap();
+  QVariantMap nested = page2.value("3.1").toMap();
+  nested.insert("Changed", true);
+  page2.insert("3.1", nested);
+  pages.insert("2", page2);
+  pages.remove("3");
+  root.insert("Pages", pages);
+  EXPECT_EQ(plist::toXml(root, &kept), plist::toXml(root));
+  EXPECT_EQ(kept.reused(), 1);
+  EXPECT_EQ(kept.count(), 2);  // page 3 is let go
+  EXPECT_TRUE(plist::toXml(root, &kept)->contains("<key>Changed</key>"));
+}
