@@ -126,8 +126,36 @@ std::optional<double> parseDouble(QStringView text) {
   return v;
 }
 
+namespace {
+// The same texts as fixed() and shortest(), written into a buffer: the
+// autosave writes thousands of colours and points, and building each from
+// pieces of QString cost more than the numbers.
+char* putFixed6(char* at, char* end, double v) {
+  if (!std::isfinite(v)) v = 0;
+  auto r = std::to_chars(at, end, v, std::chars_format::fixed, 6);
+  if (r.ec != std::errc()) {
+    *at = '0';
+    return at + 1;
+  }
+  return r.ptr;
+}
+char* putShortest(char* at, char* end, double v) {
+  if (!std::isfinite(v)) v = 0;
+  return std::to_chars(at, end, v).ptr;
+}
+}  // namespace
+
 QString colorText(double r, double g, double b, double a) {
-  return fixed(r) + ',' + fixed(g) + ',' + fixed(b) + ',' + fixed(a);
+  char buf[4 * 400];
+  char* const end = buf + sizeof buf;
+  char* at = putFixed6(buf, end, r);
+  *at++ = ',';
+  at = putFixed6(at, end, g);
+  *at++ = ',';
+  at = putFixed6(at, end, b);
+  *at++ = ',';
+  at = putFixed6(at, end, a);
+  return fromChars(buf, at);
 }
 
 Rgba parseColor(QStringView text) {
@@ -140,7 +168,18 @@ Rgba parseColor(QStringView text) {
   return c;
 }
 
-QString pointText(QPointF p) { return '{' + shortest(p.x()) + ", " + shortest(p.y()) + '}'; }
+QString pointText(QPointF p) {
+  char buf[2 * 64 + 8];
+  char* const end = buf + sizeof buf;
+  char* at = buf;
+  *at++ = '{';
+  at = putShortest(at, end, p.x());
+  *at++ = ',';
+  *at++ = ' ';
+  at = putShortest(at, end, p.y());
+  *at++ = '}';
+  return fromChars(buf, at);
+}
 
 std::optional<QPointF> parsePoint(QStringView text) {
   QStringView t = text.trimmed();

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <clocale>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -86,4 +87,17 @@ TEST(NumberText, PointsAndIntegers) {
   EXPECT_EQ(num::toInteger(1e300), std::numeric_limits<qint64>::max());
   EXPECT_EQ(num::toInteger(-1e300), std::numeric_limits<qint64>::min());
   EXPECT_EQ(num::roundToInteger(2.5), 3);
+}
+
+// Colours and points are the texts of their numbers, for every kind of value.
+TEST(NumberText, ColorAndPointTextsAreTheirNumbersTexts) {
+  const double values[] = {0.0, -0.0, 1.0, 0.1, -2.5, 1e-7, 123456.789, 1e300, -1e308, 5e-324,
+                           std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (double a : values) {
+    for (double b : values) {
+      EXPECT_EQ(num::colorText(a, b, a, b),
+                num::fixed(a) + ',' + num::fixed(b) + ',' + num::fixed(a) + ',' + num::fixed(b));
+      EXPECT_EQ(num::pointText(QPointF(a, b)), '{' + num::shortest(a) + ", " + num::shortest(b) + '}');
+    }
+  }
 }
