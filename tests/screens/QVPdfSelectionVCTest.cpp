@@ -472,7 +472,10 @@ TEST_F(DrawingFlow, LogInOpenADrawingDrawARulerSaveAndFindItAtTheServer) {
   save->click();
   const QString arrived = tmp.path() + "/data/42/uploads/Pelko Zezare Files/Office/Floor 1/Floor 1.plist";
   ASSERT_TRUE(testsupport::waitFor([&] { return files::exists(arrived); }, 15000));
-  testsupport::spin(100);
+  // The server's answer comes after the file.
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    return vc->state()->isCurrentDrawingPlistUploaded() || QVDataTransfer::instance()->connectionAlertsShown() > 0;
+  }));
   const auto root = plist::readDictFile(arrived);
   ASSERT_TRUE(root);
   const QVariantMap page = root->value("3.1").toMap().value("Pages").toMap().value("1").toMap();
