@@ -270,9 +270,19 @@ class XmlReader {
                         ch == '+' || ch == '/' || ch == '=' || ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
         if (!ok) return Result::Unsupported;
       }
-      QByteArray raw(b, p_ - b);
+      QByteArray raw;
+      raw.reserve(p_ - b);
+      for (const char* c = b; c < p_; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') raw += *c;
       if (!take("</data>")) return Result::Unsupported;
-      return out = QByteArray::fromBase64(raw), Result::Ok;
+      // Only well-formed base64 is decoded here; anything else is the
+      // library's to judge.
+      const qsizetype n = raw.size();
+      const qsizetype pad = raw.endsWith("==") ? 2 : raw.endsWith('=') ? 1 : 0;
+      if (n % 4 != 0 || raw.left(n - pad).contains('=')) return Result::Unsupported;
+      auto decoded = QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
+      if (!decoded) return Result::Unsupported;
+      return out = *decoded, Result::Ok;
     }
     if (take("<data/>")) return out = QByteArray(), Result::Ok;
     return Result::Unsupported;
@@ -407,8 +417,11 @@ std::optional<QVariant> fromData(const QByteArray& data) {
   if (plist_is_binary(data.constData(), len)) {
     plist_from_bin(data.constData(), len, &root);
   } else {
+    // XML holds no NUL; a file with one is damaged and read as the library
+    // reads it.
     QVariant direct;
-    if (XmlReader(data.constData(), data.constData() + data.size()).document(direct) == XmlReader::Result::Ok)
+    if (!data.contains('\0') &&
+        XmlReader(data.constData(), data.constData() + data.size()).document(direct) == XmlReader::Result::Ok)
       return direct;
     plist_from_xml(data.constData(), len, &root);
   }

@@ -125,3 +125,29 @@ TEST(PlistXml, FragmentsReuseOnlySharedDictionaries) {
   EXPECT_EQ(kept.count(), 2);  // page 3 is let go
   EXPECT_TRUE(plist::toXml(root, &kept)->contains("<key>Changed</key>"));
 }
+
+// Damaged files must read exactly as the library reads them: the same values
+// or nothing, never a half-read tree.
+TEST(PlistXml, DamagedFilesReadAsTheLibraryReadsThem) {
+  auto xml = plist::toXml(tree());
+  ASSERT_TRUE(xml);
+  const QByteArray good = *xml;
+  auto same = [](const QByteArray& bytes) {
+    const auto ours = plist::fromData(bytes);
+    const auto theirs = plist::fromDataWithLibplist(bytes);
+    if (ours.has_value() != theirs.has_value()) return false;
+    return !ours || *ours == *theirs;
+  };
+  for (qsizetype cut = 0; cut < good.size(); cut += 7)
+    EXPECT_TRUE(same(good.left(cut))) << "cut at " << cut;
+  // Single-byte damage at spread-out places of the body, with characters
+  // that matter to the markup (the prolog and the plist tag are read
+  // leniently).
+  const char bytes[] = {'<', '>', '/', '&', '"', 'x', '\0', '\n', '9', '-'};
+  int n = 0;
+  for (qsizetype at = good.indexOf("<dict>"); at < good.size(); at += 5) {
+    QByteArray damaged = good;
+    damaged[at] = bytes[n++ % int(sizeof bytes)];
+    EXPECT_TRUE(same(damaged)) << "byte " << at << " set to code " << int(damaged.at(at));
+  }
+}
