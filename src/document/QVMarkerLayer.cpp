@@ -68,9 +68,7 @@ double QVMarkerLayer::currentZoom() { return objctx::zoomFactor(); }
 
 void QVMarkerLayer::updateMarkerScaleTo(double k) {
   if (!std::isfinite(k) || k <= 0) return;
-  const double r = transformRotation();
-  setAffineTransform(QTransform::fromScale(1 / k, 1 / k));
-  rotateBy(r);
+  setScaleAndRotation(1 / k, transformRotation());
 }
 
 void QVMarkerLayer::updateMarkerScale(double x) {

@@ -322,15 +322,7 @@ void QVSubSymbolsLayer::hide() {
 
 void QVSubSymbolsLayer::updateScaleTo(double k) {
   if (!std::isfinite(k) || k <= 0) return;
-  const double r = transformRotation();
-  setAffineTransform(QTransform::fromScale(1 / k, 1 / k));
-  rotateBy(r);
+  setScaleAndRotation(1 / k, transformRotation());
 }
 
-void QVSubSymbolsLayer::updateRotationTo(double angle) {
-  const double s = transformScale();
-  QTransform t;
-  t.rotateRadians(angle);
-  setAffineTransform(t);
-  scaleBy(s);
-}
+void QVSubSymbolsLayer::updateRotationTo(double angle) { setScaleAndRotation(transformScale(), angle); }

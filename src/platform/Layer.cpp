@@ -48,6 +48,13 @@ void Layer::rotateBy(double radians) {
 
 void Layer::scaleBy(double factor) { setAffineTransform(QTransform::fromScale(factor, factor) * affine_); }
 
+void Layer::setScaleAndRotation(double scale, double radians) {
+  QTransform t;
+  t.rotateRadians(radians);
+  t.scale(scale, scale);
+  setAffineTransform(t);
+}
+
 double Layer::transformRotation() const { return std::atan2(affine_.m12(), affine_.m11()); }
 
 double Layer::transformScale() const { return std::hypot(affine_.m11(), affine_.m12()); }

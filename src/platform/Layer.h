@@ -45,6 +45,9 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   // transform, as turning and pinching do.
   void rotateBy(double radians);
   void scaleBy(double factor);
+  // Replaces the transform by a uniform scale and a rotation; the markers
+  // that keep their size on screen set one and keep the other.
+  void setScaleAndRotation(double scale, double radians);
   // Read back from the transform ("transform.rotation.z", "transform.scale").
   double transformRotation() const;
   double transformScale() const;

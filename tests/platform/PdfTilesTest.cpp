@@ -12,6 +12,7 @@
 
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 using namespace pdf;
 
@@ -23,15 +24,7 @@ QImage solid(QSize s) {
   return img;
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return done();
-}
+using testsupport::waitFor;
 
 }  // namespace
 

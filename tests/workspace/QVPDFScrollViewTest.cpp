@@ -19,19 +19,12 @@
 #include "platform/Layer.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 #include "workspace/QVTiledPDFView.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return done();
-}
+using testsupport::waitFor;
 
 class PageView : public ::testing::Test {
  protected:
