@@ -40,6 +40,18 @@ void QVDataTransfer::resetForTests() {
   g_instance = nullptr;
 }
 
+void QVDataTransfer::clearHooksForTests() {
+  onShowLoginErrorMessage = nullptr;
+  onReloadPdfs = nullptr;
+  onCurrentDrawingPlistDownloaded = nullptr;
+  onCurrentDrawingPlistDownloadFailed = nullptr;
+  onPhotoDownloaded = nullptr;
+  onOpenSelectedPdf = nullptr;
+  onShowTarnoProjectUrlOnWebView = nullptr;
+  onShowPhotosDoesNotExistMessage = nullptr;
+  onBarcodeUrl = nullptr;
+}
+
 QVDataTransfer::QVDataTransfer() = default;
 
 // ------------------------------------------------------------ set-up

@@ -58,6 +58,8 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
 
   // Hooks the screens fill: the login screen's error line, the file
   // browser's listing of the drawing folder.
+  // Empties every hook above and below (tests).
+  static void clearHooksForTests();
   static inline std::function<void(const QString& text)> onShowLoginErrorMessage;
   static inline std::function<void()> onReloadPdfs;
   // The drawing screen's side of the drawing-data exchange: load the page's

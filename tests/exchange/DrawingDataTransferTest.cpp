@@ -30,11 +30,6 @@ class DrawingDataTransferTest : public testsupport::ExchangeFixture {
     QVDataTransfer::onCurrentDrawingPlistDownloadFailed = [this] { ++failed; };
     server->clear();
   }
-  void TearDown() override {
-    QVDataTransfer::onCurrentDrawingPlistDownloaded = nullptr;
-    QVDataTransfer::onCurrentDrawingPlistDownloadFailed = nullptr;
-    ExchangeFixture::TearDown();
-  }
   QString serverCopy() { return QVHelper::instance()->pathPdfDataPlists() + "/Floor 1.plist"; }
   void runDrawingData() {
     QVDataTransfer::instance()->downloadCurrentDrawingPlist();

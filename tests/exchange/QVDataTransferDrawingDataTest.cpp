@@ -48,10 +48,6 @@ class QVDataTransferDrawingDataTest : public testsupport::ExchangeFixture {
   }
   void TearDown() override {
     objctx::links() = objctx::Links();
-    QVDataTransfer::onOpenSelectedPdf = nullptr;
-    QVDataTransfer::onShowPhotosDoesNotExistMessage = nullptr;
-    QVDataTransfer::onShowTarnoProjectUrlOnWebView = nullptr;
-    QVDataTransfer::onBarcodeUrl = nullptr;
     QVScreenFactory::hooks() = QVScreenFactory::Hooks();
     ExchangeFixture::TearDown();
   }

@@ -55,8 +55,7 @@ class QVPdfSelectionVCTest : public ShellFixture {
   void TearDown() override {
     delete stack;
     QVPdfSelectionVC::links() = QVPdfSelectionVC::Links();
-    QVDataTransfer::onReloadPdfs = nullptr;
-    QVDataTransfer::onOpenSelectedPdf = nullptr;
+    QVDataTransfer::clearHooksForTests();
     QVDataTransfer::resetForTests();
     ShellFixture::TearDown();
   }
@@ -397,13 +396,7 @@ class DrawingFlow : public ::testing::Test {
     QVPdfContainerVC::hooks() = {};
     QVPdfContainerVC::barsHooks() = {};
     QVPdfSelectionVC::links() = QVPdfSelectionVC::Links();
-    QVDataTransfer::onReloadPdfs = nullptr;
-    QVDataTransfer::onOpenSelectedPdf = nullptr;
-    QVDataTransfer::onCurrentDrawingPlistDownloaded = nullptr;
-    QVDataTransfer::onCurrentDrawingPlistDownloadFailed = nullptr;
-    QVDataTransfer::onShowTarnoProjectUrlOnWebView = nullptr;
-    QVDataTransfer::onPhotoDownloaded = nullptr;
-    QVDataTransfer::onShowLoginErrorMessage = nullptr;
+    QVDataTransfer::clearHooksForTests();
     QVHelper::onDownloadLoginInfo = nullptr;
     QVDataTransfer::resetForTests();
     testsupport::spin(50);

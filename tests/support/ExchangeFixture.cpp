@@ -36,12 +36,9 @@ void ExchangeFixture::TearDown() {
   QVDataTransfer::resetForTests();
   QVHelper::onNavigateToPdfContainerVC = nullptr;
   QVHelper::onNavigateToLoginView = nullptr;
-  QVDataTransfer::onShowLoginErrorMessage = nullptr;
   // Hooks a test set into its own frame go too, even when an assertion
   // ended it before it could clear them.
-  QVDataTransfer::onReloadPdfs = nullptr;
-  QVDataTransfer::onPhotoDownloaded = nullptr;
-  QVDataTransfer::onOpenSelectedPdf = nullptr;
+  QVDataTransfer::clearHooksForTests();
   QVHelper::resetForTests();
   QVHelper::setStorageRoot({});
   qunsetenv("PELKO_SERVER_URL");
