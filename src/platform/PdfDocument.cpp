@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "PdfEngine.h"
+#include "PdfStrokeMerge.h"
 
 namespace pdf {
 
@@ -110,9 +111,10 @@ Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
 // few hundred of the page's nodes but would pass all of them, and tiles
 // replayed at once on several workers then queue on that lock. So the list is
 // split on demand into cells: a cell's list holds the nodes that touch the
-// cell (MuPDF's own culling, replaying the parent into a list device), and a
-// region is drawn from the smallest cell that contains it. The nodes a region
-// draws, and so its pixels, are the same as from the whole list.
+// cell (MuPDF's own culling, replaying a coarser cell that holds it, or the
+// whole list, into a list device), and a region is drawn from the smallest
+// cell that contains it. The nodes a region draws, and so its pixels, are the
+// same as from the whole list.
 struct PageContent::List {
   fz_display_list* list = nullptr;
   // The list-space rectangle the cells divide: at level (lx, ly) it is cut
@@ -124,6 +126,10 @@ struct PageContent::List {
   struct Cell {
     std::once_flag built;
     fz_display_list* list = nullptr;  // null when it could not be built
+    std::mutex pass;  // one pass over this cell's list at a time
+    // The cell one level coarser it is cut from; none: the whole list.
+    bool hasParent = false;
+    int plx = 0, ply = 0, pi = 0, pj = 0;
   };
   std::mutex mutex;
   std::mutex wholeListPass;
@@ -136,6 +142,10 @@ struct PageContent::List {
     if (list) fz_drop_display_list(ctx, list);
   }
 
+  static quint32 key(int lx, int ly, int i, int j) {
+    return quint32(lx) << 28 | quint32(ly) << 24 | quint32(i) << 12 | quint32(j);
+  }
+
   fz_rect cellRect(int lx, int ly, int i, int j) const {
     const float sx = (grid.x1 - grid.x0) / float(1 << lx), sy = (grid.y1 - grid.y0) / float(1 << ly);
     // A little slack, so rounding never leaves out a node at the edge.
@@ -144,22 +154,54 @@ struct PageContent::List {
                         grid.x0 + float(i + 2) * sx + px, grid.y0 + float(j + 2) * sy + py);
   }
 
+  // Where a new cell is cut from (under `mutex`). A cell spanning columns
+  // [i, i + 2) lies inside the coarser cell floor(i / 2), and for an even i
+  // also inside i / 2 - 1: of those, one already made is taken, so the tiles
+  // around one place share one pass over the whole page. Cells of the
+  // coarsest levels come from the whole list.
+  void chooseParent(Cell& c, int lx, int ly, int i, int j) {
+    if (std::min(lx, ly) < 3) return;
+    c.hasParent = true;
+    c.plx = lx - 1;
+    c.ply = ly - 1;
+    c.pi = i / 2;
+    c.pj = j / 2;
+    for (int pi : {i / 2, i % 2 == 0 && i > 0 ? i / 2 - 1 : -1})
+      for (int pj : {j / 2, j % 2 == 0 && j > 0 ? j / 2 - 1 : -1})
+        if (pi >= 0 && pj >= 0 && cells.count(key(lx - 1, ly - 1, pi, pj))) {
+          c.pi = pi;
+          c.pj = pj;
+          return;
+        }
+  }
+
   // The list of a cell, built on first use; any thread.
-  fz_display_list* cell(int lx, int ly, int i, int j) {
+  fz_display_list* cell(int lx, int ly, int i, int j, Cell** made = nullptr) {
     if (lx == 0 && ly == 0) return list;
     Cell* c;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      auto& slot = cells[quint32(lx) << 28 | quint32(ly) << 24 | quint32(i) << 12 | quint32(j)];
-      if (!slot) slot = std::make_unique<Cell>();
+      auto& slot = cells[key(lx, ly, i, j)];
+      if (!slot) {
+        slot = std::make_unique<Cell>();
+        chooseParent(*slot, lx, ly, i, j);
+      }
       c = slot.get();
     }
     std::call_once(c->built, [&] {
-      // One pass over the whole list at a time: passes at once would queue
-      // on the same lock as the tiles do.
+      if (c->hasParent) {
+        Cell* parent = nullptr;
+        fz_display_list* from = cell(c->plx, c->ply, c->pi, c->pj, &parent);
+        std::lock_guard<std::mutex> lock(parent ? parent->pass : wholeListPass);
+        c->list = cull(from, cellRect(lx, ly, i, j));
+        return;
+      }
+      // One pass over a list at a time: passes at once would queue on the
+      // same lock as the tiles do.
       std::lock_guard<std::mutex> lock(wholeListPass);
       c->list = cull(list, cellRect(lx, ly, i, j));
     });
+    if (made && c->list) *made = c;
     return c->list ? c->list : list;
   }
 
@@ -229,7 +271,14 @@ Render PageContent::render(const QRect& region, double scale, Cancel* cancel) co
     list = list_->listFor(fz_transform_rect(fz_make_rect(0, 0, float(region.width()), float(region.height())),
                                             fz_invert_matrix(ctm)));
   return draw(region, ctm, cancel, [list](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect scissor, fz_cookie* c) {
-    fz_run_display_list(ctx, list, dev, m, scissor, c);
+    fz_device* volatile merge = nullptr;
+    fz_try(ctx) {
+      merge = engine::newStrokeMergeDevice(ctx, dev);
+      fz_run_display_list(ctx, list, merge, m, scissor, c);
+      fz_close_device(ctx, merge);
+    }
+    fz_always(ctx) { fz_drop_device(ctx, merge); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
   });
 }
 

@@ -156,3 +156,80 @@ TEST(PdfDocument, RegionsAtHighZoomAreThePixelsOfTheWhole) {
     }
   }
 }
+
+// Runs of strokes of one pen are drawn as one path from the list; where no
+// two of them share a pixel that must change nothing, and what may not be
+// joined (half-transparent, dashed, another colour, a knockout group) is
+// drawn as it stands.
+TEST(PdfDocument, ListDrawsStrokeRunsAsThePageDoes) {
+  testsupport::TempDir dir;
+  QByteArray c;
+  // A hatch: parallel diagonals apart, then some arcs, all of one pen.
+  c += "0 0 1 RG 0.5 w\n";
+  for (int k = 1; k <= 40; ++k) c += QByteArray::number(10 + 6 * k) + " 290 m 10 " + QByteArray::number(290 - 6 * k) + " l S\n";
+  for (int k = 0; k < 6; ++k) {
+    const QByteArray y = QByteArray::number(20 + 12 * k);
+    c += "250 " + y + " m 280 " + y + " 300 " + QByteArray::number(30 + 12 * k) + " 390 " + y + " c S\n";
+  }
+  // Another colour on the same lines, offset, then black over red.
+  c += "1 0 0 RG 263 290 m 10 43 l S 0 0 0 RG 269 290 m 10 37 l S\n";
+  // Half-transparent crossings of one pen: each one must darken the other.
+  c += "/GS0 gs 0 0.6 0 RG 3 w\n";
+  for (int k = 0; k < 8; ++k) {
+    const QByteArray x = QByteArray::number(300 + 10 * k);
+    c += x + " 120 m " + QByteArray::number(380 - 10 * k) + " 200 l S\n";
+  }
+  // Dashed crossings, opaque.
+  c += "/GS1 gs 0.5 0 0.5 RG 2 w [6 3] 0 d\n";
+  for (int k = 0; k < 6; ++k) {
+    const QByteArray x = QByteArray::number(200 + 12 * k);
+    c += x + " 100 m " + QByteArray::number(270 - 12 * k) + " 20 l S\n";
+  }
+  c += "[] 0 d\n";
+  // Inside a clip, and in a knockout group where each stroke replaces the one under it.
+  c += "q 20 20 150 60 re W n 0 0 0 RG 1 w 20 20 m 170 80 l S 20 40 m 170 100 l S Q\n";
+  c += "q /GS0 gs 1 0.5 0 RG 4 w /Fm0 Do Q\n";
+  const QByteArray resources =
+      "/ExtGState << /GS0 << /CA 0.5 /ca 0.5 >> /GS1 << /CA 1 /ca 1 >> >> "
+      "/XObject << /Fm0 5 0 R >>";
+  const QString path = dir.file("strokes.pdf");
+  ASSERT_TRUE(testsupport::writeContentPdf(path, QRectF(0, 0, 400, 300), c, resources));
+  // The knockout group is an object of its own.
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray pdf = f.readAll();
+    f.close();
+    const QByteArray form = "0 0 1 rg 180 200 m 240 260 l S 180 260 m 240 200 l S\n";
+    const QByteArray object = "5 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 400 300] /Group << /S /Transparency "
+                              "/K true >> /Length " + QByteArray::number(form.size()) + " >>\nstream\n" + form +
+                              "endstream\nendobj\n";
+    // Appended as an update: a new object and a cross-reference section for it.
+    const qsizetype xrefAt = pdf.lastIndexOf("startxref");
+    const QByteArray prevXref = pdf.mid(xrefAt + 10).trimmed().split('\n').first();
+    const qsizetype at = pdf.size();
+    pdf += object;
+    const qsizetype newXref = pdf.size();
+    pdf += "xref\n5 1\n" + QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 6 /Root 1 0 R /Prev " + prevXref + " >>\nstartxref\n" + QByteArray::number(newXref) +
+           "\n%%EOF\n";
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(pdf);
+  }
+  auto page = Document::open(path)->loadPage(0);
+  ASSERT_TRUE(page);
+  for (const double scale : {1.0, 4.0, 12.0}) {
+    SCOPED_TRACE(scale);
+    const QSize frame = page->content()->frameSize(scale);
+    const QRect whole(QPoint(0, 0), frame);
+    const QList<QRect> regions = scale < 12 ? QList<QRect>{whole}
+                                            : QList<QRect>{QRect(0, 0, 1200, 1200), QRect(2800, 1100, 1000, 800),
+                                                           QRect(3500, 0, 1300, 1300), QRect(0, 2400, 2400, 1200)};
+    for (const QRect& region : regions) {
+      const Render list = page->content()->render(region, scale);
+      const Render direct = page->renderDirect(region, scale);
+      ASSERT_TRUE(list.ok() && direct.ok());
+      EXPECT_EQ(list.image, direct.image) << region.x() << "," << region.y();
+    }
+  }
+}

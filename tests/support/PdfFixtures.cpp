@@ -57,21 +57,33 @@ bool writeObjects(const QString& path, const QList<QByteArray>& objects) {
 
 }  // namespace
 
-bool writeRawPdf(const QString& path, const QRectF& media, const QString& extraEntries,
-                 const QList<QRectF>& blackRects) {
-  QByteArray content = "0 0 0 rg\n";
-  for (const QRectF& r : blackRects)
-    content += n(r.x()) + " " + n(r.y()) + " " + n(r.width()) + " " + n(r.height()) + " re f\n";
+namespace {
+bool writePage(const QString& path, const QRectF& media, const QByteArray& extraEntries, const QByteArray& content,
+               const QByteArray& resources) {
   const QByteArray box = "[" + n(media.left()) + " " + n(media.top()) + " " + n(media.right()) + " " +
                          n(media.bottom()) + "]";
   return writeObjects(path, {
                                 "<< /Type /Catalog /Pages 2 0 R >>",
                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " " + extraEntries.toLatin1() +
-                                    " /Contents 4 0 R /Resources << >> >>",
+                                "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " " + extraEntries +
+                                    " /Contents 4 0 R /Resources << " + resources + " >> >>",
                                 "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
                                     "endstream",
                             });
+}
+}  // namespace
+
+bool writeRawPdf(const QString& path, const QRectF& media, const QString& extraEntries,
+                 const QList<QRectF>& blackRects) {
+  QByteArray content = "0 0 0 rg\n";
+  for (const QRectF& r : blackRects)
+    content += n(r.x()) + " " + n(r.y()) + " " + n(r.width()) + " " + n(r.height()) + " re f\n";
+  return writePage(path, media, extraEntries.toLatin1(), content, QByteArray());
+}
+
+bool writeContentPdf(const QString& path, const QRectF& media, const QByteArray& content,
+                     const QByteArray& resources) {
+  return writePage(path, media, QByteArray(), content, resources);
 }
 
 bool writeEmptyPdf(const QString& path) {
