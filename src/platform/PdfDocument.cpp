@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "PdfEngine.h"
+#include "PdfListCut.h"
 #include "PdfStrokeMerge.h"
 
 namespace pdf {
@@ -124,16 +125,20 @@ struct PageContent::List {
   static constexpr int kMaxLevel = 5;
 
   struct Cell {
-    std::once_flag built;
+    int lx = 0, ly = 0, i = 0, j = 0;
     fz_display_list* list = nullptr;  // null when it could not be built
-    std::mutex pass;  // one pass over this cell's list at a time
-    // The cell one level coarser it is cut from; none: the whole list.
+    bool done = false;                // under `mutex`
+    std::mutex pass;                  // one pass over this cell's list at a time
+    // The coarser cell it is cut from; none: the whole list.
     bool hasParent = false;
     int plx = 0, ply = 0, pi = 0, pj = 0;
   };
   std::mutex mutex;
   std::mutex wholeListPass;
   std::unordered_map<quint32, std::unique_ptr<Cell>> cells;
+  // Cells asked for and not yet cut, by the key of what they are cut from
+  // (0: the whole list).
+  std::unordered_map<quint32, std::vector<Cell*>> waiting;
 
   ~List() {
     fz_context* ctx = engine::context();
@@ -159,72 +164,68 @@ struct PageContent::List {
   // also inside i / 2 - 1: of those, one already made is taken, so the tiles
   // around one place share one pass over the whole page. Cells of the
   // coarsest levels come from the whole list.
-  void chooseParent(Cell& c, int lx, int ly, int i, int j) {
-    if (std::min(lx, ly) < 3) return;
+  void chooseParent(Cell& c) {
+    if (std::min(c.lx, c.ly) < 3) return;
     c.hasParent = true;
-    c.plx = lx - 1;
-    c.ply = ly - 1;
-    c.pi = i / 2;
-    c.pj = j / 2;
-    for (int pi : {i / 2, i % 2 == 0 && i > 0 ? i / 2 - 1 : -1})
-      for (int pj : {j / 2, j % 2 == 0 && j > 0 ? j / 2 - 1 : -1})
-        if (pi >= 0 && pj >= 0 && cells.count(key(lx - 1, ly - 1, pi, pj))) {
+    c.plx = c.lx - 1;
+    c.ply = c.ly - 1;
+    c.pi = c.i / 2;
+    c.pj = c.j / 2;
+    for (int pi : {c.i / 2, c.i % 2 == 0 && c.i > 0 ? c.i / 2 - 1 : -1})
+      for (int pj : {c.j / 2, c.j % 2 == 0 && c.j > 0 ? c.j / 2 - 1 : -1})
+        if (pi >= 0 && pj >= 0 && cells.count(key(c.plx, c.ply, pi, pj))) {
           c.pi = pi;
           c.pj = pj;
           return;
         }
   }
+  quint32 sourceKey(const Cell& c) const { return c.hasParent ? key(c.plx, c.ply, c.pi, c.pj) : 0; }
 
-  // The list of a cell, built on first use; any thread.
+  // The list of a cell, built on first use; any thread. Whoever cuts from a
+  // source cuts every cell waiting for it in the same pass: the tiles of one
+  // view ask for theirs at once, and one pass costs little more than one cell.
   fz_display_list* cell(int lx, int ly, int i, int j, Cell** made = nullptr) {
     if (lx == 0 && ly == 0) return list;
+    auto result = [&](Cell* c) {
+      if (made && c->list) *made = c;
+      return c->list ? c->list : list;
+    };
     Cell* c;
     {
       std::lock_guard<std::mutex> lock(mutex);
       auto& slot = cells[key(lx, ly, i, j)];
       if (!slot) {
         slot = std::make_unique<Cell>();
-        chooseParent(*slot, lx, ly, i, j);
+        slot->lx = lx;
+        slot->ly = ly;
+        slot->i = i;
+        slot->j = j;
+        chooseParent(*slot);
+        waiting[sourceKey(*slot)].push_back(slot.get());
       }
       c = slot.get();
+      if (c->done) return result(c);
     }
-    std::call_once(c->built, [&] {
-      if (c->hasParent) {
-        Cell* parent = nullptr;
-        fz_display_list* from = cell(c->plx, c->ply, c->pi, c->pj, &parent);
-        std::lock_guard<std::mutex> lock(parent ? parent->pass : wholeListPass);
-        c->list = cull(from, cellRect(lx, ly, i, j));
-        return;
-      }
-      // One pass over a list at a time: passes at once would queue on the
-      // same lock as the tiles do.
-      std::lock_guard<std::mutex> lock(wholeListPass);
-      c->list = cull(list, cellRect(lx, ly, i, j));
-    });
-    if (made && c->list) *made = c;
-    return c->list ? c->list : list;
-  }
-
-  // The nodes of `from` that touch `area`, as a list of their own.
-  static fz_display_list* cull(fz_display_list* from, fz_rect area) {
-    fz_context* ctx = engine::context();
-    if (!ctx) return nullptr;
-    fz_display_list* volatile out = nullptr;
-    fz_device* volatile dev = nullptr;
-    volatile bool failed = false;
-    fz_try(ctx) {
-      out = fz_new_display_list(ctx, area);
-      dev = fz_new_list_device(ctx, out);
-      fz_run_display_list(ctx, from, dev, fz_identity, area, nullptr);
-      fz_close_device(ctx, dev);
+    Cell* parent = nullptr;
+    fz_display_list* from = c->hasParent ? cell(c->plx, c->ply, c->pi, c->pj, &parent) : list;
+    // One pass over a list at a time: passes at once would queue on the same
+    // lock as the tiles do.
+    std::lock_guard<std::mutex> pass(parent ? parent->pass : wholeListPass);
+    std::vector<Cell*> batch;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (c->done) return result(c);
+      batch.swap(waiting[sourceKey(*c)]);
     }
-    fz_always(ctx) { fz_drop_device(ctx, dev); }
-    fz_catch(ctx) { failed = true; }
-    if (failed) {
-      fz_drop_display_list(ctx, out);
-      return nullptr;
+    std::vector<fz_rect> areas;
+    for (Cell* b : batch) areas.push_back(cellRect(b->lx, b->ly, b->i, b->j));
+    const std::vector<fz_display_list*> lists = engine::cutLists(engine::context(), from, areas);
+    std::lock_guard<std::mutex> lock(mutex);
+    for (size_t k = 0; k < batch.size(); ++k) {
+      batch[k]->list = lists[k];
+      batch[k]->done = true;
     }
-    return out;
+    return result(c);
   }
 
   // The smallest list that holds every node touching `area` (list space).

@@ -59,17 +59,17 @@ bool writeObjects(const QString& path, const QList<QByteArray>& objects) {
 
 namespace {
 bool writePage(const QString& path, const QRectF& media, const QByteArray& extraEntries, const QByteArray& content,
-               const QByteArray& resources) {
+               const QByteArray& resources, const QList<QByteArray>& moreObjects = {}) {
   const QByteArray box = "[" + n(media.left()) + " " + n(media.top()) + " " + n(media.right()) + " " +
                          n(media.bottom()) + "]";
-  return writeObjects(path, {
+  return writeObjects(path, QList<QByteArray>{
                                 "<< /Type /Catalog /Pages 2 0 R >>",
                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                 "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " " + extraEntries +
                                     " /Contents 4 0 R /Resources << " + resources + " >> >>",
                                 "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
                                     "endstream",
-                            });
+                            } + moreObjects);
 }
 }  // namespace
 
@@ -82,8 +82,8 @@ bool writeRawPdf(const QString& path, const QRectF& media, const QString& extraE
 }
 
 bool writeContentPdf(const QString& path, const QRectF& media, const QByteArray& content,
-                     const QByteArray& resources) {
-  return writePage(path, media, QByteArray(), content, resources);
+                     const QByteArray& resources, const QList<QByteArray>& moreObjects) {
+  return writePage(path, media, QByteArray(), content, resources, moreObjects);
 }
 
 bool writeEmptyPdf(const QString& path) {
