@@ -204,6 +204,7 @@ TEST(PdfDataFile, SavesReuseUnchangedPagesWithoutMaskingChanges) {
   // Page 2 changes twice; pages 1, 3 and 4 come from the kept XML.
   for (const QString& text : {QString("first"), QString("second & <more>")}) {
     ASSERT_TRUE(writePage(path, "Plan", 2, page(text)));
+    ASSERT_TRUE(flush());
     auto read = plist::readDictFile(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(pagesOf(*read).value("2").toMap(), page(text));
@@ -212,6 +213,7 @@ TEST(PdfDataFile, SavesReuseUnchangedPagesWithoutMaskingChanges) {
   }
   const QByteArray before = *files::readAll(path);
   ASSERT_TRUE(writePage(path, "Plan", 2, page("second & <more>")));
+  ASSERT_TRUE(flush());
   EXPECT_EQ(*files::readAll(path), before);  // unchanged pages: the same bytes
 
   // Another writer changes page 3 in the file; our next save of page 2 keeps it.
@@ -222,6 +224,7 @@ TEST(PdfDataFile, SavesReuseUnchangedPagesWithoutMaskingChanges) {
   outside.insert("3.1", version);
   ASSERT_TRUE(plist::writeXmlFile(path, outside));
   ASSERT_TRUE(writePage(path, "Plan", 2, page("third")));
+  ASSERT_TRUE(flush());
   auto read = plist::readDictFile(path);
   ASSERT_TRUE(read);
   EXPECT_EQ(pagesOf(*read).value("3").toMap(), page("changed elsewhere"));

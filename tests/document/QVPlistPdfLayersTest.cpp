@@ -40,7 +40,9 @@ struct PdfPlist : ::testing::Test {
     for (const auto& l : ctx.canvas->sublayers()) n += QVPlistPdfLayers::isPelkoLayer(l.get());
     return n;
   }
+  // The pages of a file once every queued save is on disk.
   QVariantMap pages(const QString& path) const {
+    EXPECT_TRUE(pdfdata::flush());
     auto back = testsupport::readBackThroughPlistutil(path);
     EXPECT_TRUE(back) << path.toStdString();
     return back.value_or(QVariantMap()).value("3.1").toMap().value("Pages").toMap();
@@ -73,6 +75,7 @@ TEST_F(PdfPlist, SavingPageTwoAddsItAndKeepsTheRest) {
   EXPECT_EQ(objectCount(), 0u);
   ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(10, 10), "1"));
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(pdfdata::flush());
   auto back = testsupport::readBackThroughPlistutil(local);
   ASSERT_TRUE(back);
   const QVariantMap p = back->value("3.1").toMap().value("Pages").toMap();
@@ -135,6 +138,7 @@ TEST_F(PdfPlist, LoadWriteLoadWriteSettles) {
   openPage(1);
   QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();  // no local copy: the server's
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(pdfdata::flush());
   const QByteArray second = *files::readAll(local);
   QVPlistPdfLayers::removeAllCurrentDrawingObjects();
   EXPECT_EQ(objectCount(), 0u);
@@ -143,6 +147,7 @@ TEST_F(PdfPlist, LoadWriteLoadWriteSettles) {
   QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
   EXPECT_EQ(objectCount(), 5u);
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(pdfdata::flush());
   EXPECT_EQ(*files::readAll(local), second);
   // What was stored of page 1 reads back as the records it was made from.
   const QVariantMap written = pages(local)["1"].toMap(), original = fixturePage("paged-1-3.plist", "1");
@@ -233,6 +238,7 @@ TEST_F(PdfPlist, UnreadableLocalCopyIsSetAside) {
   ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(3, 3), "1"));
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
   clk::setSource({});
+  ASSERT_TRUE(pdfdata::flush());
   const QString aside = local + ".unreadable-20261218T220000000Z";
   ASSERT_TRUE(files::exists(aside));
   EXPECT_EQ(*files::readAll(aside), corrupt);
@@ -266,6 +272,7 @@ TEST_F(PdfPlist, OlderLayoutIsReadFromTheChosenCopy) {
   EXPECT_EQ(ctx.state()->cameraNumber(), 4);
   // The first save turns the local copy into the paged layout.
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(pdfdata::flush());
   auto back = testsupport::readBackThroughPlistutil(local);
   ASSERT_TRUE(back);
   EXPECT_FALSE(back->contains("Plan"));
@@ -292,9 +299,23 @@ TEST_F(PdfPlist, OlderLayoutFaultKeepsWhatWasAddedAndTheRest) {
 
 TEST_F(PdfPlist, WriterReportsFailure) {
   openPage(1);
+  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(3, 3), "1"));
   files::remove(folder);
   ASSERT_TRUE(files::writeAtomic(folder, "a file where the folder should be"));
-  EXPECT_FALSE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  // The save is queued; its failure reaches the flush and the drawing, which
+  // counts as changed again so the next save writes it again.
+  ctx.state()->setIsPdfDataUpdated(false);
+  EXPECT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  EXPECT_FALSE(pdfdata::flush());
+  EXPECT_TRUE(ctx.state()->isPdfDataUpdated());
+  EXPECT_TRUE(pdfdata::flush());  // reported once
+  // Once the folder is back the next save lands.
+  files::remove(folder);
+  files::makePath(folder);
+  ctx.state()->setIsPdfDataUpdated(false);
+  EXPECT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  EXPECT_EQ(pages(local)["1"].toMap()["Cameras"].toMap().size(), 1);
+  EXPECT_FALSE(ctx.state()->isPdfDataUpdated());
   // No canvas: nothing to write from, and nothing is overwritten.
   objctx::links().canvasLayer = nullptr;
   EXPECT_FALSE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
