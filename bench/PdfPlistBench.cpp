@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
   std::printf("\nsave on the main thread %.2f ms (target < 15 ms), bare serialization %.2f ms, ratio %.2f "
               "(target <= 2)\n",
               save, bare, bare > 0 ? save / bare : 0.0);
-  std::printf("save until on disk %.2f ms (main thread, then the writer thread's XML, write, fsync, rename)\n",
+  std::printf("save until on disk %.2f ms (main thread, then the writer thread's XML, write, fsync, rename and read-back)\n",
               onDisk);
   std::printf("our XML writer %.2f ms, page record %.2f ms\n", reporter.ms["BM_Serialization"],
               reporter.ms["BM_PageRecordOnly"]);

@@ -7,6 +7,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <chrono>
+#include <ctime>
 #include <sys/stat.h>
 #include <algorithm>
 #include <limits>
@@ -140,6 +142,26 @@ std::optional<Identity> identityOf(const QString& path) {
   return Identity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
 }
 
+qint64 coarseNowNs() {
+  timespec t;
+  clock_gettime(CLOCK_REALTIME_COARSE, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The file's identity right after this process wrote `xml` there. A change
+// made within the same clock tick as the write can keep every time stamp, so
+// the tick is let pass and the file is read back once: from then on any
+// change shows in the times. Nothing when the file is no longer ours.
+std::optional<Identity> settledIdentity(const QString& path, const QByteArray& xml) {
+  const auto written = identityOf(path);
+  if (!written) return std::nullopt;
+  const qint64 stamp = std::max(written->mtimeNs, written->ctimeNs);
+  for (int i = 0; i < 50 && coarseNowNs() <= stamp; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto back = files::readAll(path);
+  if (!back || *back != xml || identityOf(path) != written) return std::nullopt;
+  return written;
+}
+
 struct Job {
   quint64 seq = 0;
   QString path;
@@ -213,7 +235,7 @@ class Writer {
       job.root = QVariantMap();  // the main thread's copies only from here on
       if (xml && files::writeAtomic(job.path, *xml)) {
         outcome.ok = true;
-        outcome.identity = identityOf(job.path);
+        outcome.identity = settledIdentity(job.path, *xml);
       }
       lock.lock();
       outcomes_.push_back(std::move(outcome));
@@ -370,9 +392,11 @@ bool writeRoot(const QString& path, const QVariantMap& root) {
   baseForWrite(path, ok);
   if (!ok) return false;
   waitForWrites();  // this write's outcome alone decides the answer
+  const bool failedBefore = failedSinceFlush;
   bool failed = false;
   queueWrite(path, root, [&failed] { failed = true; });
   waitForWrites();
+  failedSinceFlush = failedBefore;  // this failure is the answer, not a flush's
   auto it = known().find(path);
   if (it != known().end()) it->onFailed = nullptr;
   return !failed;

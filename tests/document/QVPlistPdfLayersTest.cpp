@@ -341,3 +341,31 @@ TEST_F(PdfPlist, RemoveAllKeepsRoomAreasWhichAreNeverStored) {
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
   EXPECT_TRUE(pages(local)["1"].toMap()["Shapes"].toList().isEmpty());
 }
+
+// The load right after a save (its write may still be queued) shows what was
+// saved; two saves of different pages in a row both land.
+TEST_F(PdfPlist, SavesAreSeenByTheNextLoadAndBothPagesLand) {
+  install("paged-1-3.plist", "Plan_Local.plist");
+  openPage(1);
+  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  ASSERT_EQ(objectCount(), 5u);
+  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(30, 30), "9"));
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  EXPECT_EQ(objectCount(), 6u);
+  EXPECT_EQ(ctx.state()->cameraNumber(), 10);
+
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  openPage(2);
+  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  auto t = QVTextLayer::initWithPosition(QPointF(5, 5), "Second page");
+  t->textId = "t2";
+  ctx.canvas->addSublayer(t);
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  const QVariantMap p = pages(local);
+  EXPECT_EQ(p.keys(), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(p["1"].toMap()["Cameras"].toMap().size(), fixturePage("paged-1-3.plist", "1")["Cameras"].toMap().size() + 1);
+  EXPECT_EQ(p["2"].toMap()["Texts"].toMap()["t2"].toMap()["TextValue"], "Second page");
+  EXPECT_EQ(p["3"].toMap(), fixturePage("paged-1-3.plist", "3"));
+}
