@@ -165,6 +165,21 @@ void BM_PageRecordOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_PageRecordOnly)->Unit(benchmark::kMillisecond);
 
+// The page record when every object changed since the last one (each moved
+// a little), so none of the kept records can be used.
+void BM_PageRecordAllChanged(benchmark::State& state) {
+  double step = 0.5;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& l : world->canvas->sublayers())
+      if (QVPlistPdfLayers::isPelkoLayer(l.get())) l->setPosition(l->position() + QPointF(step, 0));
+    step = -step;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(QVPlistPdfLayers::getCurrentPageRecord());
+  }
+}
+BENCHMARK(BM_PageRecordAllChanged)->Unit(benchmark::kMillisecond);
+
 // The page load after this device saved the file (the file is as it left it).
 void BM_Load(benchmark::State& state) {
   for (auto _ : state) {
@@ -219,8 +234,9 @@ int main(int argc, char** argv) {
               save, bare, bare > 0 ? save / bare : 0.0);
   std::printf("save until on disk %.2f ms (main thread, then the writer thread's XML, write, fsync, rename and read-back)\n",
               onDisk);
-  std::printf("our XML writer %.2f ms, page record %.2f ms\n", reporter.ms["BM_Serialization"],
-              reporter.ms["BM_PageRecordOnly"]);
+  std::printf("our XML writer %.2f ms, page record %.2f ms (%.2f ms when every object changed)\n",
+              reporter.ms["BM_Serialization"], reporter.ms["BM_PageRecordOnly"],
+              reporter.ms["BM_PageRecordAllChanged"]);
   std::printf("file %.1f MB\n", double(files::readAll(world->local).value_or(QByteArray()).size()) / 1e6);
   std::printf("load %.2f ms, first load %.2f ms (target < 50 ms)\n", load, first);
   objctx::links() = objctx::Links();

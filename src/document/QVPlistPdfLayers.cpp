@@ -303,12 +303,13 @@ QVariantMap QVPlistPdfLayers::getCurrentPageRecord() {
   QVariantList shapes;
   QVariantMap texts, cameras, symbols;
   if (Layer* canvas = objctx::canvasLayer()) {
+    shapes.reserve(qsizetype(canvas->sublayers().size()));
     for (const auto& sub : canvas->sublayers()) {
       Layer* l = sub.get();
       if (auto* s = dynamic_cast<QVShapeLayer*>(l)) {
         if (!s->isPlacedFromXml()) shapes.append(s->getDictionary());
       } else if (auto* t = dynamic_cast<QVTextLayer*>(l)) {
-        texts.insert(t->textId, t->getTextInfo().getSymbolInfoDictionary());
+        texts.insert(t->textId, t->getDictionary());
       } else if (auto* c = dynamic_cast<QVCameraLayer*>(l)) {
         cameras.insert(c->cameraId, c->getDictionary());
       } else if (auto* y = dynamic_cast<QVSymbolLayer*>(l)) {

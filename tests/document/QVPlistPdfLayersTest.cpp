@@ -369,3 +369,86 @@ TEST_F(PdfPlist, SavesAreSeenByTheNextLoadAndBothPagesLand) {
   EXPECT_EQ(p["2"].toMap()["Texts"].toMap()["t2"].toMap()["TextValue"], "Second page");
   EXPECT_EQ(p["3"].toMap(), fixturePage("paged-1-3.plist", "3"));
 }
+
+// Objects keep the record they last built while nothing it was built from
+// changed; every change that is stored must show in the next page record.
+TEST_F(PdfPlist, PageRecordFollowsEveryStoredChange) {
+  install("paged-1-3.plist", "Plan_Local.plist");
+  openPage(1);
+  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  Path square;
+  square.moveTo(QPointF(0, 0));
+  square.lineTo(QPointF(50, 0));
+  square.lineTo(QPointF(50, 50));
+  square.close();
+  auto room = QVShapeLayer::initWithPath(square, SHAPE_TYPE_AREA, QPointF(25, 25), true);
+  room->addAreaTextAtPosition(QPointF(25, 25), 2500);
+  ctx.canvas->addSublayer(room);
+  QVShapeLayer *free = nullptr, *ruler = nullptr, *area = nullptr;
+  for (auto* s : objects<QVShapeLayer>())
+    (s->shapeType() == SHAPE_TYPE_RULER ? ruler : s->shapeType() == SHAPE_TYPE_AREA ? area : free) = s;
+  ASSERT_TRUE(free && ruler && area && ruler->rulerTextLayer() && area->rulerTextLayer());
+  ASSERT_FALSE(objects<QVCameraLayer>().empty());
+  ASSERT_EQ(objects<QVTextLayer>().size(), 1u);
+  ASSERT_EQ(objects<QVSymbolLayer>().size(), 1u);
+  QVCameraLayer* camera = objects<QVCameraLayer>()[0];
+  QVTextLayer* text = objects<QVTextLayer>()[0];
+  QVSymbolLayer* symbol = objects<QVSymbolLayer>()[0];
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  } changes[] = {
+      {"shape moved", [&] { free->setPosition(free->position() + QPointF(0.25, 0)); }},
+      {"shape path", [&] {
+         Path p = free->path();
+         p.lineTo(QPointF(7, 9));
+         free->setPath(p);
+       }},
+      {"shape path point by a float's step", [&] {
+         Path p;
+         for (const auto& e : free->path().elements()) {
+           if (e.type == Path::ElementType::Line) p.lineTo(e.points[0] + QPointF(0.0001, 0));
+           else if (e.type == Path::ElementType::Move) p.moveTo(e.points[0]);
+         }
+         free->setPath(p);
+       }},
+      {"shape colour", [&] { free->updateOtherInfoWithLineWidth(free->lineWidthUserDefined(), QColor(1, 2, 3)); }},
+      {"shape width", [&] { free->setLineWidthUserDefined(free->lineWidthUserDefined() + 1); }},
+      {"shape scale", [&] { free->updateObjectScale(1.5); }},
+      {"shape locked", [&] { free->setIsLocked(!free->isLocked()); }},
+      {"ruler end", [&] { ruler->setEndPoint(ruler->endPoint() + QPointF(10, 0)); }},
+      {"ruler length typed", [&] { ruler->rulerTextLayer()->setUserDefinedLength(1234); }},
+      {"ruler length typed flag", [&] { ruler->rulerTextLayer()->setIsUserDefinedLength(true); }},
+      {"ruler value", [&] { ruler->rulerTextLayer()->setActualValue(ruler->rulerTextLayer()->actualValue() + 1); }},
+      {"area label hidden", [&] { area->rulerTextLayer()->setHidden(!area->rulerTextLayer()->isHidden()); }},
+      {"area label moved", [&] { area->rulerTextLayer()->setPosition(QPointF(3, 4)); }},
+      {"camera moved", [&] { camera->setPosition(camera->position() + QPointF(1, 1)); }},
+      {"camera turned", [&] { camera->updateObjectRotation(0.3); }},
+      {"camera number", [&] { camera->number = "99"; }},
+      {"camera photo", [&] { camera->photoFile = "new.jpg"; }},
+      {"camera photo updated", [&] { camera->isPhotoUpdated = !camera->isPhotoUpdated; }},
+      {"camera locked", [&] { camera->setIsLocked(!camera->isLocked()); }},
+      {"text value", [&] { text->updateText("Changed"); }},
+      {"text size", [&] { text->updateFontSizeTo(text->fontSize() + 2); }},
+      {"text colour", [&] { text->setTextColor(QColor(9, 8, 7)); }},
+      {"text turned", [&] { text->updateObjectRotation(0.2); }},
+      {"symbol moved", [&] { symbol->setPosition(symbol->position() + QPointF(2, 0)); }},
+      {"symbol form", [&] { symbol->symbolInfo->setFormURL("http://127.0.0.1/other"); }},
+      {"symbol id", [&] { symbol->symbolId = "s-new"; }},
+      {"page scale", [&] { ctx.state()->setPdfScaleToScale1(ctx.state()->pdfScaleToScale1() * 2); }},
+  };
+  for (const Change& c : changes) {
+    const QVariantMap before = QVPlistPdfLayers::getCurrentPageRecord();
+    c.apply();
+    EXPECT_NE(QVPlistPdfLayers::getCurrentPageRecord(), before) << c.what;
+  }
+  // Nothing changed: the same record, built from the same objects.
+  EXPECT_EQ(QVPlistPdfLayers::getCurrentPageRecord(), QVPlistPdfLayers::getCurrentPageRecord());
+  // What is written reads back as the same objects.
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  const QVariantMap saved = pages(local)["1"].toMap();
+  EXPECT_EQ(saved["Texts"].toMap().first().toMap()["TextValue"], "Changed");
+  EXPECT_EQ(saved["Cameras"].toMap()[camera->cameraId].toMap()["PhotoFile"], "new.jpg");
+  EXPECT_TRUE(saved["Symbols"].toMap().contains("s-new"));
+}
