@@ -4,6 +4,7 @@
 // that also derives from this interface; layer() gives that layer.
 
 #include "context/QVPdfContainerState.h"
+#include "document/QVStoredRecord.h"
 #include "platform/Layer.h"
 
 #include <QPointF>
@@ -53,6 +54,10 @@ class QVAnnotationLayer {
   // this interface, and the text and camera objects.
   static bool isPelkoLayer(const Layer* layer);
   static QVAnnotationLayer* from(Layer* layer);
+
+ protected:
+  // getDictionary's last record and what it was built from.
+  StoredRecord storedRecord_;
 
  private:
   bool isLocked_ = false;

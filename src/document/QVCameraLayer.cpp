@@ -68,16 +68,26 @@ std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithDictionary(const QVariant&
 }
 
 QVariantMap QVCameraLayer::getDictionary() const {
-  return QVariantMap{
-      {QStringLiteral("CameraId"), cameraId},
-      {QStringLiteral("Position"), num::pointText(getPositionToScale1())},
-      {QStringLiteral("Number"), number},
-      {QStringLiteral("PhotoFile"), photoFile},
-      {QStringLiteral("IsLocked"), isLocked()},
-      {QStringLiteral("Angle"), double(float(getRotation()))},
-      {QStringLiteral("IsPhotoUpdated"), isPhotoUpdated},
-      {QStringLiteral("VersionInfo"), objctx::plistVersion()},
-  };
+  const QPointF position = getPositionToScale1();
+  const bool locked = isLocked();
+  const double angle = double(float(getRotation()));
+  const QString version = objctx::plistVersion();
+  RecordInputs inputs;
+  inputs << cameraId << position << number << photoFile << locked << angle << isPhotoUpdated << version;
+  return storedRecord_.get(inputs, [&] {
+    // Keys in their sorted order, each put at the end.
+    QVariantMap d;
+    auto put = [&d](const QString& key, const QVariant& value) { d.insert(d.cend(), key, value); };
+    put(QStringLiteral("Angle"), angle);
+    put(QStringLiteral("CameraId"), cameraId);
+    put(QStringLiteral("IsLocked"), locked);
+    put(QStringLiteral("IsPhotoUpdated"), isPhotoUpdated);
+    put(QStringLiteral("Number"), number);
+    put(QStringLiteral("PhotoFile"), photoFile);
+    put(QStringLiteral("Position"), num::pointText(position));
+    put(QStringLiteral("VersionInfo"), version);
+    return d;
+  });
 }
 
 std::shared_ptr<QVCameraLayer> QVCameraLayer::clonedCamera() const {

@@ -1,7 +1,15 @@
 #include "document/QVPdfDataFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <chrono>
+#include <ctime>
+#include <sys/stat.h>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -119,44 +127,244 @@ qint64 nextNumber(const QStringList& numbers) {
 
 namespace {
 
-// The bytes of a file as this process last read or wrote them, with their
-// tree: a read that finds the same bytes again skips the parse.
-struct Cached {
-  QByteArray bytes;
+// What a file looked like right after a write: a later read that finds the
+// same inode, size and times knows the file was not changed since.
+struct Identity {
+  quint64 dev = 0, ino = 0;
+  qint64 size = 0, mtimeNs = 0, ctimeNs = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identityOf(const QString& path) {
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  return Identity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+qint64 coarseNowNs() {
+  timespec t;
+  clock_gettime(CLOCK_REALTIME_COARSE, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The file's identity right after this process wrote `xml` there. A change
+// made within the same clock tick as the write can keep every time stamp, so
+// the tick is let pass and the file is read back once: from then on any
+// change shows in the times. Nothing when the file is no longer ours.
+std::optional<Identity> settledIdentity(const QString& path, const QByteArray& xml) {
+  const auto written = identityOf(path);
+  if (!written) return std::nullopt;
+  const qint64 stamp = std::max(written->mtimeNs, written->ctimeNs);
+  for (int i = 0; i < 50 && coarseNowNs() <= stamp; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto back = files::readAll(path);
+  if (!back || *back != xml || identityOf(path) != written) return std::nullopt;
+  return written;
+}
+
+struct Job {
+  quint64 seq = 0;
+  QString path;
   QVariantMap root;
 };
 
-QHash<QString, Cached>& cache() {
-  static QHash<QString, Cached> c;
-  return c;
+struct Outcome {
+  quint64 seq = 0;
+  QString path;
+  bool ok = false;
+  std::optional<Identity> identity;
+};
+
+void applyOutcomes();
+
+// The one thread that serializes and writes data files. Jobs run in the
+// order queued; a job still waiting when another for its file comes is
+// replaced by it (the newer tree holds everything the older one did).
+class Writer {
+ public:
+  Writer() : thread_([this] { run(); }) {
+    // Nothing queued may be lost when the application ends.
+    if (QCoreApplication::instance()) qAddPostRoutine([] { flush(); });
+  }
+  ~Writer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();  // the thread finishes the queue first
+  }
+
+  // Queues a job; false when it replaced a job that was still waiting.
+  bool enqueue(Job job) {
+    {
+      std::lock_guard lock(mutex_);
+      for (Job& waiting : jobs_)
+        if (waiting.path == job.path) {
+          waiting = std::move(job);
+          return false;
+        }
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+    return true;
+  }
+
+  void waitUntilIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  }
+
+  std::vector<Outcome> takeOutcomes() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(outcomes_, {});
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // stopping, and nothing left to write
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      Outcome outcome{job.seq, job.path, false, std::nullopt};
+      auto xml = plist::toXml(job.root, &fragments(job.path));
+      job.root = QVariantMap();  // the main thread's copies only from here on
+      if (xml && files::writeAtomic(job.path, *xml)) {
+        outcome.ok = true;
+        outcome.identity = settledIdentity(job.path, *xml);
+      }
+      lock.lock();
+      outcomes_.push_back(std::move(outcome));
+      busy_ = false;
+      if (jobs_.empty()) idle_.notify_all();
+      // The outcome reaches the main thread at its next turn, or at a flush.
+      if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { applyOutcomes(); }, Qt::QueuedConnection);
+    }
+  }
+
+  // The XML of each page record ("3.1" > "Pages" > page) as last written:
+  // the pages a save does not touch are the same shared trees from one save
+  // to the next and are not serialized again. Used by the writer thread only.
+  plist::XmlFragments& fragments(const QString& path) {
+    auto& f = fragments_[path];
+    if (!f) f = std::make_shared<plist::XmlFragments>(3);
+    return *f;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Job> jobs_;
+  std::vector<Outcome> outcomes_;
+  bool busy_ = false, stopping_ = false;
+  QHash<QString, std::shared_ptr<plist::XmlFragments>> fragments_;
+  std::thread thread_;
+};
+
+std::unique_ptr<Writer>& writerSlot() {
+  static std::unique_ptr<Writer> w;
+  return w;
+}
+Writer& writer() {
+  auto& w = writerSlot();
+  if (!w) w = std::make_unique<Writer>();
+  return *w;
 }
 
-// The XML of each page record ("3.1" > "Pages" > page) as last written: the
-// pages a save does not touch are the same shared trees from one save to the
-// next and are not serialized again.
-plist::XmlFragments& pageXml(const QString& path) {
-  static QHash<QString, std::shared_ptr<plist::XmlFragments>> all;
-  auto& f = all[path];
-  if (!f) f = std::make_shared<plist::XmlFragments>(3);
-  return *f;
+// What the main thread knows of one data file.
+struct Known {
+  // The tree the file holds, or will hold once the queued writes are done.
+  std::optional<QVariantMap> root;
+  int pending = 0;       // writes queued and not reported back
+  quint64 lastSeq = 0;   // the newest write queued
+  std::optional<Identity> written;  // the file as the newest write left it
+  QByteArray readBytes;  // the bytes `root` was parsed from, when it was read
+  std::function<void()> onFailed;
+};
+
+QHash<QString, Known>& known() {
+  static QHash<QString, Known> k;
+  return k;
+}
+quint64 nextSeq = 0;
+bool failedSinceFlush = false;
+
+void applyOutcomes() {
+  if (!writerSlot()) return;
+  std::vector<std::function<void()>> failed;
+  for (Outcome& o : writer().takeOutcomes()) {
+    auto it = known().find(o.path);
+    if (it == known().end()) continue;
+    --it->pending;
+    if (o.ok) {
+      if (o.seq == it->lastSeq) it->written = o.identity;
+      continue;
+    }
+    // What was queued is not on disk: the next read goes to the file.
+    failedSinceFlush = true;
+    it->root.reset();
+    it->written.reset();
+    it->readBytes.clear();
+    if (it->onFailed) failed.push_back(it->onFailed);
+  }
+  for (const auto& f : failed) f();
+}
+
+// Waits for the writer and applies what it reported.
+void waitForWrites() {
+  if (writerSlot()) writer().waitUntilIdle();
+  applyOutcomes();
+}
+
+// Queues the root and takes it as what the file holds from now on.
+void queueWrite(const QString& path, const QVariantMap& root, std::function<void()> onFailed) {
+  Known& k = known()[path];
+  k.root = root;
+  k.written.reset();
+  k.readBytes.clear();
+  k.onFailed = std::move(onFailed);
+  k.lastSeq = ++nextSeq;
+  if (writer().enqueue(Job{k.lastSeq, path, root})) ++k.pending;
 }
 
 }  // namespace
 
 std::optional<QVariantMap> readRoot(const QString& path) {
+  applyOutcomes();
+  auto it = known().find(path);
+  if (it != known().end()) {
+    if (it->root && (it->pending > 0 || (it->written && identityOf(path) == it->written))) return it->root;
+    // A failed write left writes queued behind it: the file is read once
+    // they are done.
+    if (it->pending > 0) waitForWrites();
+  }
   auto bytes = files::readAll(path);
+  it = known().find(path);
   if (!bytes) {
-    cache().remove(path);
+    if (it != known().end()) known().erase(it);
     return std::nullopt;
   }
-  auto it = cache().constFind(path);
-  if (it != cache().cend() && it->bytes == *bytes) return it->root;
+  if (it != known().end() && it->root && !it->readBytes.isEmpty() && it->readBytes == *bytes) return it->root;
   auto root = plist::dictFromData(*bytes);
-  if (root)
-    cache().insert(path, Cached{*bytes, *root});
-  else
-    cache().remove(path);
+  if (!root) {
+    if (it != known().end()) known().erase(it);
+    return std::nullopt;
+  }
+  Known& k = known()[path];
+  k.root = root;
+  k.written.reset();
+  k.readBytes = *bytes;
   return root;
+}
+
+bool exists(const QString& path) {
+  applyOutcomes();
+  auto it = known().constFind(path);
+  return (it != known().cend() && it->pending > 0) || files::exists(path);
 }
 
 QString setAside(const QString& path) {
@@ -168,28 +376,51 @@ QString setAside(const QString& path) {
 }
 
 namespace {
-bool writeReadRoot(const QString& path, const QVariantMap& root, bool isUnreadable) {
-  if (isUnreadable && setAside(path).isEmpty()) return false;
-  cache().remove(path);
-  auto xml = plist::toXml(root, &pageXml(path));
-  if (!xml || !files::writeAtomic(path, *xml)) return false;
-  cache().insert(path, Cached{*xml, root});
-  return true;
+// The file as it is now, or nothing when it cannot be written into: an
+// unreadable file is set aside first (there are no queued writes of it then,
+// or the read would have given their tree).
+std::optional<QVariantMap> baseForWrite(const QString& path, bool& ok) {
+  auto existing = readRoot(path);
+  ok = existing || !files::exists(path) || !setAside(path).isEmpty();
+  return existing;
 }
 }  // namespace
 
 bool writeRoot(const QString& path, const QVariantMap& root) {
   if (path.isEmpty()) return false;
-  return writeReadRoot(path, root, files::exists(path) && !readRoot(path));
+  bool ok = false;
+  baseForWrite(path, ok);
+  if (!ok) return false;
+  waitForWrites();  // this write's outcome alone decides the answer
+  const bool failedBefore = failedSinceFlush;
+  bool failed = false;
+  queueWrite(path, root, [&failed] { failed = true; });
+  waitForWrites();
+  failedSinceFlush = failedBefore;  // this failure is the answer, not a flush's
+  auto it = known().find(path);
+  if (it != known().end()) it->onFailed = nullptr;
+  return !failed;
 }
 
-bool writePage(const QString& path, const QString& baseName, int pageNo, const QVariantMap& page) {
+bool writePage(const QString& path, const QString& baseName, int pageNo, const QVariantMap& page,
+               std::function<void()> onFailed) {
   if (path.isEmpty()) return false;
-  auto existing = readRoot(path);
-  const bool isUnreadable = !existing && files::exists(path);
-  return writeReadRoot(path, mergePage(existing.value_or(QVariantMap()), baseName, pageNo, page), isUnreadable);
+  bool ok = false;
+  auto existing = baseForWrite(path, ok);
+  if (!ok) return false;
+  queueWrite(path, mergePage(std::move(existing).value_or(QVariantMap()), baseName, pageNo, page),
+             std::move(onFailed));
+  return true;
 }
 
-void forgetCachedFiles() { cache().clear(); }
+bool flush() {
+  waitForWrites();
+  return !std::exchange(failedSinceFlush, false);
+}
+
+void forgetCachedFiles() {
+  flush();
+  known().clear();
+}
 
 }  // namespace pdfdata

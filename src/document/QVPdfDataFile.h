@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace pdfdata {
@@ -65,23 +66,35 @@ QVariantMap withUnreadRecords(QVariantMap page, const QVariantMap& unread);
 // integer of the texts (text that is no number counts 0) plus 1.
 qint64 nextNumber(const QStringList& numbers);
 
-// Reading and writing the data file. A read that finds the very bytes this
-// process last wrote or read there reuses their tree, so the periodic save
-// does not parse the whole file again.
+// Reading and writing the data file. Writes are done by one writer thread,
+// in the order they were asked for; everything else here runs on the main
+// thread. While writes of a file are queued, or the file is still the one
+// this process last wrote (same inode, size and times), a read gives the
+// tree last written without reading the file. A read that finds the very
+// bytes this process last read there reuses their tree too.
 std::optional<QVariantMap> readRoot(const QString& path);
-// Writes the root atomically. When the file exists but is not a readable
-// dictionary it is first renamed aside (see setAside) rather than replaced;
-// when that fails nothing is written. Returns whether the file now holds the
-// root.
+// Whether the file exists or a write of it is queued.
+bool exists(const QString& path);
+// Writes the root atomically and waits for it. When the file exists but is
+// not a readable dictionary it is first renamed aside (see setAside) rather
+// than replaced; when that fails nothing is written. Returns whether the file
+// now holds the root.
 bool writeRoot(const QString& path, const QVariantMap& root);
-// The writer's whole step: reads the file once, puts the page into it
-// (mergePage) and writes it as writeRoot does.
-bool writePage(const QString& path, const QString& baseName, int pageNo, const QVariantMap& page);
+// The periodic save: reads the file (readRoot), puts the page into it
+// (mergePage) and queues the result for the writer; true when queued. When
+// the write fails later, onFailed runs on the main thread (the latest one
+// given for the file, as queued writes of one file are combined) and the next
+// read goes to the file.
+bool writePage(const QString& path, const QString& baseName, int pageNo, const QVariantMap& page,
+               std::function<void()> onFailed = {});
+// Waits until every queued write is on disk and reports the outcomes (failure
+// callbacks run here); false when a write failed since the last flush.
+bool flush();
 // Renames an unreadable file to "<name>.unreadable-<UTC stamp>" beside it and
 // returns the new path, or an empty text when that failed.
 QString setAside(const QString& path);
-// Forgets the kept copies (tests, or when another writer may have changed
-// the files).
+// Forgets the kept trees, after the queued writes are done (tests, or when
+// another writer may have changed the files).
 void forgetCachedFiles();
 
 }  // namespace pdfdata

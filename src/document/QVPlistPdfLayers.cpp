@@ -189,7 +189,7 @@ void QVPlistPdfLayers::updateWithCurrentPdfPlistDataObjects(const QVariantMap& p
 void QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist() {
   const int from = objctx::loadDataFrom();
   if (from == LOAD_DATA_FROM_DEVICE) {
-    loadDataFromWhere(files::exists(getLocalPdfPlistWithFullPath()) ? LOAD_DATA_FROM_DEVICE
+    loadDataFromWhere(pdfdata::exists(getLocalPdfPlistWithFullPath()) ? LOAD_DATA_FROM_DEVICE
                                                                      : LOAD_DATA_FROM_SERVER);
   } else if (from == LOAD_DATA_FROM_SERVER) {
     loadDataFromWhere(LOAD_DATA_FROM_SERVER);
@@ -232,7 +232,7 @@ void QVPlistPdfLayers::initObjectsWithVer3_0Plist(int loadDataFrom) {
   const QString path = chosenPath(loadDataFrom);
   QVariantMap unreadRecords;
   keepUnread(unreadRecords);
-  if (!files::exists(path)) return;
+  if (!pdfdata::exists(path)) return;
   const QVariantMap root = pdfdata::readRoot(path).value_or(QVariantMap());
   const QVariantMap entry = pdfdata::olderLayoutEntry(root, objctx::currentPdfBaseName()).value_or(QVariantMap());
   const pdfdata::PageScales s = pdfdata::readScales(entry.value(pdfdata::kGeneralInfo));
@@ -303,12 +303,13 @@ QVariantMap QVPlistPdfLayers::getCurrentPageRecord() {
   QVariantList shapes;
   QVariantMap texts, cameras, symbols;
   if (Layer* canvas = objctx::canvasLayer()) {
+    shapes.reserve(qsizetype(canvas->sublayers().size()));
     for (const auto& sub : canvas->sublayers()) {
       Layer* l = sub.get();
       if (auto* s = dynamic_cast<QVShapeLayer*>(l)) {
         if (!s->isPlacedFromXml()) shapes.append(s->getDictionary());
       } else if (auto* t = dynamic_cast<QVTextLayer*>(l)) {
-        texts.insert(t->textId, t->getTextInfo().getSymbolInfoDictionary());
+        texts.insert(t->textId, t->getDictionary());
       } else if (auto* c = dynamic_cast<QVCameraLayer*>(l)) {
         cameras.insert(c->cameraId, c->getDictionary());
       } else if (auto* y = dynamic_cast<QVSymbolLayer*>(l)) {
@@ -333,7 +334,15 @@ bool QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist() {
   QVariantMap page = getCurrentPageRecord();
   if (unread().localPath == path && unread().pageNo == pageNo && !unread().records.isEmpty())
     page = pdfdata::withUnreadRecords(page, unread().records);
-  return pdfdata::writePage(path, objctx::currentPdfBaseName(), pageNo, page);
+  // The write is done on the writer thread. When it fails the drawing counts
+  // as changed again, so the next save writes it again: its objects are
+  // still on the canvas.
+  QVPdfContainerState* state = QVPdfContainerState::instance();
+  auto markChanged = [state, path] {
+    if (state && QVPdfContainerState::instance() == state && getLocalPdfPlistWithFullPath() == path)
+      state->setIsPdfDataUpdated(true);
+  };
+  return pdfdata::writePage(path, objctx::currentPdfBaseName(), pageNo, page, markChanged);
 }
 
 void QVPlistPdfLayers::removeAllCurrentDrawingObjects() {

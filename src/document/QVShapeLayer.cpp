@@ -228,6 +228,7 @@ double QVShapeLayer::getMovedValue(double value) {
 
 QVariantList QVShapeLayer::getShapeData(const Path& path) {
   QVariantList data;
+  data.reserve(qsizetype(path.elements().size()) + 1);
   data.append(true);  // every element of our paths has a storable type
   for (const Path::Element& e : path.elements()) {
     QByteArray points(e.pointCount() * 8, '\0');
@@ -274,32 +275,67 @@ std::optional<Path> QVShapeLayer::getShapePath(const QVariantList& shapeData) {
 }
 
 QVariantMap QVShapeLayer::getDictionary() const {
-  QVariantMap d;
-  d.insert(QStringLiteral("ShapeId"), shapeId_);
-  d.insert(QStringLiteral("Position"), storedPointText(getPositionToScale1()));
-  d.insert(QStringLiteral("ShapeData"), getShapeData(path()));
-  d.insert(QStringLiteral("Color"), textOfColor(strokeColor()));
-  d.insert(QStringLiteral("Scale"), double(float(getScale())));
-  d.insert(QStringLiteral("Angle"), double(float(getRotation())));
-  d.insert(QStringLiteral("IsLocked"), isLocked());
-  d.insert(QStringLiteral("ShapeType"), qint64(shapeType_));
-  d.insert(QStringLiteral("RulerStartPoint"), num::pointText(startPoint_));
-  d.insert(QStringLiteral("RulerEndPoint"), num::pointText(endPoint_));
-  d.insert(QStringLiteral("LineWidthUserDefined"), double(lineWidthUserDefined_));
-  d.insert(QStringLiteral("VersionInfo"), objctx::plistVersion());
-  if (rulerTextLayer_) {
-    if (shapeType_ == SHAPE_TYPE_RULER) {
-      d.insert(QStringLiteral("UserDefinedRulerLength"), qint64(rulerTextLayer_->userDefinedLength()));
-      d.insert(QStringLiteral("IsUserDefinedRulerLength"), rulerTextLayer_->isUserDefinedLength());
-      d.insert(QStringLiteral("ActualValue"), rulerTextLayer_->actualValue());
-    } else if (shapeType_ == SHAPE_TYPE_AREA) {
-      d.insert(QStringLiteral("ActualValue"), rulerTextLayer_->actualValue());
-      d.insert(QStringLiteral("TextPosition"), storedPointText(rulerTextLayer_->position()));
-      d.insert(QStringLiteral("IsTextHidden"), rulerTextLayer_->isHidden());
-      d.insert(QStringLiteral("TextAngle"), double(float(rulerTextLayer_->getRotation())));
-    }
+  const QPointF position = getPositionToScale1();
+  const QColor color = strokeColor();
+  const double scale = double(float(getScale()));
+  const double angle = double(float(getRotation()));
+  const bool locked = isLocked();
+  const QString version = objctx::plistVersion();
+  // The ruler or area label's values, where the kind stores them.
+  const QVRulerTextLayer* label =
+      rulerTextLayer_ && (shapeType_ == SHAPE_TYPE_RULER || shapeType_ == SHAPE_TYPE_AREA) ? rulerTextLayer_.get()
+                                                                                         : nullptr;
+  const qint64 userLength = label ? qint64(label->userDefinedLength()) : 0;
+  const bool isUserLength = label && label->isUserDefinedLength();
+  const double actualValue = label ? label->actualValue() : 0.0;
+  const QPointF textPosition = label ? label->position() : QPointF();
+  const bool isTextHidden = label && label->isHidden();
+  const double textAngle = label ? double(float(label->getRotation())) : 0.0;
+
+  // The path as it is stored, on its own: a moved or recoloured shape keeps
+  // its stored path.
+  RecordInputs pathInputs;
+  pathInputs << qint64(path().elements().size());
+  for (const Path::Element& e : path().elements()) {
+    pathInputs << int(e.type);
+    for (int i = 0; i < e.pointCount(); ++i)
+      pathInputs << float(e.points[size_t(i)].x()) << float(e.points[size_t(i)].y());
   }
-  return d;
+  const QVariantList shapeData = storedShapeData_.get(pathInputs, [this] { return getShapeData(path()); });
+
+  RecordInputs inputs;
+  inputs << shapeId_ << position << pathInputs << color.isValid() << int(color.spec()) << color.rgba64().red() << color.rgba64().green()
+         << color.rgba64().blue() << color.rgba64().alpha() << scale << angle << locked << qint64(shapeType_)
+         << startPoint_ << endPoint_ << lineWidthUserDefined_ << version << (label != nullptr) << userLength
+         << isUserLength << actualValue << textPosition << isTextHidden << textAngle;
+
+  return storedRecord_.get(inputs, [&] {
+    // Keys in their sorted order, each put at the end.
+    QVariantMap d;
+    auto put = [&d](const QString& key, const QVariant& value) { d.insert(d.cend(), key, value); };
+    const bool ruler = label && shapeType_ == SHAPE_TYPE_RULER, area = label && shapeType_ == SHAPE_TYPE_AREA;
+    if (ruler || area) put(QStringLiteral("ActualValue"), actualValue);
+    put(QStringLiteral("Angle"), angle);
+    put(QStringLiteral("Color"), textOfColor(color));
+    put(QStringLiteral("IsLocked"), locked);
+    if (area) put(QStringLiteral("IsTextHidden"), isTextHidden);
+    if (ruler) put(QStringLiteral("IsUserDefinedRulerLength"), isUserLength);
+    put(QStringLiteral("LineWidthUserDefined"), double(lineWidthUserDefined_));
+    put(QStringLiteral("Position"), storedPointText(position));
+    put(QStringLiteral("RulerEndPoint"), num::pointText(endPoint_));
+    put(QStringLiteral("RulerStartPoint"), num::pointText(startPoint_));
+    put(QStringLiteral("Scale"), scale);
+    put(QStringLiteral("ShapeData"), shapeData);
+    put(QStringLiteral("ShapeId"), shapeId_);
+    put(QStringLiteral("ShapeType"), qint64(shapeType_));
+    if (area) {
+      put(QStringLiteral("TextAngle"), textAngle);
+      put(QStringLiteral("TextPosition"), storedPointText(textPosition));
+    }
+    if (ruler) put(QStringLiteral("UserDefinedRulerLength"), userLength);
+    put(QStringLiteral("VersionInfo"), version);
+    return d;
+  });
 }
 
 std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap& d) {

@@ -108,6 +108,7 @@ class QVShapeLayer : public ShapeLayer, public QVAnnotationLayer {
   QString shapeId_;
   std::shared_ptr<QVRulerTextLayer> rulerTextLayer_;
   std::shared_ptr<const QVPolygon> polygonInfoFromXml_;
+  Stored<QVariantList> storedShapeData_;  // getDictionary's "ShapeData"
   float lineWidthUserDefined_ = 1.0f;
   int shapeType_ = SHAPE_TYPE_NONE;
   QPointF startPoint_;

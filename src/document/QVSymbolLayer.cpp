@@ -63,13 +63,22 @@ std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithDictionary(const QVariant&
 }
 
 QVariantMap QVSymbolLayer::getDictionary() const {
-  const QVariantMap general{{QStringLiteral("SymbolId"), symbolId},
-                            {QStringLiteral("Position"), num::pointText(getPositionToScale1())},
-                            {QStringLiteral("SymbolText"), captionText()},
-                            {QStringLiteral("IsLocked"), isLocked()},
-                            {QStringLiteral("Angle"), double(float(getRotation()))}};
-  return QVariantMap{{QStringLiteral("GeneralInfo"), general},
-                     {QStringLiteral("SymbolInfo"), symbolInfo ? symbolInfo->getDictionary() : QVSymbolInfo().getDictionary()}};
+  const QPointF position = getPositionToScale1();
+  const QString caption = captionText();
+  const bool locked = isLocked();
+  const double angle = double(float(getRotation()));
+  const QVSymbolInfo info = symbolInfo ? *symbolInfo : QVSymbolInfo();
+  RecordInputs inputs;
+  inputs << symbolId << position << caption << locked << angle << info.symbolId() << info.symbolName()
+         << info.formIcon() << info.formURL();
+  return storedRecord_.get(inputs, [&] {
+    const QVariantMap general{{QStringLiteral("SymbolId"), symbolId},
+                              {QStringLiteral("Position"), num::pointText(position)},
+                              {QStringLiteral("SymbolText"), caption},
+                              {QStringLiteral("IsLocked"), locked},
+                              {QStringLiteral("Angle"), angle}};
+    return QVariantMap{{QStringLiteral("GeneralInfo"), general}, {QStringLiteral("SymbolInfo"), info.getDictionary()}};
+  });
 }
 
 std::shared_ptr<QVSymbolLayer> QVSymbolLayer::clonedSymbol() const {

@@ -35,17 +35,21 @@ std::optional<QVTextInfo> QVTextInfo::initWithTextDictionary(const QVariant& rec
   return t;
 }
 
+// QVTextLayer::getDictionary keeps this record while its inputs stay: a new
+// input here is one there too.
 QVariantMap QVTextInfo::getSymbolInfoDictionary() const {
-  return QVariantMap{
-      {QStringLiteral("TextId"), textId},
-      {QStringLiteral("Position"), num::pointText(position)},
-      {QStringLiteral("TextValue"), textValue},
-      {QStringLiteral("Color"), num::colorText(color.redF(), color.greenF(), color.blueF(), color.alphaF())},
-      {QStringLiteral("FontSize"), double(fontSize)},
-      {QStringLiteral("Rotation"), double(rotation)},
-      {QStringLiteral("IsLocked"), isLocked},
-      {QStringLiteral("VersionInfo"), objctx::plistVersion()},
-  };
+  // Keys in their sorted order, each put at the end.
+  QVariantMap d;
+  auto put = [&d](const QString& key, const QVariant& value) { d.insert(d.cend(), key, value); };
+  put(QStringLiteral("Color"), num::colorText(color.redF(), color.greenF(), color.blueF(), color.alphaF()));
+  put(QStringLiteral("FontSize"), double(fontSize));
+  put(QStringLiteral("IsLocked"), isLocked);
+  put(QStringLiteral("Position"), num::pointText(position));
+  put(QStringLiteral("Rotation"), double(rotation));
+  put(QStringLiteral("TextId"), textId);
+  put(QStringLiteral("TextValue"), textValue);
+  put(QStringLiteral("VersionInfo"), objctx::plistVersion());
+  return d;
 }
 
 QVTextInfo QVTextInfo::initWithGeneralTextDictionary(const QVariantMap& d) {

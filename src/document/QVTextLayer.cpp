@@ -61,6 +61,16 @@ QVTextInfo QVTextLayer::getTextInfo() const {
   return i;
 }
 
+QVariantMap QVTextLayer::getDictionary() const {
+  const QVTextInfo info = getTextInfo();
+  const QString version = objctx::plistVersion();
+  RecordInputs inputs;
+  // What getSymbolInfoDictionary writes.
+  inputs << info.textId << info.position << info.textValue << info.color.redF() << info.color.greenF()
+         << info.color.blueF() << info.color.alphaF() << info.fontSize << info.rotation << info.isLocked << version;
+  return storedRecord_.get(inputs, [&] { return info.getSymbolInfoDictionary(); });
+}
+
 std::shared_ptr<QVTextLayer> QVTextLayer::clonedText() const {
   QVTextInfo info = getTextInfo();
   info.textId = objctx::uniqueId();

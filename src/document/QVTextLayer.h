@@ -28,7 +28,7 @@ class QVTextLayer : public TextLayer, public QVAnnotationLayer {
   QString objectId() const override { return textId; }
   std::shared_ptr<Layer> clonedObject() const override { return clonedText(); }
   // The TextRecord.
-  QVariantMap getDictionary() const override { return getTextInfo().getSymbolInfoDictionary(); }
+  QVariantMap getDictionary() const override;
   void updateObjectRotation(double angle) override { updateTextRotation(angle); }
   void updateObjectScale(double factor) override { updateScale(factor); }
   void updateForZoom() override { updateContentScale(); }

@@ -11,6 +11,7 @@
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVScreenFactory.h"
+#include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"
 #include "exchange/QVDataTransfer.h"
 #include "exchange/QVExportOptions.h"
@@ -59,6 +60,7 @@ void QVDataTransfer::uploadCurrentDrawingPlist() {
   releaseInitDownloadedData();
   QVHelper* h = QVHelper::instance();
   QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+  pdfdata::flush();  // the copy below takes the file as it is on disk
   const QString server = serverCopyPath();
   if (!server.isEmpty()) h->copyFileAtPathWithOverride(localCopyPath(), server);
   h->saveNotUploadedPhotosInfoToPlist(h->getNonUploadedPhotosArray());

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -618,10 +619,11 @@ std::optional<QByteArray> toXml(const QVariant& value) { return toXml(value, nul
 
 std::optional<QByteArray> toXml(const QVariant& value, XmlFragments* fragments) {
   // The last document's size is a good guess for the next (the same file is
-  // written again and again).
-  static qsizetype lastSize = 1 << 16;
+  // written again and again). Documents are written on more than one thread.
+  static std::atomic<qsizetype> lastSize = 1 << 16;
+  const qsizetype guess = lastSize.load(std::memory_order_relaxed);
   XmlWriter w(fragments);
-  w.out_.reserve(lastSize + lastSize / 8);
+  w.out_.reserve(guess + guess / 8);
   w.out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -629,7 +631,7 @@ std::optional<QByteArray> toXml(const QVariant& value, XmlFragments* fragments) 
   switch (w.write(value, 0)) {
     case XmlWriter::Result::Ok:
       w.out_ += "</plist>\n";
-      lastSize = w.out_.size();
+      lastSize.store(w.out_.size(), std::memory_order_relaxed);
       w.keepFragments();
       return w.out_;
     case XmlWriter::Result::Unsupported:

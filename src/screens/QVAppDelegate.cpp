@@ -11,6 +11,7 @@
 #include "context/QVHelper.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVScreenFactory.h"
+#include "document/QVPdfDataFile.h"
 #include "platform/CloudLink.h"
 #include "platform/Config.h"
 #include "platform/Files.h"
@@ -111,6 +112,7 @@ bool QVAppDelegate::canOpenNow() const {
 void QVAppDelegate::saveOpenDrawing() {
   if (QVHelper::instance()->isApplicationLaunched() && QVScreenFactory::hooks().saveDataIfUpdated)
     QVScreenFactory::hooks().saveDataIfUpdated();
+  pdfdata::flush();
 }
 
 bool QVAppDelegate::openMailFile(const QString& url) {

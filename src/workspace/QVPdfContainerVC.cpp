@@ -16,6 +16,7 @@
 #include "document/QVCameraLayer.h"
 #include "document/QVMarkerLayer.h"
 #include "document/QVObjectsContext.h"
+#include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"
 #include "workspace/QVColorPickerVC.h"
 #include "workspace/QVPdfObjectsView.h"
@@ -88,6 +89,7 @@ void QVPdfContainerVC::resetForTests() {
   if (!old) return;
   old->timerSaveData_.stop();
   old->shutDown_ = true;
+  pdfdata::flush();
   old->setRetained(false);
   current() = nullptr;
   ui::releaseScreen(old);
@@ -310,14 +312,18 @@ bool QVPdfContainerVC::saveDataIfUpdated() {
 void QVPdfContainerVC::shutDown() {
   if (shutDown_) return;
   if (current() == this) saveDataIfUpdated();
+  // The drawing's file is complete before anything else may replace or read it.
+  pdfdata::flush();
   timerSaveData_.stop();
   shutDown_ = true;
 }
 
 void QVPdfContainerVC::changePage(long pageNo) {
-  // Unsaved changes are written first; when that fails the page stays, so
-  // they are not lost with it.
+  // Unsaved changes are written first, and must be on disk; when that fails
+  // the page stays (it counts as changed again), so they are not lost with it.
   if (!saveDataIfUpdated()) return;
+  pdfdata::flush();
+  if (state_->isPdfDataUpdated()) return;
   const bool uploaded = state_->isCurrentDrawingPlistUploaded();
   QVFolderInfo* folder = helper()->currentfolderInfo();
   openFile(folder ? folder->currentPdfPathFile() : QString(), pageNo, false, true);
@@ -462,7 +468,7 @@ void QVPdfContainerVC::scaleDownAllSymbols() {
 
 void QVPdfContainerVC::downloadCurrentDrawingPlistFailed() {
   // The local copy when there is one, else the server copy from before.
-  const int from = files::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()) ? LOAD_DATA_FROM_DEVICE
+  const int from = pdfdata::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()) ? LOAD_DATA_FROM_DEVICE
                                                                                    : LOAD_DATA_FROM_SERVER;
   if (hooks().loadDataFromWhere)
     hooks().loadDataFromWhere(from);

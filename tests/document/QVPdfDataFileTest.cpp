@@ -204,6 +204,7 @@ TEST(PdfDataFile, SavesReuseUnchangedPagesWithoutMaskingChanges) {
   // Page 2 changes twice; pages 1, 3 and 4 come from the kept XML.
   for (const QString& text : {QString("first"), QString("second & <more>")}) {
     ASSERT_TRUE(writePage(path, "Plan", 2, page(text)));
+    ASSERT_TRUE(flush());
     auto read = plist::readDictFile(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(pagesOf(*read).value("2").toMap(), page(text));
@@ -212,6 +213,7 @@ TEST(PdfDataFile, SavesReuseUnchangedPagesWithoutMaskingChanges) {
   }
   const QByteArray before = *files::readAll(path);
   ASSERT_TRUE(writePage(path, "Plan", 2, page("second & <more>")));
+  ASSERT_TRUE(flush());
   EXPECT_EQ(*files::readAll(path), before);  // unchanged pages: the same bytes
 
   // Another writer changes page 3 in the file; our next save of page 2 keeps it.
@@ -222,9 +224,102 @@ TEST(PdfDataFile, SavesReuseUnchangedPagesWithoutMaskingChanges) {
   outside.insert("3.1", version);
   ASSERT_TRUE(plist::writeXmlFile(path, outside));
   ASSERT_TRUE(writePage(path, "Plan", 2, page("third")));
+  ASSERT_TRUE(flush());
   auto read = plist::readDictFile(path);
   ASSERT_TRUE(read);
   EXPECT_EQ(pagesOf(*read).value("3").toMap(), page("changed elsewhere"));
   EXPECT_EQ(pagesOf(*read).value("2").toMap(), page("third"));
   EXPECT_TRUE(fileIsFresh());
+}
+
+namespace {
+QVariantMap textPage(const QString& text) {
+  return QVariantMap{{kTexts, QVariantMap{{"t", QVariantMap{{"TextValue", text}}}}}};
+}
+}  // namespace
+
+// Saves go to the writer thread: a read in between already sees them, and
+// after the flush the file holds every one of them.
+TEST(PdfDataFile, QueuedSavesAreSeenAtOnceAndAllLand) {
+  testsupport::TempDir dir;
+  const QString path = testsupport::installPdfDataFixture("paged-1-3.plist", dir.path(), "Plan_Local.plist");
+  forgetCachedFiles();
+  ASSERT_TRUE(writePage(path, "Plan", 2, textPage("two")));
+  ASSERT_TRUE(writePage(path, "Plan", 4, textPage("four")));
+  ASSERT_TRUE(exists(path));
+  auto seen = readRoot(path);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(pagesOf(*seen).keys(), (QStringList{"1", "2", "3", "4"}));
+  EXPECT_EQ(pagesOf(*seen)["2"].toMap(), textPage("two"));
+
+  ASSERT_TRUE(flush());
+  auto back = testsupport::readBackThroughPlistutil(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(pagesOf(*back).keys(), (QStringList{"1", "2", "3", "4"}));
+  EXPECT_EQ(pagesOf(*back)["2"].toMap(), textPage("two"));
+  EXPECT_EQ(pagesOf(*back)["4"].toMap(), textPage("four"));
+  EXPECT_EQ(pagesOf(*back)["1"], pagesOf(fixtureRoot("paged-1-3.plist"))["1"]);
+  EXPECT_EQ(back->value("Unknown"), fixtureRoot("paged-1-3.plist").value("Unknown"));
+  // A file that never existed counts as there while its first write is queued.
+  const QString fresh = dir.file("New_Local.plist");
+  EXPECT_FALSE(exists(fresh));
+  ASSERT_TRUE(writePage(fresh, "New", 1, textPage("one")));
+  EXPECT_TRUE(exists(fresh));
+  ASSERT_TRUE(flush());
+  EXPECT_EQ(pagesOf(*plist::readDictFile(fresh))["1"].toMap(), textPage("one"));
+}
+
+// A write that fails is no success: its callback runs, the flush says so
+// once, and the next read takes the file as it is rather than what was
+// queued.
+TEST(PdfDataFile, FailedWriteIsReportedAndForgotten) {
+  testsupport::TempDir dir;
+  const QString kept = dir.file("Plan_Local.plist"), gone = dir.file("missing/Plan_Local.plist");
+  ASSERT_TRUE(writeRoot(kept, mergePage(QVariantMap(), "Plan", 1, textPage("on disk"))));
+  struct Case {
+    QString path;
+    QVariantMap page;
+    bool existsAfter;
+  } cases[] = {
+      {kept, QVariantMap{{"x", std::numeric_limits<double>::infinity()}}, true},  // no XML for it
+      {gone, textPage("nowhere"), false},                                         // no folder
+  };
+  for (const Case& c : cases) {
+    int failures = 0;
+    ASSERT_TRUE(writePage(c.path, "Plan", 2, c.page, [&failures] { ++failures; }));
+    EXPECT_FALSE(flush()) << c.path.toStdString();
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(flush());  // reported once
+    EXPECT_EQ(exists(c.path), c.existsAfter);
+    auto root = readRoot(c.path);
+    EXPECT_EQ(bool(root), c.existsAfter);
+    if (root) {
+      EXPECT_EQ(pagesOf(*root).keys(), QStringList{"1"});
+    }
+  }
+  // The next good save lands with what the file held.
+  ASSERT_TRUE(writePage(kept, "Plan", 2, textPage("two")));
+  ASSERT_TRUE(flush());
+  EXPECT_EQ(pagesOf(*plist::readDictFile(kept)).keys(), (QStringList{"1", "2"}));
+}
+
+// What is queued when the process ends is written before it is gone.
+TEST(PdfDataFileDeathTest, ExitWritesWhatWasQueued) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testsupport::TempDir dir;
+  // The child process runs this test again from the start: it takes the
+  // parent's folder.
+  if (qEnvironmentVariableIsEmpty("PZ_EXIT_WRITE_DIR")) qputenv("PZ_EXIT_WRITE_DIR", dir.path().toUtf8());
+  const QString path = qEnvironmentVariable("PZ_EXIT_WRITE_DIR") + "/Plan_Local.plist";
+  EXPECT_EXIT(
+      {
+        for (int p = 1; p <= 3; ++p) writePage(path, "Plan", p, textPage(QString("page %1").arg(p)));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  qunsetenv("PZ_EXIT_WRITE_DIR");
+  auto back = testsupport::readBackThroughPlistutil(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(pagesOf(*back).keys(), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(pagesOf(*back)["3"].toMap(), textPage("page 3"));
 }

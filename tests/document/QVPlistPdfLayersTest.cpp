@@ -40,7 +40,9 @@ struct PdfPlist : ::testing::Test {
     for (const auto& l : ctx.canvas->sublayers()) n += QVPlistPdfLayers::isPelkoLayer(l.get());
     return n;
   }
+  // The pages of a file once every queued save is on disk.
   QVariantMap pages(const QString& path) const {
+    EXPECT_TRUE(pdfdata::flush());
     auto back = testsupport::readBackThroughPlistutil(path);
     EXPECT_TRUE(back) << path.toStdString();
     return back.value_or(QVariantMap()).value("3.1").toMap().value("Pages").toMap();
@@ -73,6 +75,7 @@ TEST_F(PdfPlist, SavingPageTwoAddsItAndKeepsTheRest) {
   EXPECT_EQ(objectCount(), 0u);
   ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(10, 10), "1"));
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(pdfdata::flush());
   auto back = testsupport::readBackThroughPlistutil(local);
   ASSERT_TRUE(back);
   const QVariantMap p = back->value("3.1").toMap().value("Pages").toMap();
@@ -135,6 +138,7 @@ TEST_F(PdfPlist, LoadWriteLoadWriteSettles) {
   openPage(1);
   QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();  // no local copy: the server's
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(pdfdata::flush());
   const QByteArray second = *files::readAll(local);
   QVPlistPdfLayers::removeAllCurrentDrawingObjects();
   EXPECT_EQ(objectCount(), 0u);
@@ -143,6 +147,7 @@ TEST_F(PdfPlist, LoadWriteLoadWriteSettles) {
   QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
   EXPECT_EQ(objectCount(), 5u);
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(pdfdata::flush());
   EXPECT_EQ(*files::readAll(local), second);
   // What was stored of page 1 reads back as the records it was made from.
   const QVariantMap written = pages(local)["1"].toMap(), original = fixturePage("paged-1-3.plist", "1");
@@ -233,6 +238,7 @@ TEST_F(PdfPlist, UnreadableLocalCopyIsSetAside) {
   ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(3, 3), "1"));
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
   clk::setSource({});
+  ASSERT_TRUE(pdfdata::flush());
   const QString aside = local + ".unreadable-20261218T220000000Z";
   ASSERT_TRUE(files::exists(aside));
   EXPECT_EQ(*files::readAll(aside), corrupt);
@@ -266,6 +272,7 @@ TEST_F(PdfPlist, OlderLayoutIsReadFromTheChosenCopy) {
   EXPECT_EQ(ctx.state()->cameraNumber(), 4);
   // The first save turns the local copy into the paged layout.
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(pdfdata::flush());
   auto back = testsupport::readBackThroughPlistutil(local);
   ASSERT_TRUE(back);
   EXPECT_FALSE(back->contains("Plan"));
@@ -292,9 +299,23 @@ TEST_F(PdfPlist, OlderLayoutFaultKeepsWhatWasAddedAndTheRest) {
 
 TEST_F(PdfPlist, WriterReportsFailure) {
   openPage(1);
+  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(3, 3), "1"));
   files::remove(folder);
   ASSERT_TRUE(files::writeAtomic(folder, "a file where the folder should be"));
-  EXPECT_FALSE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  // The save is queued; its failure reaches the flush and the drawing, which
+  // counts as changed again so the next save writes it again.
+  ctx.state()->setIsPdfDataUpdated(false);
+  EXPECT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  EXPECT_FALSE(pdfdata::flush());
+  EXPECT_TRUE(ctx.state()->isPdfDataUpdated());
+  EXPECT_TRUE(pdfdata::flush());  // reported once
+  // Once the folder is back the next save lands.
+  files::remove(folder);
+  files::makePath(folder);
+  ctx.state()->setIsPdfDataUpdated(false);
+  EXPECT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  EXPECT_EQ(pages(local)["1"].toMap()["Cameras"].toMap().size(), 1);
+  EXPECT_FALSE(ctx.state()->isPdfDataUpdated());
   // No canvas: nothing to write from, and nothing is overwritten.
   objctx::links().canvasLayer = nullptr;
   EXPECT_FALSE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
@@ -319,4 +340,115 @@ TEST_F(PdfPlist, RemoveAllKeepsRoomAreasWhichAreNeverStored) {
   EXPECT_EQ(ctx.canvas->sublayers().size(), 2u);  // the overlay and the room
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
   EXPECT_TRUE(pages(local)["1"].toMap()["Shapes"].toList().isEmpty());
+}
+
+// The load right after a save (its write may still be queued) shows what was
+// saved; two saves of different pages in a row both land.
+TEST_F(PdfPlist, SavesAreSeenByTheNextLoadAndBothPagesLand) {
+  install("paged-1-3.plist", "Plan_Local.plist");
+  openPage(1);
+  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  ASSERT_EQ(objectCount(), 5u);
+  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(30, 30), "9"));
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  EXPECT_EQ(objectCount(), 6u);
+  EXPECT_EQ(ctx.state()->cameraNumber(), 10);
+
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  openPage(2);
+  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  auto t = QVTextLayer::initWithPosition(QPointF(5, 5), "Second page");
+  t->textId = "t2";
+  ctx.canvas->addSublayer(t);
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  const QVariantMap p = pages(local);
+  EXPECT_EQ(p.keys(), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(p["1"].toMap()["Cameras"].toMap().size(), fixturePage("paged-1-3.plist", "1")["Cameras"].toMap().size() + 1);
+  EXPECT_EQ(p["2"].toMap()["Texts"].toMap()["t2"].toMap()["TextValue"], "Second page");
+  EXPECT_EQ(p["3"].toMap(), fixturePage("paged-1-3.plist", "3"));
+}
+
+// Objects keep the record they last built while nothing it was built from
+// changed; every change that is stored must show in the next page record.
+TEST_F(PdfPlist, PageRecordFollowsEveryStoredChange) {
+  install("paged-1-3.plist", "Plan_Local.plist");
+  openPage(1);
+  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  Path square;
+  square.moveTo(QPointF(0, 0));
+  square.lineTo(QPointF(50, 0));
+  square.lineTo(QPointF(50, 50));
+  square.close();
+  auto room = QVShapeLayer::initWithPath(square, SHAPE_TYPE_AREA, QPointF(25, 25), true);
+  room->addAreaTextAtPosition(QPointF(25, 25), 2500);
+  ctx.canvas->addSublayer(room);
+  QVShapeLayer *free = nullptr, *ruler = nullptr, *area = nullptr;
+  for (auto* s : objects<QVShapeLayer>())
+    (s->shapeType() == SHAPE_TYPE_RULER ? ruler : s->shapeType() == SHAPE_TYPE_AREA ? area : free) = s;
+  ASSERT_TRUE(free && ruler && area && ruler->rulerTextLayer() && area->rulerTextLayer());
+  ASSERT_FALSE(objects<QVCameraLayer>().empty());
+  ASSERT_EQ(objects<QVTextLayer>().size(), 1u);
+  ASSERT_EQ(objects<QVSymbolLayer>().size(), 1u);
+  QVCameraLayer* camera = objects<QVCameraLayer>()[0];
+  QVTextLayer* text = objects<QVTextLayer>()[0];
+  QVSymbolLayer* symbol = objects<QVSymbolLayer>()[0];
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  } changes[] = {
+      {"shape moved", [&] { free->setPosition(free->position() + QPointF(0.25, 0)); }},
+      {"shape path", [&] {
+         Path p = free->path();
+         p.lineTo(QPointF(7, 9));
+         free->setPath(p);
+       }},
+      {"shape path point by a float's step", [&] {
+         Path p;
+         for (const auto& e : free->path().elements()) {
+           if (e.type == Path::ElementType::Line) p.lineTo(e.points[0] + QPointF(0.0001, 0));
+           else if (e.type == Path::ElementType::Move) p.moveTo(e.points[0]);
+         }
+         free->setPath(p);
+       }},
+      {"shape colour", [&] { free->updateOtherInfoWithLineWidth(free->lineWidthUserDefined(), QColor(1, 2, 3)); }},
+      {"shape width", [&] { free->setLineWidthUserDefined(free->lineWidthUserDefined() + 1); }},
+      {"shape scale", [&] { free->updateObjectScale(1.5); }},
+      {"shape locked", [&] { free->setIsLocked(!free->isLocked()); }},
+      {"ruler end", [&] { ruler->setEndPoint(ruler->endPoint() + QPointF(10, 0)); }},
+      {"ruler length typed", [&] { ruler->rulerTextLayer()->setUserDefinedLength(1234); }},
+      {"ruler length typed flag", [&] { ruler->rulerTextLayer()->setIsUserDefinedLength(true); }},
+      {"ruler value", [&] { ruler->rulerTextLayer()->setActualValue(ruler->rulerTextLayer()->actualValue() + 1); }},
+      {"area label hidden", [&] { area->rulerTextLayer()->setHidden(!area->rulerTextLayer()->isHidden()); }},
+      {"area label moved", [&] { area->rulerTextLayer()->setPosition(QPointF(3, 4)); }},
+      {"camera moved", [&] { camera->setPosition(camera->position() + QPointF(1, 1)); }},
+      {"camera turned", [&] { camera->updateObjectRotation(0.3); }},
+      {"camera number", [&] { camera->number = "99"; }},
+      {"camera photo", [&] { camera->photoFile = "new.jpg"; }},
+      {"camera photo updated", [&] { camera->isPhotoUpdated = !camera->isPhotoUpdated; }},
+      {"camera locked", [&] { camera->setIsLocked(!camera->isLocked()); }},
+      {"text value", [&] { text->updateText("Changed"); }},
+      {"text size", [&] { text->updateFontSizeTo(text->fontSize() + 2); }},
+      {"text colour", [&] { text->setTextColor(QColor(9, 8, 7)); }},
+      {"text turned", [&] { text->updateObjectRotation(0.2); }},
+      {"symbol moved", [&] { symbol->setPosition(symbol->position() + QPointF(2, 0)); }},
+      {"symbol form", [&] { symbol->symbolInfo->setFormURL("http://127.0.0.1/other"); }},
+      {"symbol id", [&] { symbol->symbolId = "s-new"; }},
+      {"page scale", [&] { ctx.state()->setPdfScaleToScale1(ctx.state()->pdfScaleToScale1() * 2); }},
+  };
+  for (const Change& c : changes) {
+    const QVariantMap before = QVPlistPdfLayers::getCurrentPageRecord();
+    c.apply();
+    EXPECT_NE(QVPlistPdfLayers::getCurrentPageRecord(), before) << c.what;
+  }
+  // Nothing changed: the same record, built from the same objects.
+  EXPECT_EQ(QVPlistPdfLayers::getCurrentPageRecord(), QVPlistPdfLayers::getCurrentPageRecord());
+  // What is written reads back as the same objects.
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  const QVariantMap saved = pages(local)["1"].toMap();
+  EXPECT_EQ(saved["Texts"].toMap().first().toMap()["TextValue"], "Changed");
+  EXPECT_EQ(saved["Cameras"].toMap()[camera->cameraId].toMap()["PhotoFile"], "new.jpg");
+  EXPECT_TRUE(saved["Symbols"].toMap().contains("s-new"));
 }

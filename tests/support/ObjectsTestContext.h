@@ -9,6 +9,7 @@
 #include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "document/QVObjectsContext.h"
+#include "document/QVPdfDataFile.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/Device.h"
 #include "support/TempDir.h"
@@ -38,6 +39,7 @@ class ObjectsTestContext {
     objctx::links().subSymbolsLayer = overlay.get();
   }
   ~ObjectsTestContext() {
+    pdfdata::flush();  // no save of this test may land after its folder is gone
     objctx::links() = objctx::Links();
     QVHelper::resetForTests();
     QVHelper::setStorageRoot(QString());

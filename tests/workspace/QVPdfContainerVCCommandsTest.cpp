@@ -16,6 +16,7 @@
 #include "context/QVSettings.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVObjectsContext.h"
+#include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"
 #include "document/QVRulerTextLayer.h"
 #include "document/QVShapeLayer.h"
@@ -247,6 +248,7 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
   ASSERT_TRUE(st()->isPdfDataUpdated());
   ASSERT_TRUE(QTest::qWaitFor([this] { return !st()->isPdfDataUpdated(); }, 10000));
   EXPECT_FALSE(st()->isPdfDataUpdated());
+  ASSERT_TRUE(pdfdata::flush());
   const QString file = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
   ASSERT_TRUE(QFile::exists(file));
   QProcess plistutil;
