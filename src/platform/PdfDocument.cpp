@@ -110,12 +110,12 @@ Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
 // MuPDF takes its global allocation lock and writes a reference count into
 // the shared list for each path node it passes. A tile at a high zoom shows a
 // few hundred of the page's nodes but would pass all of them, and tiles
-// replayed at once on several workers then queue on that lock. So the list is
-// split on demand into cells: a cell's list holds the nodes that touch the
-// cell (MuPDF's own culling, replaying a coarser cell that holds it, or the
-// whole list, into a list device), and a region is drawn from the smallest
-// cell that contains it. The nodes a region draws, and so its pixels, are the
-// same as from the whole list.
+// replayed at once on several workers then queue on that lock. So a region is
+// drawn from a piece of the list that holds just the nodes touching it
+// (MuPDF's own culling, replaying a larger list into a list device), cut from
+// a cell: a kept list of the nodes touching a part of the page, itself cut
+// from a coarser cell or the whole list. The nodes a region draws, and so its
+// pixels, are the same as from the whole list.
 struct PageContent::List {
   fz_display_list* list = nullptr;
   // The list-space rectangle the cells divide: at level (lx, ly) it is cut
@@ -126,6 +126,7 @@ struct PageContent::List {
 
   struct Cell {
     int lx = 0, ly = 0, i = 0, j = 0;
+    fz_rect area = fz_empty_rect;  // what it holds the nodes of
     fz_display_list* list = nullptr;  // null when it could not be built
     bool done = false;                // under `mutex`
     std::mutex pass;                  // one pass over this cell's list at a time
@@ -181,30 +182,46 @@ struct PageContent::List {
   }
   quint32 sourceKey(const Cell& c) const { return c.hasParent ? key(c.plx, c.ply, c.pi, c.pj) : 0; }
 
-  // The list of a cell, built on first use; any thread. Whoever cuts from a
-  // source cuts every cell waiting for it in the same pass: the tiles of one
-  // view ask for theirs at once, and one pass costs little more than one cell.
+  // A cell, made when first asked for (under `mutex`): it then waits for its
+  // source, and its own source is made too, so that the cells asked for
+  // next to it take the same one.
+  Cell* slot(int lx, int ly, int i, int j) {
+    auto& s = cells[key(lx, ly, i, j)];
+    if (!s) {
+      s = std::make_unique<Cell>();
+      s->lx = lx;
+      s->ly = ly;
+      s->i = i;
+      s->j = j;
+      s->area = cellRect(lx, ly, i, j);
+      chooseParent(*s);
+      waiting[sourceKey(*s)].push_back(s.get());
+      if (s->hasParent) slot(s->plx, s->ply, s->pi, s->pj);
+    }
+    return s.get();
+  }
+
+  // The list of a cell, built on first use; any thread.
   fz_display_list* cell(int lx, int ly, int i, int j, Cell** made = nullptr) {
     if (lx == 0 && ly == 0) return list;
-    auto result = [&](Cell* c) {
-      if (made && c->list) *made = c;
-      return c->list ? c->list : list;
-    };
     Cell* c;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      auto& slot = cells[key(lx, ly, i, j)];
-      if (!slot) {
-        slot = std::make_unique<Cell>();
-        slot->lx = lx;
-        slot->ly = ly;
-        slot->i = i;
-        slot->j = j;
-        chooseParent(*slot);
-        waiting[sourceKey(*slot)].push_back(slot.get());
-      }
-      c = slot.get();
-      if (c->done) return result(c);
+      c = slot(lx, ly, i, j);
+    }
+    cut(c);
+    if (made && c->list) *made = c;
+    return c->list ? c->list : list;
+  }
+
+  // Cuts a waiting cell from its source unless that is done already. Whoever
+  // cuts from a source cuts every cell waiting for it in the same pass: the
+  // tiles of one view ask for theirs at once, and one pass costs little more
+  // than one cell.
+  void cut(Cell* c) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (c->done) return;
     }
     Cell* parent = nullptr;
     fz_display_list* from = c->hasParent ? cell(c->plx, c->ply, c->pi, c->pj, &parent) : list;
@@ -214,34 +231,53 @@ struct PageContent::List {
     std::vector<Cell*> batch;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      if (c->done) return result(c);
+      if (c->done) return;
       batch.swap(waiting[sourceKey(*c)]);
     }
     std::vector<fz_rect> areas;
-    for (Cell* b : batch) areas.push_back(cellRect(b->lx, b->ly, b->i, b->j));
+    for (Cell* b : batch) areas.push_back(b->area);
     const std::vector<fz_display_list*> lists = engine::cutLists(engine::context(), from, areas);
     std::lock_guard<std::mutex> lock(mutex);
     for (size_t k = 0; k < batch.size(); ++k) {
       batch[k]->list = lists[k];
       batch[k]->done = true;
     }
-    return result(c);
   }
 
-  // The smallest list that holds every node touching `area` (list space).
-  fz_display_list* listFor(fz_rect area) {
+  // A list of just the nodes that touch `area` (list space), for the caller
+  // to draw once and drop: a tile visits only its own nodes, which keeps the
+  // workers off MuPDF's lock. It is cut from the cell one level coarser than
+  // the finest that holds the area, or from the whole list at the coarsest
+  // levels. Null when it could not be made.
+  fz_display_list* piece(fz_rect area) {
     const float gw = grid.x1 - grid.x0, gh = grid.y1 - grid.y0;
-    if (!list || !(gw > 0) || !(gh > 0) || fz_is_empty_rect(area) || fz_is_infinite_rect(area)) return list;
+    if (!list || !(gw > 0) || !(gh > 0) || fz_is_empty_rect(area) || fz_is_infinite_rect(area)) return nullptr;
     auto level = [](float size, float extent) {
       int l = 0;
       while (l < kMaxLevel && size <= extent / float(1 << (l + 1))) ++l;
       return l;
     };
-    const int lx = level(area.x1 - area.x0, gw), ly = level(area.y1 - area.y0, gh);
-    const float fi = std::floor((area.x0 - grid.x0) / (gw / float(1 << lx)));
-    const float fj = std::floor((area.y0 - grid.y0) / (gh / float(1 << ly)));
-    if (!(fi >= 0 && fj >= 0 && fi < float(1 << lx) && fj < float(1 << ly))) return list;
-    return cell(lx, ly, int(fi), int(fj));
+    Cell p;
+    p.lx = level(area.x1 - area.x0, gw);
+    p.ly = level(area.y1 - area.y0, gh);
+    // Most of the page: drawn from the whole list, copying it is no gain.
+    if (p.lx == 0 && p.ly == 0) return nullptr;
+    const float fi = std::floor((area.x0 - grid.x0) / (gw / float(1 << p.lx)));
+    const float fj = std::floor((area.y0 - grid.y0) / (gh / float(1 << p.ly)));
+    if (!(fi >= 0 && fj >= 0 && fi < float(1 << p.lx) && fj < float(1 << p.ly))) return nullptr;
+    p.i = int(fi);
+    p.j = int(fj);
+    // A little slack, as for the cells.
+    const float sx = (area.x1 - area.x0) / 32, sy = (area.y1 - area.y0) / 32;
+    p.area = fz_make_rect(area.x0 - sx, area.y0 - sy, area.x1 + sx, area.y1 + sy);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      chooseParent(p);
+      waiting[sourceKey(p)].push_back(&p);
+      if (p.hasParent) slot(p.plx, p.ply, p.pi, p.pj);
+    }
+    cut(&p);
+    return p.list;
   }
 };
 
@@ -265,12 +301,19 @@ Render PageContent::render(const QRect& region, double scale, Cancel* cancel) co
     return none;
   }
   fz_matrix ctm = fz_concat(toFz(pageToUser_), userToRegion(mediaBox_, scale, region));
-  fz_display_list* list = list_->list;
   // Cells are axis-aligned, so only a transform that keeps rectangles
-  // rectangles (scale, flip, quarter turns) may pick one.
+  // rectangles (scale, flip, quarter turns) may cut a piece.
+  fz_display_list* own = nullptr;
   if (!region.isEmpty() && ((ctm.b == 0 && ctm.c == 0) || (ctm.a == 0 && ctm.d == 0)))
-    list = list_->listFor(fz_transform_rect(fz_make_rect(0, 0, float(region.width()), float(region.height())),
-                                            fz_invert_matrix(ctm)));
+    own = list_->piece(fz_transform_rect(fz_make_rect(0, 0, float(region.width()), float(region.height())),
+                                         fz_invert_matrix(ctm)));
+  struct Drop {
+    fz_display_list* list;
+    ~Drop() {
+      if (list) fz_drop_display_list(engine::context(), list);
+    }
+  } drop{own};
+  fz_display_list* list = own ? own : list_->list;
   return draw(region, ctm, cancel, [list](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect scissor, fz_cookie* c) {
     fz_device* volatile merge = nullptr;
     fz_try(ctx) {
