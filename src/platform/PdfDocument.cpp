@@ -9,6 +9,8 @@
 #include <unordered_map>
 
 #include "PdfEngine.h"
+#include "PdfListCut.h"
+#include "PdfStrokeMerge.h"
 
 namespace pdf {
 
@@ -110,9 +112,10 @@ Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
 // few hundred of the page's nodes but would pass all of them, and tiles
 // replayed at once on several workers then queue on that lock. So the list is
 // split on demand into cells: a cell's list holds the nodes that touch the
-// cell (MuPDF's own culling, replaying the parent into a list device), and a
-// region is drawn from the smallest cell that contains it. The nodes a region
-// draws, and so its pixels, are the same as from the whole list.
+// cell (MuPDF's own culling, replaying a coarser cell that holds it, or the
+// whole list, into a list device), and a region is drawn from the smallest
+// cell that contains it. The nodes a region draws, and so its pixels, are the
+// same as from the whole list.
 struct PageContent::List {
   fz_display_list* list = nullptr;
   // The list-space rectangle the cells divide: at level (lx, ly) it is cut
@@ -122,18 +125,30 @@ struct PageContent::List {
   static constexpr int kMaxLevel = 5;
 
   struct Cell {
-    std::once_flag built;
+    int lx = 0, ly = 0, i = 0, j = 0;
     fz_display_list* list = nullptr;  // null when it could not be built
+    bool done = false;                // under `mutex`
+    std::mutex pass;                  // one pass over this cell's list at a time
+    // The coarser cell it is cut from; none: the whole list.
+    bool hasParent = false;
+    int plx = 0, ply = 0, pi = 0, pj = 0;
   };
   std::mutex mutex;
   std::mutex wholeListPass;
   std::unordered_map<quint32, std::unique_ptr<Cell>> cells;
+  // Cells asked for and not yet cut, by the key of what they are cut from
+  // (0: the whole list).
+  std::unordered_map<quint32, std::vector<Cell*>> waiting;
 
   ~List() {
     fz_context* ctx = engine::context();
     for (auto& [key, cell] : cells)
       if (cell->list) fz_drop_display_list(ctx, cell->list);
     if (list) fz_drop_display_list(ctx, list);
+  }
+
+  static quint32 key(int lx, int ly, int i, int j) {
+    return quint32(lx) << 28 | quint32(ly) << 24 | quint32(i) << 12 | quint32(j);
   }
 
   fz_rect cellRect(int lx, int ly, int i, int j) const {
@@ -144,45 +159,73 @@ struct PageContent::List {
                         grid.x0 + float(i + 2) * sx + px, grid.y0 + float(j + 2) * sy + py);
   }
 
-  // The list of a cell, built on first use; any thread.
-  fz_display_list* cell(int lx, int ly, int i, int j) {
+  // Where a new cell is cut from (under `mutex`). A cell spanning columns
+  // [i, i + 2) lies inside the coarser cell floor(i / 2), and for an even i
+  // also inside i / 2 - 1: of those, one already made is taken, so the tiles
+  // around one place share one pass over the whole page. Cells of the
+  // coarsest levels come from the whole list.
+  void chooseParent(Cell& c) {
+    if (std::min(c.lx, c.ly) < 3) return;
+    c.hasParent = true;
+    c.plx = c.lx - 1;
+    c.ply = c.ly - 1;
+    c.pi = c.i / 2;
+    c.pj = c.j / 2;
+    for (int pi : {c.i / 2, c.i % 2 == 0 && c.i > 0 ? c.i / 2 - 1 : -1})
+      for (int pj : {c.j / 2, c.j % 2 == 0 && c.j > 0 ? c.j / 2 - 1 : -1})
+        if (pi >= 0 && pj >= 0 && cells.count(key(c.plx, c.ply, pi, pj))) {
+          c.pi = pi;
+          c.pj = pj;
+          return;
+        }
+  }
+  quint32 sourceKey(const Cell& c) const { return c.hasParent ? key(c.plx, c.ply, c.pi, c.pj) : 0; }
+
+  // The list of a cell, built on first use; any thread. Whoever cuts from a
+  // source cuts every cell waiting for it in the same pass: the tiles of one
+  // view ask for theirs at once, and one pass costs little more than one cell.
+  fz_display_list* cell(int lx, int ly, int i, int j, Cell** made = nullptr) {
     if (lx == 0 && ly == 0) return list;
+    auto result = [&](Cell* c) {
+      if (made && c->list) *made = c;
+      return c->list ? c->list : list;
+    };
     Cell* c;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      auto& slot = cells[quint32(lx) << 28 | quint32(ly) << 24 | quint32(i) << 12 | quint32(j)];
-      if (!slot) slot = std::make_unique<Cell>();
+      auto& slot = cells[key(lx, ly, i, j)];
+      if (!slot) {
+        slot = std::make_unique<Cell>();
+        slot->lx = lx;
+        slot->ly = ly;
+        slot->i = i;
+        slot->j = j;
+        chooseParent(*slot);
+        waiting[sourceKey(*slot)].push_back(slot.get());
+      }
       c = slot.get();
+      if (c->done) return result(c);
     }
-    std::call_once(c->built, [&] {
-      // One pass over the whole list at a time: passes at once would queue
-      // on the same lock as the tiles do.
-      std::lock_guard<std::mutex> lock(wholeListPass);
-      c->list = cull(list, cellRect(lx, ly, i, j));
-    });
-    return c->list ? c->list : list;
-  }
-
-  // The nodes of `from` that touch `area`, as a list of their own.
-  static fz_display_list* cull(fz_display_list* from, fz_rect area) {
-    fz_context* ctx = engine::context();
-    if (!ctx) return nullptr;
-    fz_display_list* volatile out = nullptr;
-    fz_device* volatile dev = nullptr;
-    volatile bool failed = false;
-    fz_try(ctx) {
-      out = fz_new_display_list(ctx, area);
-      dev = fz_new_list_device(ctx, out);
-      fz_run_display_list(ctx, from, dev, fz_identity, area, nullptr);
-      fz_close_device(ctx, dev);
+    Cell* parent = nullptr;
+    fz_display_list* from = c->hasParent ? cell(c->plx, c->ply, c->pi, c->pj, &parent) : list;
+    // One pass over a list at a time: passes at once would queue on the same
+    // lock as the tiles do.
+    std::lock_guard<std::mutex> pass(parent ? parent->pass : wholeListPass);
+    std::vector<Cell*> batch;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (c->done) return result(c);
+      batch.swap(waiting[sourceKey(*c)]);
     }
-    fz_always(ctx) { fz_drop_device(ctx, dev); }
-    fz_catch(ctx) { failed = true; }
-    if (failed) {
-      fz_drop_display_list(ctx, out);
-      return nullptr;
+    std::vector<fz_rect> areas;
+    for (Cell* b : batch) areas.push_back(cellRect(b->lx, b->ly, b->i, b->j));
+    const std::vector<fz_display_list*> lists = engine::cutLists(engine::context(), from, areas);
+    std::lock_guard<std::mutex> lock(mutex);
+    for (size_t k = 0; k < batch.size(); ++k) {
+      batch[k]->list = lists[k];
+      batch[k]->done = true;
     }
-    return out;
+    return result(c);
   }
 
   // The smallest list that holds every node touching `area` (list space).
@@ -229,7 +272,14 @@ Render PageContent::render(const QRect& region, double scale, Cancel* cancel) co
     list = list_->listFor(fz_transform_rect(fz_make_rect(0, 0, float(region.width()), float(region.height())),
                                             fz_invert_matrix(ctm)));
   return draw(region, ctm, cancel, [list](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect scissor, fz_cookie* c) {
-    fz_run_display_list(ctx, list, dev, m, scissor, c);
+    fz_device* volatile merge = nullptr;
+    fz_try(ctx) {
+      merge = engine::newStrokeMergeDevice(ctx, dev);
+      fz_run_display_list(ctx, list, merge, m, scissor, c);
+      fz_close_device(ctx, merge);
+    }
+    fz_always(ctx) { fz_drop_device(ctx, merge); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
   });
 }
 

@@ -12,20 +12,25 @@ namespace {
 // MuPDF takes its allocation lock around every malloc and free and every
 // reference count; the sections are a few instructions long, so a spinning
 // lock keeps the workers busy where a sleeping mutex makes them queue.
-class SpinLock {
+class alignas(64) SpinLock {
  public:
   void lock() {
-    for (int spins = 0; flag_.test_and_set(std::memory_order_acquire); ++spins) {
-      if (spins > 64) std::this_thread::yield();
+    // Waiters only read the flag, so the holder's cache line is not pulled
+    // away from it on every turn; each lock sits on a line of its own.
+    for (int spins = 0;;) {
+      if (!busy_.exchange(true, std::memory_order_acquire)) return;
+      while (busy_.load(std::memory_order_relaxed)) {
+        if (++spins > 64) std::this_thread::yield();
 #if defined(__x86_64__) || defined(__i386__)
-      else __builtin_ia32_pause();
+        else __builtin_ia32_pause();
 #endif
+      }
     }
   }
-  void unlock() { flag_.clear(std::memory_order_release); }
+  void unlock() { busy_.store(false, std::memory_order_release); }
 
  private:
-  std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+  std::atomic<bool> busy_{false};
 };
 
 struct Engine {

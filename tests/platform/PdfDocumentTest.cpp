@@ -156,3 +156,107 @@ TEST(PdfDocument, RegionsAtHighZoomAreThePixelsOfTheWhole) {
     }
   }
 }
+
+namespace {
+
+// A page of what a list replay culls and joins: runs of strokes of one pen,
+// half-transparent and dashed crossings, other colours, clips, text, a
+// knockout group and a soft mask.
+QString writeMixedPage(const QString& path) {
+  QByteArray c;
+  // A hatch: parallel diagonals apart, then some arcs, all of one pen.
+  c += "0 0 1 RG 0.5 w\n";
+  for (int k = 1; k <= 40; ++k)
+    c += QByteArray::number(10 + 6 * k) + " 290 m 10 " + QByteArray::number(290 - 6 * k) + " l S\n";
+  for (int k = 0; k < 6; ++k) {
+    const QByteArray y = QByteArray::number(20 + 12 * k);
+    c += "250 " + y + " m 280 " + y + " 300 " + QByteArray::number(30 + 12 * k) + " 390 " + y + " c S\n";
+  }
+  // Another colour on the same lines, offset, then black over red.
+  c += "1 0 0 RG 263 290 m 10 43 l S 0 0 0 RG 269 290 m 10 37 l S\n";
+  // Half-transparent crossings of one pen: each one must darken the other.
+  c += "/GS0 gs 0 0.6 0 RG 3 w\n";
+  for (int k = 0; k < 8; ++k)
+    c += QByteArray::number(300 + 10 * k) + " 120 m " + QByteArray::number(380 - 10 * k) + " 200 l S\n";
+  // Dashed crossings, opaque.
+  c += "/GS1 gs 0.5 0 0.5 RG 2 w [6 3] 0 d\n";
+  for (int k = 0; k < 6; ++k)
+    c += QByteArray::number(200 + 12 * k) + " 100 m " + QByteArray::number(270 - 12 * k) + " 20 l S\n";
+  c += "[] 0 d\n";
+  // Strokes and text inside clips.
+  c += "q 20 20 150 60 re W n 0 0 0 RG 1 w 20 20 m 170 80 l S 20 40 m 170 100 l S "
+       "BT /F1 18 Tf 30 50 Td (Clipped text) Tj ET Q\n";
+  c += "BT /F1 9 Tf 0.2 0.2 0.2 rg 300 280 Td (Room 1.1  12 m2) Tj ET\n";
+  // A knockout group, where each stroke replaces the one under it, and a
+  // soft mask over a filled square.
+  c += "q /GS0 gs 1 0.5 0 RG 4 w /Fm0 Do Q\n";
+  c += "q /GS2 gs 0 0.5 0.5 rg 300 210 80 60 re f Q\n";
+  const QByteArray resources =
+      "/ExtGState << /GS0 << /CA 0.5 /ca 0.5 >> /GS1 << /CA 1 /ca 1 >> "
+      "/GS2 << /SMask << /S /Luminosity /G 6 0 R >> >> >> "
+      "/XObject << /Fm0 5 0 R >> /Font << /F1 7 0 R >>";
+  auto form = [](const QByteArray& group, const QByteArray& body) {
+    return "<< /Type /XObject /Subtype /Form /BBox [0 0 400 300] /Group " + group + " /Length " +
+           QByteArray::number(body.size()) + " >>\nstream\n" + body + "endstream";
+  };
+  const bool ok = testsupport::writeContentPdf(
+      path, QRectF(0, 0, 400, 300), c, resources,
+      {form("<< /S /Transparency /K true >>", "0 0 1 rg 180 200 m 240 260 l S 180 260 m 240 200 l S\n"),
+       form("<< /S /Transparency /CS /DeviceGray >>", "1 g 320 220 40 40 re f 0.5 g 300 210 20 60 re f\n"),
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+  return ok ? path : QString();
+}
+
+}  // namespace
+
+// Runs of strokes of one pen are drawn as one path from the list; where no
+// two of them share a pixel that must change nothing, and what may not be
+// joined (half-transparent, dashed, another colour, a knockout group) is
+// drawn as it stands.
+TEST(PdfDocument, ListDrawsStrokeRunsAsThePageDoes) {
+  testsupport::TempDir dir;
+  const QString path = writeMixedPage(dir.file("mixed.pdf"));
+  ASSERT_FALSE(path.isEmpty());
+  auto page = Document::open(path)->loadPage(0);
+  ASSERT_TRUE(page);
+  for (const double scale : {1.0, 4.0}) {
+    SCOPED_TRACE(scale);
+    const QRect whole(QPoint(0, 0), page->content()->frameSize(scale));
+    const Render list = page->content()->render(whole, scale);
+    const Render direct = page->renderDirect(whole, scale);
+    ASSERT_TRUE(list.ok() && direct.ok());
+    EXPECT_EQ(list.image, direct.image);
+  }
+}
+
+// Tiles drawn at once on many threads: their cells are cut together, several
+// from one pass, and each tile is still the page's own pixels.
+TEST(PdfDocument, TilesDrawnAtOnceFromCellsCutTogether) {
+  testsupport::TempDir dir;
+  const QString path = writeMixedPage(dir.file("mixed.pdf"));
+  ASSERT_FALSE(path.isEmpty());
+  auto doc = Document::open(path);
+  auto page = doc->loadPage(0);
+  ASSERT_TRUE(page);
+  for (const double scale : {6.0, 12.0, 24.0}) {
+    SCOPED_TRACE(scale);
+    const QSize frame = page->content()->frameSize(scale);
+    QList<QRect> tiles;
+    for (int y = 0; y < frame.height(); y += 512)
+      for (int x = 0; x < frame.width(); x += 512) tiles.append(QRect(x, y, 512, 512).intersected(QRect(QPoint(0, 0), frame)));
+    // A fresh list, so every cell is cut while the tiles are drawn.
+    auto content = doc->loadPage(0)->content();
+    QList<QImage> drawn(tiles.size());
+    QThreadPool pool;
+    pool.setMaxThreadCount(8);
+    QtConcurrent::blockingMap(&pool, tiles, [&](const QRect& r) {
+      const Render part = content->render(r, scale);
+      drawn[tiles.indexOf(r)] = part.ok() ? part.image : QImage();
+    });
+    for (qsizetype k = 0; k < tiles.size(); ++k) {
+      const Render direct = page->renderDirect(tiles[k], scale);
+      ASSERT_TRUE(direct.ok());
+      ASSERT_EQ(drawn[k], direct.image) << tiles[k].x() << "," << tiles[k].y();
+    }
+  }
+}

@@ -57,21 +57,33 @@ bool writeObjects(const QString& path, const QList<QByteArray>& objects) {
 
 }  // namespace
 
+namespace {
+bool writePage(const QString& path, const QRectF& media, const QByteArray& extraEntries, const QByteArray& content,
+               const QByteArray& resources, const QList<QByteArray>& moreObjects = {}) {
+  const QByteArray box = "[" + n(media.left()) + " " + n(media.top()) + " " + n(media.right()) + " " +
+                         n(media.bottom()) + "]";
+  return writeObjects(path, QList<QByteArray>{
+                                "<< /Type /Catalog /Pages 2 0 R >>",
+                                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " " + extraEntries +
+                                    " /Contents 4 0 R /Resources << " + resources + " >> >>",
+                                "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+                                    "endstream",
+                            } + moreObjects);
+}
+}  // namespace
+
 bool writeRawPdf(const QString& path, const QRectF& media, const QString& extraEntries,
                  const QList<QRectF>& blackRects) {
   QByteArray content = "0 0 0 rg\n";
   for (const QRectF& r : blackRects)
     content += n(r.x()) + " " + n(r.y()) + " " + n(r.width()) + " " + n(r.height()) + " re f\n";
-  const QByteArray box = "[" + n(media.left()) + " " + n(media.top()) + " " + n(media.right()) + " " +
-                         n(media.bottom()) + "]";
-  return writeObjects(path, {
-                                "<< /Type /Catalog /Pages 2 0 R >>",
-                                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " " + extraEntries.toLatin1() +
-                                    " /Contents 4 0 R /Resources << >> >>",
-                                "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-                                    "endstream",
-                            });
+  return writePage(path, media, extraEntries.toLatin1(), content, QByteArray());
+}
+
+bool writeContentPdf(const QString& path, const QRectF& media, const QByteArray& content,
+                     const QByteArray& resources, const QList<QByteArray>& moreObjects) {
+  return writePage(path, media, QByteArray(), content, resources, moreObjects);
 }
 
 bool writeEmptyPdf(const QString& path) {

@@ -21,6 +21,12 @@ bool writeDrawnPdf(const QString& path, const QList<QSizeF>& pageSizes);
 bool writeRawPdf(const QString& path, const QRectF& media, const QString& extraEntries,
                  const QList<QRectF>& blackRects);
 
+// A one-page PDF written by hand with the given content stream and page
+// resources (the inside of a /Resources dictionary); `moreObjects` become
+// objects 5, 6, ... for the resources to refer to.
+bool writeContentPdf(const QString& path, const QRectF& media, const QByteArray& content,
+                     const QByteArray& resources = QByteArray(), const QList<QByteArray>& moreObjects = {});
+
 // A valid PDF file with no page at all.
 bool writeEmptyPdf(const QString& path);
 
