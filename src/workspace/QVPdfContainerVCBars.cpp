@@ -12,6 +12,7 @@
 #include "context/QVLoginInfo.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVSymbolAllGroups.h"
+#include "document/QVPdfDataFile.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVPlistPdfLayers.h"
 #include "platform/ui/Alert.h"
@@ -378,6 +379,7 @@ void QVPdfContainerVC::btnLogout_click() {
 void QVPdfContainerVC::logout() {
   // The last changes are written before the user goes.
   saveDataIfUpdated();
+  pdfdata::flush();
   QVHelper* h = helper();
   if (QVLoginCredentialsInfo* creds = h->loginCredentialsInfo()) {
     creds->setIsLoggedIn(false);

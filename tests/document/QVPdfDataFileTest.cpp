@@ -1,6 +1,8 @@
 #include "document/QVPdfDataFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -303,22 +305,24 @@ TEST(PdfDataFile, FailedWriteIsReportedAndForgotten) {
   EXPECT_EQ(pagesOf(*plist::readDictFile(kept)).keys(), (QStringList{"1", "2"}));
 }
 
-// What is queued when the process ends is written before it is gone.
-TEST(PdfDataFileDeathTest, ExitWritesWhatWasQueued) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// What is queued when the process ends is written before it is gone: this
+// test runs itself again in a child process that queues saves and exits at
+// once.
+TEST(PdfDataFile, ExitWritesWhatWasQueued) {
+  const QString childDir = qEnvironmentVariable("PZ_EXIT_WRITE_DIR");
+  if (!childDir.isEmpty()) {
+    for (int p = 1; p <= 3; ++p) writePage(childDir + "/Plan_Local.plist", "Plan", p, textPage(QString("page %1").arg(p)));
+    std::exit(0);
+  }
   testsupport::TempDir dir;
-  // The child process runs this test again from the start: it takes the
-  // parent's folder.
-  if (qEnvironmentVariableIsEmpty("PZ_EXIT_WRITE_DIR")) qputenv("PZ_EXIT_WRITE_DIR", dir.path().toUtf8());
-  const QString path = qEnvironmentVariable("PZ_EXIT_WRITE_DIR") + "/Plan_Local.plist";
-  EXPECT_EXIT(
-      {
-        for (int p = 1; p <= 3; ++p) writePage(path, "Plan", p, textPage(QString("page %1").arg(p)));
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  qunsetenv("PZ_EXIT_WRITE_DIR");
-  auto back = testsupport::readBackThroughPlistutil(path);
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PZ_EXIT_WRITE_DIR", dir.path());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PdfDataFile.ExitWritesWhatWasQueued"});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+  auto back = testsupport::readBackThroughPlistutil(dir.file("Plan_Local.plist"));
   ASSERT_TRUE(back);
   EXPECT_EQ(pagesOf(*back).keys(), (QStringList{"1", "2", "3"}));
   EXPECT_EQ(pagesOf(*back)["3"].toMap(), textPage("page 3"));
