@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <array>
+#include <list>
 #include <unordered_map>
 
 #include "PdfEngine.h"
@@ -34,6 +36,12 @@ bool Cancel::isCancelled() const { return reinterpret_cast<const volatile int&>(
 namespace {
 
 std::atomic<quint64> nextContentId{1};
+
+thread_local bool noNewCoarseCells = false;
+
+// The squares, in frame pixels, whose pieces of the list regions are drawn
+// from: the tiles.
+constexpr int kPieceGrid = 512;
 
 fz_matrix toFz(const double m[6]) {
   return fz_make_matrix(float(m[0]), float(m[1]), float(m[2]), float(m[3]), float(m[4]), float(m[5]));
@@ -133,19 +141,34 @@ struct PageContent::List {
     // The coarser cell it is cut from; none: the whole list.
     bool hasParent = false;
     int plx = 0, ply = 0, pi = 0, pj = 0;
+    ~Cell() {
+      if (list) fz_drop_display_list(engine::context(), list);
+    }
+  };
+  using PieceKey = std::array<float, 4>;
+  struct PieceHash {
+    size_t operator()(const PieceKey& k) const { return qHashBits(k.data(), sizeof(float) * k.size()); }
   };
   std::mutex mutex;
-  std::mutex wholeListPass;
+  // Passes over the whole list, one at a time for the coarse cells and one
+  // for the finer: a zoom's cells need not wait for the coarse ones of the
+  // view before it.
+  std::mutex wholeListPass[2];
   std::unordered_map<quint32, std::unique_ptr<Cell>> cells;
   // Cells asked for and not yet cut, by the key of what they are cut from
   // (0: the whole list).
   std::unordered_map<quint32, std::vector<Cell*>> waiting;
 
+  // The pieces last cut, newest first: the parts of one tile share one.
+  static constexpr size_t kPiecesKept = 64;
+  std::list<std::pair<PieceKey, std::shared_ptr<Cell>>> pieces;
+  std::unordered_map<PieceKey, decltype(pieces)::iterator, PieceHash> pieceIndex;
+
   ~List() {
-    fz_context* ctx = engine::context();
-    for (auto& [key, cell] : cells)
-      if (cell->list) fz_drop_display_list(ctx, cell->list);
-    if (list) fz_drop_display_list(ctx, list);
+    pieceIndex.clear();
+    pieces.clear();
+    cells.clear();
+    if (list) fz_drop_display_list(engine::context(), list);
   }
 
   static quint32 key(int lx, int ly, int i, int j) {
@@ -180,7 +203,12 @@ struct PageContent::List {
           return;
         }
   }
-  quint32 sourceKey(const Cell& c) const { return c.hasParent ? key(c.plx, c.ply, c.pi, c.pj) : 0; }
+  static int wholeListClass(const Cell& c) { return c.lx >= 2 && c.ly >= 2 ? 1 : 0; }
+  // What a cell waits for: its parent, or the whole list (keys 0 and 1 are
+  // no cell's).
+  quint32 sourceKey(const Cell& c) const {
+    return c.hasParent ? key(c.plx, c.ply, c.pi, c.pj) : quint32(wholeListClass(c));
+  }
 
   // A cell, made when first asked for (under `mutex`): it then waits for its
   // source, and its own source is made too, so that the cells asked for
@@ -227,7 +255,7 @@ struct PageContent::List {
     fz_display_list* from = c->hasParent ? cell(c->plx, c->ply, c->pi, c->pj, &parent) : list;
     // One pass over a list at a time: passes at once would queue on the same
     // lock as the tiles do.
-    std::lock_guard<std::mutex> pass(parent ? parent->pass : wholeListPass);
+    std::lock_guard<std::mutex> pass(parent ? parent->pass : wholeListPass[wholeListClass(*c)]);
     std::vector<Cell*> batch;
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -244,41 +272,95 @@ struct PageContent::List {
     }
   }
 
-  // A list of just the nodes that touch `area` (list space), for the caller
-  // to draw once and drop: a tile visits only its own nodes, which keeps the
-  // workers off MuPDF's lock. It is cut from the cell one level coarser than
-  // the finest that holds the area, or from the whole list at the coarsest
-  // levels. Null when it could not be made.
-  fz_display_list* piece(fz_rect area) {
+  // The smallest cell that holds every node touching `area` (list space).
+  fz_display_list* listFor(fz_rect area) {
     const float gw = grid.x1 - grid.x0, gh = grid.y1 - grid.y0;
-    if (!list || !(gw > 0) || !(gh > 0) || fz_is_empty_rect(area) || fz_is_infinite_rect(area)) return nullptr;
+    if (!list || !(gw > 0) || !(gh > 0) || fz_is_empty_rect(area) || fz_is_infinite_rect(area)) return list;
     auto level = [](float size, float extent) {
       int l = 0;
       while (l < kMaxLevel && size <= extent / float(1 << (l + 1))) ++l;
       return l;
     };
-    Cell p;
-    p.lx = level(area.x1 - area.x0, gw);
-    p.ly = level(area.y1 - area.y0, gh);
-    // Most of the page: drawn from the whole list, copying it is no gain.
-    if (p.lx == 0 && p.ly == 0) return nullptr;
-    const float fi = std::floor((area.x0 - grid.x0) / (gw / float(1 << p.lx)));
-    const float fj = std::floor((area.y0 - grid.y0) / (gh / float(1 << p.ly)));
-    if (!(fi >= 0 && fj >= 0 && fi < float(1 << p.lx) && fj < float(1 << p.ly))) return nullptr;
-    p.i = int(fi);
-    p.j = int(fj);
+    const int lx = level(area.x1 - area.x0, gw), ly = level(area.y1 - area.y0, gh);
+    const float fi = std::floor((area.x0 - grid.x0) / (gw / float(1 << lx)));
+    const float fj = std::floor((area.y0 - grid.y0) / (gh / float(1 << ly)));
+    if (!(fi >= 0 && fj >= 0 && fi < float(1 << lx) && fj < float(1 << ly))) return list;
+    if (noNewCoarseCells) {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto it = cells.find(key(lx, ly, int(fi), int(fj)));
+      return it != cells.end() && it->second->done && it->second->list ? it->second->list : list;
+    }
+    return cell(lx, ly, int(fi), int(fj));
+  }
+
+  // A list of just the nodes that touch `area` (list space), for drawing a
+  // region inside it: a tile visits only its own nodes, which keeps the
+  // workers off MuPDF's lock. It is cut from the cell one level coarser than
+  // the finest that holds the area, or from the whole list at the coarsest
+  // levels, and kept a while, so the parts of one tile share it. Null for a
+  // large part of the page, which is drawn from its cell.
+  std::shared_ptr<Cell> piece(fz_rect area) {
+    const float gw = grid.x1 - grid.x0, gh = grid.y1 - grid.y0;
+    if (!list || !(gw > 0) || !(gh > 0) || fz_is_empty_rect(area) || fz_is_infinite_rect(area)) return nullptr;
+    const PieceKey key{area.x0, area.y0, area.x1, area.y1};
+    // The cell is chosen by the area kept inside the grid where it can be.
+    auto inside = [](float& a0, float& a1, float g0, float g1) {
+      if (a1 - a0 >= g1 - g0) return;
+      if (a0 < g0) {
+        a1 += g0 - a0;
+        a0 = g0;
+      } else if (a1 > g1) {
+        a0 -= a1 - g1;
+        a1 = g1;
+      }
+    };
+    fz_rect pick = area;
+    inside(pick.x0, pick.x1, grid.x0, grid.x1);
+    inside(pick.y0, pick.y1, grid.y0, grid.y1);
+    auto level = [](float size, float extent) {
+      int l = 0;
+      while (l < kMaxLevel && size <= extent / float(1 << (l + 1))) ++l;
+      return l;
+    };
+    auto p = std::make_shared<Cell>();
+    p->lx = level(pick.x1 - pick.x0, gw);
+    p->ly = level(pick.y1 - pick.y0, gh);
+    // A large part of the page: its cell serves as well.
+    if (p->lx < 2 || p->ly < 2) return nullptr;
+    const float fi = std::floor((pick.x0 - grid.x0) / (gw / float(1 << p->lx)));
+    const float fj = std::floor((pick.y0 - grid.y0) / (gh / float(1 << p->ly)));
+    if (!(fi >= 0 && fj >= 0 && fi < float(1 << p->lx) && fj < float(1 << p->ly))) return nullptr;
+    p->i = int(fi);
+    p->j = int(fj);
     // A little slack, as for the cells.
     const float sx = (area.x1 - area.x0) / 32, sy = (area.y1 - area.y0) / 32;
-    p.area = fz_make_rect(area.x0 - sx, area.y0 - sy, area.x1 + sx, area.y1 + sy);
+    p->area = fz_make_rect(area.x0 - sx, area.y0 - sy, area.x1 + sx, area.y1 + sy);
     {
       std::lock_guard<std::mutex> lock(mutex);
-      chooseParent(p);
-      waiting[sourceKey(p)].push_back(&p);
-      if (p.hasParent) slot(p.plx, p.ply, p.pi, p.pj);
+      if (auto it = pieceIndex.find(key); it != pieceIndex.end()) {
+        pieces.splice(pieces.begin(), pieces, it->second);
+        p = it->second->second;
+      } else {
+        chooseParent(*p);
+        waiting[sourceKey(*p)].push_back(p.get());
+        if (p->hasParent) slot(p->plx, p->ply, p->pi, p->pj);
+        pieces.emplace_front(key, p);
+        pieceIndex[key] = pieces.begin();
+        // The oldest cut ones go; one still waiting to be cut stays.
+        for (auto it = std::prev(pieces.end()); pieces.size() > kPiecesKept && it != pieces.begin();) {
+          auto older = it == pieces.begin() ? it : std::prev(it);
+          if (it->second->done) {
+            pieceIndex.erase(it->first);
+            pieces.erase(it);
+          }
+          it = older;
+        }
+      }
     }
-    cut(&p);
-    return p.list;
+    cut(p.get());
+    return p;
   }
+
 };
 
 PageContent::~PageContent() = default;
@@ -303,17 +385,24 @@ Render PageContent::render(const QRect& region, double scale, Cancel* cancel) co
   fz_matrix ctm = fz_concat(toFz(pageToUser_), userToRegion(mediaBox_, scale, region));
   // Cells are axis-aligned, so only a transform that keeps rectangles
   // rectangles (scale, flip, quarter turns) may cut a piece.
-  fz_display_list* own = nullptr;
-  if (!region.isEmpty() && ((ctm.b == 0 && ctm.c == 0) || (ctm.a == 0 && ctm.d == 0)))
-    own = list_->piece(fz_transform_rect(fz_make_rect(0, 0, float(region.width()), float(region.height())),
-                                         fz_invert_matrix(ctm)));
-  struct Drop {
-    fz_display_list* list;
-    ~Drop() {
-      if (list) fz_drop_display_list(engine::context(), list);
-    }
-  } drop{own};
-  fz_display_list* list = own ? own : list_->list;
+  // The piece is the one of the squares of the tile grid the region lies in:
+  // a tile's parts draw from the tile's piece.
+  std::shared_ptr<List::Cell> piece;
+  fz_display_list* list = list_->list;
+  if (!region.isEmpty() && ((ctm.b == 0 && ctm.c == 0) || (ctm.a == 0 && ctm.d == 0))) {
+    auto down = [](int v) { return v >= 0 ? v / kPieceGrid * kPieceGrid : -((-v + kPieceGrid - 1) / kPieceGrid) * kPieceGrid; };
+    const QRect square(QPoint(down(region.left()), down(region.top())),
+                       QPoint(down(region.right()) + kPieceGrid - 1, down(region.bottom()) + kPieceGrid - 1));
+    const QRect at = square.translated(-region.topLeft());
+    piece = list_->piece(fz_transform_rect(
+        fz_make_rect(float(at.left()), float(at.top()), float(at.right() + 1), float(at.bottom() + 1)),
+        fz_invert_matrix(ctm)));
+    if (piece)
+      list = piece->list ? piece->list : list_->list;
+    else
+      list = list_->listFor(fz_transform_rect(fz_make_rect(0, 0, float(region.width()), float(region.height())),
+                                              fz_invert_matrix(ctm)));
+  }
   return draw(region, ctm, cancel, [list](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect scissor, fz_cookie* c) {
     fz_device* volatile merge = nullptr;
     fz_try(ctx) {
@@ -325,6 +414,9 @@ Render PageContent::render(const QRect& region, double scale, Cancel* cancel) co
     fz_catch(ctx) { fz_rethrow(ctx); }
   });
 }
+
+NoNewCoarseCells::NoNewCoarseCells() : before_(noNewCoarseCells) { noNewCoarseCells = true; }
+NoNewCoarseCells::~NoNewCoarseCells() { noNewCoarseCells = before_; }
 
 // ---- Page ----
 

@@ -39,6 +39,21 @@ struct Render {
   bool ok() const { return !image.isNull() && !cancelled && error.isEmpty(); }
 };
 
+// While one lives on a thread, drawing there makes none of the cells that
+// cover large parts of a page: a region whose cell is not there yet is drawn
+// from the whole list. For tiles drawn ahead of need, which are often
+// cancelled: a long cut they started would run on regardless.
+class NoNewCoarseCells {
+ public:
+  NoNewCoarseCells();
+  ~NoNewCoarseCells();
+  NoNewCoarseCells(const NoNewCoarseCells&) = delete;
+  NoNewCoarseCells& operator=(const NoNewCoarseCells&) = delete;
+
+ private:
+  bool before_;
+};
+
 // The page's display list with the page frame: immutable once built, so any
 // thread may render from it at the same time.
 class PageContent {

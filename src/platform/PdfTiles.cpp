@@ -7,6 +7,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace pdf {
@@ -275,20 +276,65 @@ void TileRenderer::start(const QPoint& t, int priority, bool visible) {
   const double scale = scale_;
   const int col = t.x(), row = t.y();
   QCoreApplication* app = QCoreApplication::instance();
-  pool().start(
-      [job, link, render, region, scale, col, row, app] {
-        if (job->cancel.isCancelled()) return;
-        QImage image = render(region, scale, job->cancel);
-        if (job->cancel.isCancelled() || !app) return;
-        const bool ok = !image.isNull();
-        QMetaObject::invokeMethod(
-            app,
-            [job, link, col, row, image, ok] {
-              // Late tiles of a stopped or discarded renderer go nowhere.
-              if (!link->owner || job->cancel.isCancelled()) return;
-              link->owner->deliver(col, row, image, ok);
+  auto post = [job, link, col, row, app](const QImage& image, bool ok) {
+    if (job->cancel.isCancelled() || !app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [job, link, col, row, image, ok] {
+          // Late tiles of a stopped or discarded renderer go nowhere.
+          if (!link->owner || job->cancel.isCancelled()) return;
+          link->owner->deliver(col, row, image, ok);
+        },
+        Qt::QueuedConnection);
+  };
+
+  // A visible tile in quarters, each drawn into its own part of the tile.
+  const int half = kTileSize / 2;
+  if (visible && splitsVisible_ && region.width() > half && region.height() > half) {
+    struct Assembly {
+      QImage image;
+      uchar* bits = nullptr;
+      qsizetype stride = 0;
+      std::atomic<int> remaining{4};
+      std::atomic<bool> failed{false};
+    };
+    auto whole = std::make_shared<Assembly>();
+    whole->image = QImage(region.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!whole->image.isNull()) {
+      // Taken here, on the main thread: the workers write through it only.
+      whole->bits = whole->image.bits();
+      whole->stride = whole->image.bytesPerLine();
+      for (const QRect& part : {QRect(0, 0, half, half), QRect(half, 0, region.width() - half, half),
+                                QRect(0, half, half, region.height() - half),
+                                QRect(half, half, region.width() - half, region.height() - half)}) {
+        pool().start(
+            [job, render, region, part, scale, whole, post] {
+              if (job->cancel.isCancelled()) return;
+              QImage image = render(part.translated(region.topLeft()), scale, job->cancel);
+              if (job->cancel.isCancelled()) return;
+              if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied)
+                image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+              if (image.size() != part.size()) {
+                whole->failed = true;
+              } else {
+                for (int y = 0; y < part.height(); ++y)
+                  std::memcpy(whole->bits + (part.y() + y) * whole->stride + part.x() * 4, image.constScanLine(y),
+                              size_t(part.width()) * 4);
+              }
+              if (--whole->remaining == 0) post(whole->failed ? QImage() : whole->image, !whole->failed);
             },
-            Qt::QueuedConnection);
+            priority);
+      }
+      return;
+    }
+  }
+  pool().start(
+      [job, render, region, scale, post, visible] {
+        if (job->cancel.isCancelled()) return;
+        std::optional<NoNewCoarseCells> ahead;
+        if (!visible) ahead.emplace();
+        QImage image = render(region, scale, job->cancel);
+        post(image, !image.isNull());
       },
       priority);
 }

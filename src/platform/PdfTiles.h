@@ -93,6 +93,11 @@ class TileRenderer : public QObject {
   // Whether every tile under `rect` is there.
   bool hasAll(const QRect& rect) const;
 
+  // Whether a visible tile is drawn in quarters on several workers at once
+  // (its pixels are the same): the last visible tile is then not left to one
+  // worker while the others are idle. Off unless set.
+  void setSplitsVisibleTiles(bool on) { splitsVisible_ = on; }
+
   void stop();
   bool isStopped() const { return stopped_; }
   int pending() const { return int(jobs_.size()); }
@@ -118,6 +123,7 @@ class TileRenderer : public QObject {
   double scale_;
   QSize frameSize_;
   bool stopped_ = false;
+  bool splitsVisible_ = false;
   std::shared_ptr<Link> link_;
   QHash<QPoint, std::shared_ptr<Job>> jobs_;
   QList<QPoint> margin_;  // wanted around the visible ones, not yet started

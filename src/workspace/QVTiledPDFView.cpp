@@ -23,6 +23,7 @@ void QVTiledPDFView::setPage(std::shared_ptr<const pdf::PageContent> page) {
 void QVTiledPDFView::setPage(quint64 source, pdf::RenderFn render) {
   const QSize pixels = pdf::pixelSize(size_);
   renderer_ = std::make_unique<pdf::TileRenderer>(source, std::move(render), double(pdfScale_), pixels);
+  renderer_->setSplitsVisibleTiles(true);
   connect(renderer_.get(), &pdf::TileRenderer::tileReady, this, [this](int col, int row) {
     update(QRectF(renderer_->tileRect(col, row)));
     emit tileArrived();

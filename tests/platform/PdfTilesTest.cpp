@@ -155,3 +155,26 @@ TEST(TileRenderer, MarginWaitsForTheVisibleTiles) {
   EXPECT_EQ(started.load(), 9);
   EXPECT_EQ(order.first().topLeft(), QPoint(512, 512));
 }
+
+// A visible tile drawn in quarters on several workers is the tile drawn in
+// one go, also where the frame's edge cuts it.
+TEST(TileRenderer, VisibleTilesInQuartersAreTheWholeTile) {
+  TileCache::shared().clear();
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::writeDrawnPdf(dir.file("a.pdf"), {QSizeF(595, 842)}));
+  auto content = Document::open(dir.file("a.pdf"))->loadPage(0)->content();
+  const double scale = 2.0;  // a frame of 1190 x 1684: the last column and row are cut
+  TileRenderer r(content->id(), listRenderer(content), scale, content->frameSize(scale));
+  r.setSplitsVisibleTiles(true);
+  r.request(QRect(QPoint(0, 0), content->frameSize(scale)), 0);
+  ASSERT_TRUE(waitFor([&] { return r.pending() == 0; }));
+  for (int row = 0; row < r.rows(); ++row) {
+    for (int col = 0; col < r.columns(); ++col) {
+      const QImage* t = r.tile(col, row);
+      ASSERT_TRUE(t) << col << "," << row;
+      const Render whole = content->render(r.tileRect(col, row), scale);
+      ASSERT_TRUE(whole.ok());
+      EXPECT_EQ(*t, whole.image) << col << "," << row;
+    }
+  }
+}
