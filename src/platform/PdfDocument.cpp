@@ -300,6 +300,12 @@ struct PageContent::List {
   // levels, and kept a while, so the parts of one tile share it. Null for a
   // large part of the page, which is drawn from its cell.
   std::shared_ptr<Cell> piece(fz_rect area) {
+    std::shared_ptr<Cell> p = pieceEntry(area);
+    if (p) cut(p.get());
+    return p;
+  }
+  // The piece of `area`, kept or made to wait for its cut.
+  std::shared_ptr<Cell> pieceEntry(fz_rect area) {
     const float gw = grid.x1 - grid.x0, gh = grid.y1 - grid.y0;
     if (!list || !(gw > 0) || !(gh > 0) || fz_is_empty_rect(area) || fz_is_infinite_rect(area)) return nullptr;
     const PieceKey key{area.x0, area.y0, area.x1, area.y1};
@@ -357,7 +363,6 @@ struct PageContent::List {
         }
       }
     }
-    cut(p.get());
     return p;
   }
 
@@ -376,6 +381,28 @@ QSize pixelSize(const QSizeF& size) {
   return QSize(side(size.width()), side(size.height()));
 }
 
+QRect PageContent::pieceSquare(const QRect& region) {
+  auto down = [](int v) { return v >= 0 ? v / kPieceGrid * kPieceGrid : -((-v + kPieceGrid - 1) / kPieceGrid) * kPieceGrid; };
+  return QRect(QPoint(down(region.left()), down(region.top())),
+               QPoint(down(region.right()) + kPieceGrid - 1, down(region.bottom()) + kPieceGrid - 1));
+}
+
+namespace {
+// A square of the tile grid in list space, from the square's own transform,
+// so that every region in it finds the same piece.
+fz_rect squareArea(const double pageToUser[6], const QRectF& mediaBox, const QRect& square, double scale) {
+  const fz_matrix ctm = fz_concat(toFz(pageToUser), userToRegion(mediaBox, scale, square));
+  return fz_transform_rect(fz_make_rect(0, 0, float(square.width()), float(square.height())), fz_invert_matrix(ctm));
+}
+}  // namespace
+
+void PageContent::announce(const QList<QRect>& regions, double scale) const {
+  const fz_matrix ctm = fz_concat(toFz(pageToUser_), userToRegion(mediaBox_, scale, QRect()));
+  if (!((ctm.b == 0 && ctm.c == 0) || (ctm.a == 0 && ctm.d == 0))) return;
+  for (const QRect& r : regions)
+    if (!r.isEmpty()) list_->pieceEntry(squareArea(pageToUser_, mediaBox_, pieceSquare(r), scale));
+}
+
 Render PageContent::render(const QRect& region, double scale, Cancel* cancel) const {
   if (!list_->list) {
     Render none;
@@ -390,13 +417,8 @@ Render PageContent::render(const QRect& region, double scale, Cancel* cancel) co
   std::shared_ptr<List::Cell> piece;
   fz_display_list* list = list_->list;
   if (!region.isEmpty() && ((ctm.b == 0 && ctm.c == 0) || (ctm.a == 0 && ctm.d == 0))) {
-    auto down = [](int v) { return v >= 0 ? v / kPieceGrid * kPieceGrid : -((-v + kPieceGrid - 1) / kPieceGrid) * kPieceGrid; };
-    const QRect square(QPoint(down(region.left()), down(region.top())),
-                       QPoint(down(region.right()) + kPieceGrid - 1, down(region.bottom()) + kPieceGrid - 1));
-    const QRect at = square.translated(-region.topLeft());
-    piece = list_->piece(fz_transform_rect(
-        fz_make_rect(float(at.left()), float(at.top()), float(at.right() + 1), float(at.bottom() + 1)),
-        fz_invert_matrix(ctm)));
+    const QRect square = pieceSquare(region);
+    piece = list_->piece(squareArea(pageToUser_, mediaBox_, square, scale));
     if (piece)
       list = piece->list ? piece->list : list_->list;
     else

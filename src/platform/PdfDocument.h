@@ -8,6 +8,7 @@
 // stored annotation positions are relative to this frame.
 
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -70,12 +71,16 @@ class PageContent {
   QSize frameSize(double scale) const;
   // Renders `region` (pixels of the frame at `scale`) from the list.
   Render render(const QRect& region, double scale, Cancel* cancel = nullptr) const;
+  // Says which regions are about to be drawn at `scale`, so that the first
+  // of them to be drawn cuts what they all need in one pass. Any thread.
+  void announce(const QList<QRect>& regions, double scale) const;
 
  private:
   friend class Page;
   friend class Document;
   PageContent() = default;
   struct List;
+  static QRect pieceSquare(const QRect& region);
   std::shared_ptr<List> list_;
   QRectF mediaBox_;
   quint64 id_ = 0;

@@ -243,6 +243,12 @@ void TileRenderer::request(const QRect& visible, int margin) {
   margin_.clear();
   for (const QPoint& t : outer)
     if (!jobs_.contains(t) && !tile(t.x(), t.y())) margin_.append(t);
+  if (announce_) {
+    QList<QRect> fresh;
+    for (const QPoint& t : inner)
+      if (!jobs_.contains(t) && !tile(t.x(), t.y())) fresh.append(tileRect(t.x(), t.y()));
+    if (!fresh.isEmpty()) announce_(fresh, scale_);
+  }
   int priority = int(inner.size());
   for (const QPoint& t : inner) {
     --priority;

@@ -97,6 +97,8 @@ class TileRenderer : public QObject {
   // (its pixels are the same): the last visible tile is then not left to one
   // worker while the others are idle. Off unless set.
   void setSplitsVisibleTiles(bool on) { splitsVisible_ = on; }
+  // Told the visible tiles a request is about to start, before any of them.
+  void setAnnounce(std::function<void(const QList<QRect>&, double)> announce) { announce_ = std::move(announce); }
 
   void stop();
   bool isStopped() const { return stopped_; }
@@ -124,6 +126,7 @@ class TileRenderer : public QObject {
   QSize frameSize_;
   bool stopped_ = false;
   bool splitsVisible_ = false;
+  std::function<void(const QList<QRect>&, double)> announce_;
   std::shared_ptr<Link> link_;
   QHash<QPoint, std::shared_ptr<Job>> jobs_;
   QList<QPoint> margin_;  // wanted around the visible ones, not yet started

@@ -17,7 +17,8 @@ void QVTiledPDFView::setPage(std::shared_ptr<const pdf::PageContent> page) {
     return;
   }
   const quint64 id = page->id();
-  setPage(id, pdf::listRenderer(std::move(page)));
+  setPage(id, pdf::listRenderer(page));
+  renderer_->setAnnounce([page](const QList<QRect>& regions, double scale) { page->announce(regions, scale); });
 }
 
 void QVTiledPDFView::setPage(quint64 source, pdf::RenderFn render) {
