@@ -37,7 +37,7 @@ namespace {
 
 std::atomic<quint64> nextContentId{1};
 
-thread_local bool noNewCoarseCells = false;
+thread_local bool aheadOfNeed = false;
 
 // The squares, in frame pixels, whose pieces of the list regions are drawn
 // from: the tiles.
@@ -285,7 +285,7 @@ struct PageContent::List {
     const float fi = std::floor((area.x0 - grid.x0) / (gw / float(1 << lx)));
     const float fj = std::floor((area.y0 - grid.y0) / (gh / float(1 << ly)));
     if (!(fi >= 0 && fj >= 0 && fi < float(1 << lx) && fj < float(1 << ly))) return list;
-    if (noNewCoarseCells) {
+    if (aheadOfNeed) {
       std::lock_guard<std::mutex> lock(mutex);
       auto it = cells.find(key(lx, ly, int(fi), int(fj)));
       return it != cells.end() && it->second->done && it->second->list ? it->second->list : list;
@@ -308,7 +308,7 @@ struct PageContent::List {
   std::shared_ptr<Cell> pieceEntry(fz_rect area) {
     const float gw = grid.x1 - grid.x0, gh = grid.y1 - grid.y0;
     if (!list || !(gw > 0) || !(gh > 0) || fz_is_empty_rect(area) || fz_is_infinite_rect(area)) return nullptr;
-    const PieceKey key{area.x0, area.y0, area.x1, area.y1};
+    const PieceKey pieceKey{area.x0, area.y0, area.x1, area.y1};
     // The cell is chosen by the area kept inside the grid where it can be.
     auto inside = [](float& a0, float& a1, float g0, float g1) {
       if (a1 - a0 >= g1 - g0) return;
@@ -343,15 +343,22 @@ struct PageContent::List {
     p->area = fz_make_rect(area.x0 - sx, area.y0 - sy, area.x1 + sx, area.y1 + sy);
     {
       std::lock_guard<std::mutex> lock(mutex);
-      if (auto it = pieceIndex.find(key); it != pieceIndex.end()) {
+      if (auto it = pieceIndex.find(pieceKey); it != pieceIndex.end()) {
         pieces.splice(pieces.begin(), pieces, it->second);
         p = it->second->second;
       } else {
         chooseParent(*p);
+        // For the screen, a cell not cut yet is not waited for: the piece
+        // comes from the whole list, and the tiles drawn ahead of need make
+        // the cell.
+        if (p->hasParent && !aheadOfNeed) {
+          auto it = cells.find(key(p->plx, p->ply, p->pi, p->pj));
+          if (it == cells.end() || !it->second->done) p->hasParent = false;
+        }
         waiting[sourceKey(*p)].push_back(p.get());
         if (p->hasParent) slot(p->plx, p->ply, p->pi, p->pj);
-        pieces.emplace_front(key, p);
-        pieceIndex[key] = pieces.begin();
+        pieces.emplace_front(pieceKey, p);
+        pieceIndex[pieceKey] = pieces.begin();
         // The oldest cut ones go; one still waiting to be cut stays.
         for (auto it = std::prev(pieces.end()); pieces.size() > kPiecesKept && it != pieces.begin();) {
           auto older = it == pieces.begin() ? it : std::prev(it);
@@ -437,8 +444,8 @@ Render PageContent::render(const QRect& region, double scale, Cancel* cancel) co
   });
 }
 
-NoNewCoarseCells::NoNewCoarseCells() : before_(noNewCoarseCells) { noNewCoarseCells = true; }
-NoNewCoarseCells::~NoNewCoarseCells() { noNewCoarseCells = before_; }
+AheadOfNeed::AheadOfNeed() : before_(aheadOfNeed) { aheadOfNeed = true; }
+AheadOfNeed::~AheadOfNeed() { aheadOfNeed = before_; }
 
 // ---- Page ----
 

@@ -40,16 +40,17 @@ struct Render {
   bool ok() const { return !image.isNull() && !cancelled && error.isEmpty(); }
 };
 
-// While one lives on a thread, drawing there makes none of the cells that
-// cover large parts of a page: a region whose cell is not there yet is drawn
-// from the whole list. For tiles drawn ahead of need, which are often
-// cancelled: a long cut they started would run on regardless.
-class NoNewCoarseCells {
+// While one lives on a thread, what is drawn there is drawn ahead of need
+// (the tiles around the visible ones, which are often cancelled): it starts
+// no long cut of a large part of the page, drawing from the whole list where
+// such a cell is not there yet, and it makes the cells that later tiles are
+// cut from, which drawing for the screen leaves to it.
+class AheadOfNeed {
  public:
-  NoNewCoarseCells();
-  ~NoNewCoarseCells();
-  NoNewCoarseCells(const NoNewCoarseCells&) = delete;
-  NoNewCoarseCells& operator=(const NoNewCoarseCells&) = delete;
+  AheadOfNeed();
+  ~AheadOfNeed();
+  AheadOfNeed(const AheadOfNeed&) = delete;
+  AheadOfNeed& operator=(const AheadOfNeed&) = delete;
 
  private:
   bool before_;

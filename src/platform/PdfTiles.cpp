@@ -337,7 +337,7 @@ void TileRenderer::start(const QPoint& t, int priority, bool visible) {
   pool().start(
       [job, render, region, scale, post, visible] {
         if (job->cancel.isCancelled()) return;
-        std::optional<NoNewCoarseCells> ahead;
+        std::optional<AheadOfNeed> ahead;
         if (!visible) ahead.emplace();
         QImage image = render(region, scale, job->cancel);
         post(image, !image.isNull());
