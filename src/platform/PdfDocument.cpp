@@ -155,8 +155,8 @@ struct PageContent::List {
   // view before it.
   std::mutex wholeListPass[2];
   std::unordered_map<quint32, std::unique_ptr<Cell>> cells;
-  // Cells asked for and not yet cut, by the key of what they are cut from
-  // (0: the whole list).
+  // Cells and pieces asked for and not yet cut, by the key of what they are
+  // cut from (0 and 1: the whole list, for the coarse and the finer ones).
   std::unordered_map<quint32, std::vector<Cell*>> waiting;
 
   // The pieces last cut, newest first: the parts of one tile share one.
@@ -372,7 +372,6 @@ struct PageContent::List {
     }
     return p;
   }
-
 };
 
 PageContent::~PageContent() = default;
