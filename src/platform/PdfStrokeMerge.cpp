@@ -1,5 +1,7 @@
 #include "PdfStrokeMerge.h"
 
+#include "PdfDeviceCalls.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -228,30 +230,10 @@ fz_device* newStrokeMergeDevice(fz_context* ctx, fz_device* target) {
   d->groupKnockout = new std::vector<bool>;
   d->super.close_device = closeDevice;
   d->super.drop_device = dropDevice;
-  d->super.fill_path = fillPath;
-  d->super.stroke_path = strokePath;
-  d->super.clip_path = clipPath;
-  d->super.clip_stroke_path = clipStrokePath;
-  d->super.fill_text = fillText;
-  d->super.stroke_text = strokeText;
-  d->super.clip_text = clipText;
-  d->super.clip_stroke_text = clipStrokeText;
-  d->super.ignore_text = ignoreText;
-  d->super.fill_shade = fillShade;
-  d->super.fill_image = fillImage;
-  d->super.fill_image_mask = fillImageMask;
-  d->super.clip_image_mask = clipImageMask;
-  d->super.pop_clip = popClip;
-  d->super.begin_mask = beginMask;
-  d->super.end_mask = endMask;
-  d->super.begin_group = beginGroup;
-  d->super.end_group = endGroup;
-  d->super.begin_tile = beginTile;
-  d->super.end_tile = endTile;
-  d->super.render_flags = renderFlags;
-  d->super.set_default_colorspaces = setDefaultColorspaces;
-  d->super.begin_layer = beginLayer;
-  d->super.end_layer = endLayer;
+  setCalls(&d->super, {fillPath, strokePath, clipPath, clipStrokePath, fillText, strokeText, clipText,
+                       clipStrokeText, ignoreText, fillShade, fillImage, fillImageMask, clipImageMask, popClip,
+                       beginMask, endMask, beginGroup, endGroup, beginTile, endTile, renderFlags,
+                       setDefaultColorspaces, beginLayer, endLayer});
   return &d->super;
 }
 

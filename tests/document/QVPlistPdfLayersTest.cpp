@@ -321,16 +321,22 @@ TEST_F(PdfPlist, WriterReportsFailure) {
   EXPECT_FALSE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
 }
 
-TEST_F(PdfPlist, RemoveAllKeepsRoomAreasWhichAreNeverStored) {
-  openPage(1);
-  install("paged-1-3.plist", "Plan_Local.plist");
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+namespace {
+Path squareOf50() {
   Path square;
   square.moveTo(QPointF(0, 0));
   square.lineTo(QPointF(50, 0));
   square.lineTo(QPointF(50, 50));
   square.close();
-  auto room = QVShapeLayer::initWithPath(square, SHAPE_TYPE_AREA, QPointF(25, 25), true);
+  return square;
+}
+}  // namespace
+
+TEST_F(PdfPlist, RemoveAllKeepsRoomAreasWhichAreNeverStored) {
+  openPage(1);
+  install("paged-1-3.plist", "Plan_Local.plist");
+  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  auto room = QVShapeLayer::initWithPath(squareOf50(), SHAPE_TYPE_AREA, QPointF(25, 25), true);
   room->setIsPlacedFromXml(true);
   ctx.canvas->addSublayer(room);
   ctx.overlay->showAtPosition(QPointF(1, 1), false, 2);
@@ -376,12 +382,7 @@ TEST_F(PdfPlist, PageRecordFollowsEveryStoredChange) {
   install("paged-1-3.plist", "Plan_Local.plist");
   openPage(1);
   QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
-  Path square;
-  square.moveTo(QPointF(0, 0));
-  square.lineTo(QPointF(50, 0));
-  square.lineTo(QPointF(50, 50));
-  square.close();
-  auto room = QVShapeLayer::initWithPath(square, SHAPE_TYPE_AREA, QPointF(25, 25), true);
+  auto room = QVShapeLayer::initWithPath(squareOf50(), SHAPE_TYPE_AREA, QPointF(25, 25), true);
   room->addAreaTextAtPosition(QPointF(25, 25), 2500);
   ctx.canvas->addSublayer(room);
   QVShapeLayer *free = nullptr, *ruler = nullptr, *area = nullptr;
