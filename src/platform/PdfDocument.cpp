@@ -8,7 +8,9 @@
 #include <mutex>
 #include <array>
 #include <list>
+#include <condition_variable>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "PdfEngine.h"
 #include "PdfListCut.h"
@@ -137,7 +139,6 @@ struct PageContent::List {
     fz_rect area = fz_empty_rect;  // what it holds the nodes of
     fz_display_list* list = nullptr;  // null when it could not be built
     bool done = false;                // under `mutex`
-    std::mutex pass;                  // one pass over this cell's list at a time
     // The coarser cell it is cut from; none: the whole list.
     bool hasParent = false;
     int plx = 0, ply = 0, pi = 0, pj = 0;
@@ -150,10 +151,10 @@ struct PageContent::List {
     size_t operator()(const PieceKey& k) const { return qHashBits(k.data(), sizeof(float) * k.size()); }
   };
   std::mutex mutex;
-  // Passes over the whole list, one at a time for the coarse cells and one
-  // for the finer: a zoom's cells need not wait for the coarse ones of the
-  // view before it.
-  std::mutex wholeListPass[2];
+  std::condition_variable cutDone;
+  // The sources being cut from, under `mutex`. The whole list counts as two:
+  // a zoom's cells need not wait for the coarse ones of the view before it.
+  std::unordered_set<quint32> cutting;
   std::unordered_map<quint32, std::unique_ptr<Cell>> cells;
   // Cells and pieces asked for and not yet cut, by the key of what they are
   // cut from (0 and 1: the whole list, for the coarse and the finer ones).
@@ -245,7 +246,9 @@ struct PageContent::List {
   // Cuts a waiting cell from its source unless that is done already. Whoever
   // cuts from a source cuts every cell waiting for it in the same pass: the
   // tiles of one view ask for theirs at once, and one pass costs little more
-  // than one cell.
+  // than one cell. One pass over a list at a time: passes at once would queue
+  // on the same lock as the tiles do. The others wait for it all together
+  // (woken one by one, each would wait for the one before it to run).
   void cut(Cell* c) {
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -253,22 +256,27 @@ struct PageContent::List {
     }
     Cell* parent = nullptr;
     fz_display_list* from = c->hasParent ? cell(c->plx, c->ply, c->pi, c->pj, &parent) : list;
-    // One pass over a list at a time: passes at once would queue on the same
-    // lock as the tiles do.
-    std::lock_guard<std::mutex> pass(parent ? parent->pass : wholeListPass[wholeListClass(*c)]);
-    std::vector<Cell*> batch;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      if (c->done) return;
-      batch.swap(waiting[sourceKey(*c)]);
-    }
-    std::vector<fz_rect> areas;
-    for (Cell* b : batch) areas.push_back(b->area);
-    const std::vector<fz_display_list*> lists = engine::cutLists(engine::context(), from, areas);
-    std::lock_guard<std::mutex> lock(mutex);
-    for (size_t k = 0; k < batch.size(); ++k) {
-      batch[k]->list = lists[k];
-      batch[k]->done = true;
+    const quint32 source = sourceKey(*c);
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!c->done) {
+      if (cutting.count(source)) {
+        cutDone.wait(lock);
+        continue;
+      }
+      cutting.insert(source);
+      std::vector<Cell*> batch;
+      batch.swap(waiting[source]);
+      lock.unlock();
+      std::vector<fz_rect> areas;
+      for (Cell* b : batch) areas.push_back(b->area);
+      const std::vector<fz_display_list*> lists = engine::cutLists(engine::context(), from, areas);
+      lock.lock();
+      for (size_t k = 0; k < batch.size(); ++k) {
+        batch[k]->list = lists[k];
+        batch[k]->done = true;
+      }
+      cutting.erase(source);
+      cutDone.notify_all();
     }
   }
 
