@@ -203,6 +203,20 @@ void BM_LoadFirstTime(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFirstTime)->Unit(benchmark::kMillisecond);
 
+// Reading the file's bytes into the tree alone (what the first load adds).
+void BM_ParseFile(benchmark::State& state) {
+  const QByteArray bytes = files::readAll(world->local).value_or(QByteArray());
+  for (auto _ : state) {
+    auto tree = plist::dictFromData(bytes);
+    if (!tree) state.SkipWithError("unreadable");
+    benchmark::DoNotOptimize(tree);
+    state.PauseTiming();
+    tree.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ParseFile)->Unit(benchmark::kMillisecond);
+
 // Collects the mean real time of each benchmark for the summary.
 class Collector : public benchmark::ConsoleReporter {
  public:

@@ -4,13 +4,17 @@
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
+#include <QRunnable>
+#include <QSemaphore>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <atomic>
 #include <charconv>
 #include <cstring>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 #include <plist/plist.h>
 
 namespace plist {
@@ -177,7 +181,8 @@ class XmlReader {
  public:
   enum class Result { Ok, Unsupported };
 
-  XmlReader(const char* p, const char* end) : p_(p), end_(end) {}
+  // `parallel`: a large document is read on the thread pool as well.
+  XmlReader(const char* p, const char* end, bool parallel = false) : p_(p), end_(end), parallel_(parallel) {}
 
   Result document(QVariant& out) {
     skipSpace();
@@ -192,7 +197,9 @@ class XmlReader {
     if (!startsWith("<plist")) return Result::Unsupported;
     if (!skipPast(">")) return Result::Unsupported;
     if (p_[-2] == '/') return Result::Unsupported;
-    if (value(out, 0) != Result::Ok) return Result::Unsupported;
+    skipSpace();
+    const bool split = parallel_ && end_ - p_ > kLargeSize && (startsWith("<dict>") || startsWith("<array>"));
+    if ((split ? splitDocument(out) : value(out, 0)) != Result::Ok) return Result::Unsupported;
     skipSpace();
     if (!take("</plist>")) return Result::Unsupported;
     skipSpace();
@@ -373,8 +380,182 @@ class XmlReader {
     return false;
   }
 
+  // A large document is read side by side: its large dictionaries and arrays
+  // are walked here, and runs of their smaller values, about kPieceSize
+  // bytes each, are read on the thread pool meanwhile. A value is walked
+  // into rather than handed over once it is over kLargeSize.
+  static constexpr qsizetype kLargeSize = 256 * 1024;
+  static constexpr qsizetype kPieceSize = 64 * 1024;
+
+  // A run of values read on the pool: each range must hold exactly one value,
+  // else the whole reading fails.
+  class Piece : public QRunnable {
+   public:
+    explicit Piece(int depth) : depth_(depth) { setAutoDelete(false); }
+    void add(const char* begin, const char* end) {
+      ranges_.push_back({begin, end});
+      bytes_ += end - begin;
+    }
+    qsizetype bytes() const { return bytes_; }
+    qsizetype count() const { return qsizetype(ranges_.size()); }
+    void run() override {
+      values.resize(ranges_.size());
+      ok = true;
+      XmlReader r(nullptr, nullptr);
+      for (size_t i = 0; i < ranges_.size() && ok; ++i) {
+        r.p_ = ranges_[i].first;
+        r.end_ = ranges_[i].second;
+        ok = r.value(values[i], depth_) == Result::Ok && r.p_ == r.end_;
+      }
+      done_.release();
+    }
+    void wait() { done_.acquire(); }
+    bool started = false;
+    bool ok = false;
+    std::vector<QVariant> values;
+
+   private:
+    std::vector<std::pair<const char*, const char*>> ranges_;
+    qsizetype bytes_ = 0;
+    int depth_;
+    QSemaphore done_;
+  };
+
+  // A dictionary or array walked here; each of its values is one read by a
+  // piece or another walked node.
+  struct Node {
+    bool isDict = false;
+    struct Child {
+      QString key;
+      Piece* piece = nullptr;  // with `index`, or else `node`
+      qsizetype index = 0;
+      std::unique_ptr<Node> node;
+    };
+    std::vector<Child> children;
+  };
+
+  Result splitDocument(QVariant& out) {
+    Node root;
+    Result r = walk(root, 0);
+    // Every piece handed over is finished before the bytes can go away: one
+    // still queued is taken back and read here.
+    bool ok = r == Result::Ok;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (const auto& piece : pieces_) {
+      if (!piece->started) {  // left behind by a failed walk
+        ok = false;
+        continue;
+      }
+      if (pool->tryTake(piece.get())) piece->run();
+      piece->wait();
+      ok = ok && piece->ok;
+    }
+    if (!ok) return Result::Unsupported;
+    out = assemble(root);
+    return Result::Ok;
+  }
+
+  // Reads the dictionary or array at p_ into `node` (or, when it is small
+  // after all, the value into one piece).
+  Result walk(Node& node, int depth) {
+    if (depth > 512) return Result::Unsupported;
+    skipSpace();
+    node.isDict = take("<dict>");
+    if (!node.isDict && !take("<array>")) return Result::Unsupported;
+    const char* close = node.isDict ? "</dict>" : "</array>";
+    Piece* run = nullptr;
+    for (;;) {
+      skipSpace();
+      if (take(close)) break;
+      Node::Child child;
+      if (node.isDict) {
+        if (!take("<key>") || !text("</key>", child.key, true)) return Result::Unsupported;
+        skipSpace();
+      }
+      const char* begin = p_;
+      bool large = false;
+      const char* end = valueEnd(begin, &large);
+      if (large) {
+        start(run);
+        child.node = std::make_unique<Node>();
+        if (walk(*child.node, depth + 1) != Result::Ok) return Result::Unsupported;
+      } else {
+        if (!end) return Result::Unsupported;
+        if (!run) {
+          pieces_.push_back(std::make_unique<Piece>(depth + 1));
+          run = pieces_.back().get();
+        }
+        child.piece = run;
+        child.index = run->count();
+        run->add(begin, end);
+        if (run->bytes() >= kPieceSize) start(run);
+        p_ = end;
+      }
+      node.children.push_back(std::move(child));
+    }
+    start(run);
+    return Result::Ok;
+  }
+
+  static void start(Piece*& run) {
+    if (!run) return;
+    run->started = true;
+    QThreadPool::globalInstance()->start(run);
+    run = nullptr;
+  }
+
+  static QVariant assemble(Node& node) {
+    auto valueOf = [](Node::Child& c) {
+      return c.node ? assemble(*c.node) : std::move(c.piece->values[size_t(c.index)]);
+    };
+    if (!node.isDict) {
+      QVariantList list;
+      list.reserve(qsizetype(node.children.size()));
+      for (Node::Child& c : node.children) list.append(valueOf(c));
+      return list;
+    }
+    QVariantMap map;
+    for (Node::Child& c : node.children) {
+      if (map.isEmpty() || (std::prev(map.cend()).key() < c.key))
+        map.insert(map.cend(), c.key, valueOf(c));
+      else
+        map.insert(c.key, valueOf(c));
+    }
+    return map;
+  }
+
+  // Where the element starting at `p` ends, by its tags alone (one past the
+  // closing '>'); null where the markup is not the plain kind read here.
+  // A dictionary or array found to be over kLargeSize is only marked
+  // `large`.
+  const char* valueEnd(const char* p, bool* large) const {
+    const char* const begin = p;
+    const bool container = startsWith("<dict>") || startsWith("<array>");
+    int open = 0;
+    for (;;) {
+      p = static_cast<const char*>(std::memchr(p, '<', size_t(end_ - p)));
+      if (!p) return nullptr;
+      const char* close = static_cast<const char*>(std::memchr(p, '>', size_t(end_ - p)));
+      if (!close || close - p < 2) return nullptr;
+      if (p[1] == '/')
+        --open;
+      else if (p[1] == '?' || p[1] == '!')
+        return nullptr;
+      else if (close[-1] != '/')
+        ++open;
+      p = close + 1;
+      if (open <= 0) return open == 0 ? p : nullptr;
+      if (container && p - begin > kLargeSize) {
+        *large = true;
+        return nullptr;
+      }
+    }
+  }
+
+  std::vector<std::unique_ptr<Piece>> pieces_;
   const char* p_;
   const char* end_;
+  bool parallel_ = false;
   QHash<QByteArray, QString> keys_;
 };
 }  // namespace
@@ -422,7 +603,8 @@ std::optional<QVariant> fromData(const QByteArray& data) {
     // reads it.
     QVariant direct;
     if (!data.contains('\0') &&
-        XmlReader(data.constData(), data.constData() + data.size()).document(direct) == XmlReader::Result::Ok)
+        XmlReader(data.constData(), data.constData() + data.size(), true).document(direct) ==
+            XmlReader::Result::Ok)
       return direct;
     plist_from_xml(data.constData(), len, &root);
   }
