@@ -1,6 +1,9 @@
 #include <QDateTime>
 #include <QPointF>
 #include <QProcess>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -150,4 +153,124 @@ TEST(PlistXml, DamagedFilesReadAsTheLibraryReadsThem) {
     damaged[at] = bytes[n++ % int(sizeof bytes)];
     EXPECT_TRUE(same(damaged)) << "byte " << at << " set to code " << int(damaged.at(at));
   }
+}
+
+namespace {
+
+const QByteArray kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
+
+// A data file of a few megabytes: large dictionaries and arrays nested in
+// each other, runs of small values, a single large value, texts with
+// escapes and outside ASCII, deep nesting inside a small value.
+QVariantMap largeTree(int firstPageObjects = 6000) {
+  QVariantMap pages;
+  for (int p = 1; p <= 6; ++p) {
+    QVariantList shapes;
+    QVariantMap cameras;
+    const int n = p == 1 ? firstPageObjects : 400;
+    for (int i = 0; i < n; ++i) {
+      const QString id = QString("p%1o%2").arg(p).arg(i);
+      shapes.append(QVariantMap{{"ShapeId", id},
+                                {"Name", QString::fromUtf8("Dörr & <fönster> – 图 %1").arg(i)},
+                                {"ShapeData", QVariantList{QVariantMap{{"type", qint64(i % 5)},
+                                                                       {"points", QByteArray(8, char(i))}}}},
+                                {"Scale", 0.5 + i},
+                                {"IsLocked", i % 2 == 0}});
+      if (i % 4 == 0) cameras.insert(id, QVariantMap{{"Number", qint64(-i)}, {"Empty", QVariantMap{}}});
+    }
+    QVariant deep = QString("bottom");
+    for (int d = 0; d < 100; ++d) deep = QVariantList{deep};
+    pages.insert(QString::number(p), QVariantMap{{"Shapes", shapes}, {"Cameras", cameras}, {"Deep", deep}});
+  }
+  return QVariantMap{{"3.1", QVariantMap{{"Pages", pages}}},
+                     {"Photo", QByteArray(400 * 1024, '\x5a')},
+                     {"Note", QString(300 * 1024, QChar(u'ö'))},
+                     {"Tail", qint64(7)}};
+}
+
+bool sameAsLibrary(const QByteArray& bytes) {
+  const auto ours = plist::fromData(bytes);
+  const auto theirs = plist::fromDataWithLibplist(bytes);
+  if (ours.has_value() != theirs.has_value()) return false;
+  return !ours || *ours == *theirs;
+}
+
+}  // namespace
+
+// Large documents are read in pieces on the thread pool; the tree must be
+// the one the library reads, in the writers' layouts.
+TEST(PlistXml, LargeDocumentsReadAsAWhole) {
+  const QVariantMap t = largeTree();
+  for (const auto& xml : {plist::toXml(t), plist::toXmlWithLibplist(t)}) {
+    ASSERT_TRUE(xml);
+    ASSERT_GT(xml->size(), 2 * 1024 * 1024);
+    EXPECT_EQ(plist::fromData(*xml), QVariant(t));
+  }
+}
+
+// Keys out of order and keys given twice (the later one holds), spread over
+// many pieces and over the large values walked through.
+TEST(PlistXml, LargeDictionariesKeepTheLastOfRepeatedKeys) {
+  QByteArray body = "<dict>\n";
+  for (int i = 20000; i > 0; --i) {
+    body += "<key>k" + QByteArray::number(i % 7000) + "</key>\n<dict><key>i</key><integer>" +
+            QByteArray::number(i) + "</integer><key>t</key><string>&lt;&amp;&gt; " +
+            QByteArray::number(i) + " \xC3\xA5</string></dict>\n";
+    if (i % 5000 == 0) body += "<key>big</key>\n<array>" + QByteArray(300 * 1024, ' ') + "<true/></array>\n";
+  }
+  body += "</dict>\n";
+  const QByteArray doc = kHead + body + "</plist>\n";
+  const auto ours = plist::dictFromData(doc);
+  ASSERT_TRUE(ours);
+  EXPECT_EQ(ours->size(), 7001);
+  EXPECT_EQ(plist::integer(plist::dict(*ours, "k1").value_or(QVariantMap()), "i"), 1);
+  EXPECT_EQ(plist::string(plist::dict(*ours, "k6999").value_or(QVariantMap()), "t"),
+            QString::fromUtf8("<&> 6999 å"));
+  EXPECT_EQ(QVariant(*ours), plist::fromDataWithLibplist(doc));
+}
+
+// Damage anywhere in a large document: the same values or nothing, as the
+// library reads it; never a half-read tree, never a hang.
+TEST(PlistXml, DamagedLargeDocumentsReadAsTheLibraryReadsThem) {
+  auto xml = plist::toXml(largeTree(1500));
+  ASSERT_TRUE(xml);
+  const QByteArray good = *xml;
+  const qsizetype step = good.size() / 11;
+  const char bytes[] = {'<', '>', '/', '&', 'x', '\n', '9'};
+  int n = 0;
+  for (qsizetype at = good.indexOf("<dict>") + 3; at < good.size(); at += step) {
+    SCOPED_TRACE(at);
+    EXPECT_TRUE(sameAsLibrary(good.left(at)));
+    // Markup characters somewhere in the next few tags.
+    for (qsizetype k = at; k < at + 40 && k < good.size(); k += 9) {
+      QByteArray damaged = good;
+      damaged[k] = bytes[n++ % int(sizeof bytes)];
+      EXPECT_TRUE(sameAsLibrary(damaged)) << "byte " << k << " set to code " << int(damaged.at(k));
+    }
+  }
+  // A tag that ends the wrong element, deep in a run and in a walked array.
+  QByteArray crossed = good;
+  crossed.replace(crossed.indexOf("</array>", good.size() / 2), 8, "</dict> ");
+  EXPECT_FALSE(plist::fromData(crossed));
+  EXPECT_FALSE(plist::fromDataWithLibplist(crossed));
+}
+
+// Read from a pool thread while the pool has no other thread free: the
+// pieces are read by the waiting reader itself.
+TEST(PlistXml, LargeDocumentReadOnABusyPool) {
+  auto xml = plist::toXml(largeTree());
+  ASSERT_TRUE(xml);
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  pool->setMaxThreadCount(1);
+  auto read = QtConcurrent::run([&] { return plist::fromData(*xml); });
+  const bool finished = [&] {
+    for (int i = 0; i < 600 && !read.isFinished(); ++i) QThread::msleep(50);
+    return read.isFinished();
+  }();
+  pool->setMaxThreadCount(threads);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(read.result(), QVariant(largeTree()));
 }
