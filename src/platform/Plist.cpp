@@ -474,7 +474,7 @@ class XmlReader {
       }
       const char* begin = p_;
       bool large = false;
-      const char* end = valueEnd(begin, &large);
+      const char* end = valueEnd(&large);
       if (large) {
         start(run);
         child.node = std::make_unique<Node>();
@@ -528,8 +528,10 @@ class XmlReader {
   // closing '>'); null where the markup is not the plain kind read here.
   // A dictionary or array found to be over kLargeSize is only marked
   // `large`.
-  const char* valueEnd(const char* p, bool* large) const {
-    const char* const begin = p;
+  // Scans from p_, which it leaves where it is.
+  const char* valueEnd(bool* large) const {
+    const char* const begin = p_;
+    const char* p = p_;
     const bool container = startsWith("<dict>") || startsWith("<array>");
     int open = 0;
     for (;;) {
