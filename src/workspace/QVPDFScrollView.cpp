@@ -5,6 +5,8 @@
 #include <QNativeGestureEvent>
 #include <QPinchGesture>
 #include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
+#include <functional>
 #include <QWheelEvent>
 #include <QtMath>
 #include <cmath>
@@ -20,6 +22,25 @@ namespace {
 constexpr double kBackgroundZ = 0, kOldTiledZ = 1, kTiledZ = 2, kCanvasZ = 10;
 // One gesture zooms at most this much (the scroll view's limits).
 constexpr float kMaxZoomPerGesture = 1000.0f;
+
+// The page's picture at the fit scale, behind everything. Where every tile of
+// the tiled view over the part to paint is there, the tiles hide it, and it
+// is not painted at all (scaled up at a high zoom it costs a good part of a
+// frame).
+class BackgroundItem : public QGraphicsPixmapItem {
+ public:
+  BackgroundItem(const QPixmap& pixmap, std::function<bool(const QRectF&)> hidden)
+      : QGraphicsPixmapItem(pixmap), hidden_(std::move(hidden)) {
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+  }
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
+    if (hidden_ && hidden_(mapRectToScene(option->exposedRect))) return;
+    QGraphicsPixmapItem::paint(painter, option, widget);
+  }
+
+ private:
+  std::function<bool(const QRectF&)> hidden_;
+};
 
 QVPdfContainerState* state() { return QVPdfContainerState::instance(); }
 
@@ -111,7 +132,12 @@ std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& fr
     background = pdf::renderFrame(pdf::listRenderer(content), pixels, double(fit));
     pdf::seedTiles(content->id(), double(fit), background);
   }
-  view->backgroundImageView_ = view->scene_.addPixmap(QPixmap::fromImage(background));
+  QVPDFScrollView* self = view.get();
+  view->backgroundImageView_ = new BackgroundItem(QPixmap::fromImage(background), [self](const QRectF& sceneRect) {
+    const QVTiledPDFView* tiles = self->tiledPDFView_;
+    return tiles && tiles->isVisible() && tiles->hasTiles(tiles->mapRectFromScene(sceneRect));
+  });
+  view->scene_.addItem(view->backgroundImageView_);
   view->backgroundImageView_->setZValue(kBackgroundZ);
   view->backgroundImageView_->setTransformationMode(Qt::FastTransformation);
 
