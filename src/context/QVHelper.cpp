@@ -344,9 +344,21 @@ QString QVHelper::getUniqueId() {
                                QStringLiteral("yyyyMMddHHmmsszzz"));
 }
 
+QString QVHelper::pathPdfDataPlistsFile(const QString& name) const {
+  if (pathPdfDataPlists_.isEmpty() || !files::isSafeName(name)) return {};
+  return pathPdfDataPlists_ + "/" + name;
+}
+
+QString QVHelper::currentDrawingName() const {
+  return currentfolderInfo_ ? currentfolderInfo_->currentPdfNameWithOutPathAndExtension() : QString();
+}
+
+QString QVHelper::currentDrawingPartialPath() const {
+  return currentfolderInfo_ ? currentfolderInfo_->getCurrentPdfPartialPath() : QString();
+}
+
 QString QVHelper::getNewPhotoFileName(const QString& markerNumber) const {
-  const QString base =
-      currentfolderInfo_ ? currentfolderInfo_->currentPdfNameWithOutPathAndExtension() : QString();
+  const QString base = currentDrawingName();
   return base + "_" + QString::number(QVPdfContainerState::instance()->currentPageNo()) + "_" +
          markerNumber + ".jpg";
 }

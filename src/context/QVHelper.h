@@ -151,6 +151,10 @@ class QVHelper {
   QVLoginCredentialsInfo* loginCredentialsInfo() const { return loginCredentialsInfo_.get(); }
   QVSymbolAllGroups* symbolAllGroups() const { return symbolAllGroups_.get(); }
   QVFolderInfo* currentfolderInfo() const { return currentfolderInfo_.get(); }
+  // The open drawing's name without folder and extension, and its folder
+  // under the user's files; empty when none is open.
+  QString currentDrawingName() const;
+  QString currentDrawingPartialPath() const;
   void setSettings(std::shared_ptr<QVSettings> s) { settings_ = std::move(s); }
   void setLoginInfoDB(std::shared_ptr<QVLoginInfo> i) { loginInfoDB_ = std::move(i); }
   void setLoginCredentialsInfo(std::shared_ptr<QVLoginCredentialsInfo> c) {
@@ -170,6 +174,9 @@ class QVHelper {
   QString pathCurrentUser() const { return pathCurrentUser_; }
   QString pathPlists() const { return pathPlists_; }
   QString pathPdfDataPlists() const { return pathPdfDataPlists_; }
+  // A file of that folder by its plain name; empty when the name is no plain
+  // file name (it comes from outside values) or the folder is not set.
+  QString pathPdfDataPlistsFile(const QString& name) const;
   QString pathPdfs() const { return pathPdfs_; }
   QString pathPelkoZezareFiles() const { return pathPelkoZezareFiles_; }
   QString pathDropboxFiles() const { return pathDropboxFiles_; }

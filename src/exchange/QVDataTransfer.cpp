@@ -231,33 +231,17 @@ void QVDataTransfer::uploadFile(const QString& pathFile, const QString& uploadPa
   r->start();
 }
 
-namespace {
-QString currentDrawingName() {
-  auto* f = QVHelper::instance()->currentfolderInfo();
-  return f ? f->currentPdfNameWithOutPathAndExtension() : QString();
-}
-QString currentDrawingPartialPath() {
-  auto* f = QVHelper::instance()->currentfolderInfo();
-  return f ? f->getCurrentPdfPartialPath() : QString();
-}
-QString inPdfDataPlists(const QString& name) {
-  const QString folder = QVHelper::instance()->pathPdfDataPlists();
-  if (folder.isEmpty() || !files::isSafeName(name)) return {};
-  return folder + "/" + name;
-}
-}  // namespace
-
 void QVDataTransfer::downloadCurrentDrawingPlist() {
   startRun();
   releaseInitDownloadedData();
   showProgressWithTitle("00105");
   auto* creds = QVHelper::instance()->loginCredentialsInfo();
-  const QString name = currentDrawingName();
+  const QString name = QVHelper::instance()->currentDrawingName();
   http::Request* r = newFormRequest(QVHelper::getUrlStringDownloadDrawingPlist(),
                                     DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST);
   r->addField("userid", creds ? creds->userId() : QString());
   r->addField("companyid", creds ? creds->companyId() : QString());
-  r->addField("path", currentDrawingPartialPath() + "/" + name + ".plist");
+  r->addField("path", QVHelper::instance()->currentDrawingPartialPath() + "/" + name + ".plist");
   r->addField("filename", name + ".plist");
   r->start();
 }
@@ -271,7 +255,7 @@ void QVDataTransfer::downloadCurrentDrawingPhotosPlist() {
   r->setMethod(http::Request::Method::Get);  // sent as a POST: it carries fields
   r->addField("username", creds ? creds->userName() : QString());
   r->addField("password", creds ? creds->password() : QString());
-  r->addField("path", currentDrawingPartialPath());
+  r->addField("path", QVHelper::instance()->currentDrawingPartialPath());
   r->start();
 }
 
@@ -282,7 +266,7 @@ void QVDataTransfer::downloadPhoto() {
   releaseInitDownloadedData();
   showProgressWithTitle("00105");
   http::Request* r = newFormRequest(
-      QVHelper::getUrlStringDownloadPhoto(currentDrawingPartialPath(), photoFileName_), DT_TAG_DOWNLOAD_PHOTO);
+      QVHelper::getUrlStringDownloadPhoto(QVHelper::instance()->currentDrawingPartialPath(), photoFileName_), DT_TAG_DOWNLOAD_PHOTO);
   r->start();
 }
 
@@ -323,11 +307,11 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
       return;
     case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST: {
       // An error status is no saved data: the server copy stays as it was.
-      const QString name = currentDrawingName();
+      const QString name = QVHelper::instance()->currentDrawingName();
       const QString temp = h->getTempPathFile("Temp.plist");
       if (r->isSuccessStatus() && !temp.isEmpty() && files::writeAtomic(temp, r->responseData()) &&
           plist::readDictFile(temp)) {
-        const QString server = inPdfDataPlists(pdfdata::serverFileName(name));
+        const QString server = QVHelper::instance()->pathPdfDataPlistsFile(pdfdata::serverFileName(name));
         if (!server.isEmpty()) files::writeAtomic(server, r->responseData());
       }
       if (onCurrentDrawingPlistDownloaded) onCurrentDrawingPlistDownloaded();
@@ -337,7 +321,7 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
       return;
     }
     case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST: {
-      const QString list = inPdfDataPlists(currentDrawingName() + "_AllPhotos.plist");
+      const QString list = QVHelper::instance()->getCurrentDrawingPhotosPlistPathFile();
       if (r->isSuccessStatus() && !list.isEmpty()) files::writeAtomic(list, r->responseData());
       h->readCurrentDrawingPhotosPlist();
       isErrorDisplayed_ = true;

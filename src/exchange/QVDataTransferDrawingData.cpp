@@ -23,21 +23,13 @@ namespace {
 
 QVFolderInfo* folder() { return QVHelper::instance()->currentfolderInfo(); }
 
-QString openBaseName() { return folder() ? folder()->currentPdfNameWithOutPathAndExtension() : QString(); }
-QString openPartialPath() { return folder() ? folder()->getCurrentPdfPartialPath() : QString(); }
-
-QString pdfDataPath(const QString& name) {
-  const QString dir = QVHelper::instance()->pathPdfDataPlists();
-  if (dir.isEmpty() || !files::isSafeName(name)) return QString();
-  return dir + "/" + name;
-}
 QString serverCopyPath() {
-  const QString base = openBaseName();
-  return base.isEmpty() ? QString() : pdfDataPath(base + ".plist");
+  const QString base = QVHelper::instance()->currentDrawingName();
+  return base.isEmpty() ? QString() : QVHelper::instance()->pathPdfDataPlistsFile(pdfdata::serverFileName(base));
 }
 QString localCopyPath() {
-  const QString base = openBaseName();
-  return base.isEmpty() ? QString() : pdfDataPath(base + "_Local.plist");
+  const QString base = QVHelper::instance()->currentDrawingName();
+  return base.isEmpty() ? QString() : QVHelper::instance()->pathPdfDataPlistsFile(pdfdata::localFileName(base));
 }
 
 QString userId() {
@@ -69,7 +61,7 @@ void QVDataTransfer::uploadCurrentDrawingPlist() {
                                     DT_TAG_UPLOAD_CURRENT_DRAWING_PLIST);
   r->addField("userid", userId());
   r->addField("companyid", companyId());
-  r->addField("path", openPartialPath());
+  r->addField("path", QVHelper::instance()->currentDrawingPartialPath());
   r->setFile(server);
   r->start();
 }

@@ -96,10 +96,7 @@ void QVHelper::deletePdfsAndPathsIfDoesNotExistInServer() {
 }
 
 QString QVHelper::getCurrentDrawingPhotosPlistPathFile() const {
-  const QString name = currentfolderInfo_ ? currentfolderInfo_->currentPdfNameWithOutPathAndExtension() : QString();
-  const QString file = name + "_AllPhotos.plist";
-  if (pathPdfDataPlists_.isEmpty() || !files::isSafeName(file)) return {};
-  return pathPdfDataPlists_ + "/" + file;
+  return pathPdfDataPlistsFile(currentDrawingName() + "_AllPhotos.plist");
 }
 
 void QVHelper::readCurrentDrawingPhotosPlist() {
