@@ -64,6 +64,23 @@ void record(benchmark::State& state, const std::string& name, double totalMs) {
   meanMs[name] = totalMs / double(state.iterations());
 }
 
+// Times `body` once an iteration, after the untimed `before`, and records the
+// mean under `name`.
+template <typename Body, typename Before = void (*)()>
+void timeEach(benchmark::State& state, const std::string& name, Body body, Before before = [] {}) {
+  double total = 0;
+  for (auto _ : state) {
+    before();
+    QElapsedTimer t;
+    t.start();
+    body();
+    const double ms = t.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1000);
+    total += ms;
+  }
+  record(state, name, total);
+}
+
 double peakRssMb() {
   QFile f("/proc/self/status");
   if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -82,39 +99,29 @@ std::unique_ptr<QVPDFScrollView> openView() {
 // The page view zoomed by 8 about the view's centre: from the gesture's end
 // until every visible tile is there.
 void ZoomEnd8x_Tiles(benchmark::State& state) {
-  double total = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto view = openView();
-    pdf::TileCache::shared().clear();
-    state.ResumeTiming();
-    QElapsedTimer t;
-    t.start();
-    view->scrollViewWillBeginZooming();
-    view->scrollViewDidEndZooming(8.0f);
-    waitUntil([&] { return view->hasVisibleTiles(); });
-    const double ms = t.nsecsElapsed() / 1e6;
-    state.SetIterationTime(ms / 1000);
-    total += ms;
-  }
-  record(state, "zoom-tiles", total);
+  std::unique_ptr<QVPDFScrollView> view;
+  timeEach(
+      state, "zoom-tiles",
+      [&] {
+        view->scrollViewWillBeginZooming();
+        view->scrollViewDidEndZooming(8.0f);
+        waitUntil([&] { return view->hasVisibleTiles(); });
+      },
+      [&] {
+        view.reset();
+        view = openView();
+        pdf::TileCache::shared().clear();
+      });
 }
 
 void ZoomEnd8x_MuPdfDirect(benchmark::State& state) {
   auto page = pdf::Document::open(planPath)->loadPage(0, nullptr, false);
   const double scale = fitScale() * 8;
   const QRect visible = middleWindow(scale);
-  double total = 0;
-  for (auto _ : state) {
-    QElapsedTimer t;
-    t.start();
+  timeEach(state, "zoom-mupdf-direct", [&] {
     pdf::Render r = page->renderDirect(visible, scale);
     benchmark::DoNotOptimize(r.image.constBits());
-    const double ms = t.nsecsElapsed() / 1e6;
-    state.SetIterationTime(ms / 1000);
-    total += ms;
-  }
-  record(state, "zoom-mupdf-direct", total);
+  });
 }
 
 #ifdef PZ_HAVE_POPPLER
@@ -125,52 +132,43 @@ void ZoomEnd8x_Poppler(benchmark::State& state) {
   renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
   const double scale = fitScale() * 8;
   const QRect visible = middleWindow(scale);
-  double total = 0;
-  for (auto _ : state) {
-    QElapsedTimer t;
-    t.start();
+  timeEach(state, "zoom-poppler", [&] {
     poppler::image img = renderer.render_page(page.get(), 72 * scale, 72 * scale, visible.x(), visible.y(),
                                               visible.width(), visible.height());
     benchmark::DoNotOptimize(img.const_data());
-    const double ms = t.nsecsElapsed() / 1e6;
-    state.SetIterationTime(ms / 1000);
-    total += ms;
-  }
-  record(state, "zoom-poppler", total);
+  });
 }
 #endif
 
 // The page view from its making to the background picture and every visible
 // tile.
 void Open_BackgroundAndTiles(benchmark::State& state) {
-  double total = 0;
-  for (auto _ : state) {
-    pdf::TileCache::shared().clear();
-    QElapsedTimer t;
-    t.start();
-    auto view = openView();
-    const double ms = t.nsecsElapsed() / 1e6;
-    state.SetIterationTime(ms / 1000);
-    total += ms;
-  }
-  record(state, "open-view", total);
+  std::unique_ptr<QVPDFScrollView> view;
+  timeEach(
+      state, "open-view", [&] { view = openView(); },
+      [&] {
+        view.reset();
+        pdf::TileCache::shared().clear();
+      });
 }
 
 void Open_MuPdfWholePage(benchmark::State& state) {
   const double scale = fitScale();
-  double total = 0;
-  for (auto _ : state) {
-    QElapsedTimer t;
-    t.start();
-    auto doc = pdf::Document::open(planPath);
-    auto page = doc->loadPage(0, nullptr, false);
-    pdf::Render r = page->renderDirect(QRect(QPoint(0, 0), page->content()->frameSize(scale)), scale);
-    benchmark::DoNotOptimize(r.image.constBits());
-    const double ms = t.nsecsElapsed() / 1e6;
-    state.SetIterationTime(ms / 1000);
-    total += ms;
-  }
-  record(state, "open-mupdf-whole", total);
+  // Kept to the next iteration: closing is not part of opening.
+  std::shared_ptr<pdf::Page> page;
+  std::unique_ptr<pdf::Document> doc;
+  timeEach(
+      state, "open-mupdf-whole",
+      [&] {
+        doc = pdf::Document::open(planPath);
+        page = doc->loadPage(0, nullptr, false);
+        pdf::Render r = page->renderDirect(QRect(QPoint(0, 0), page->content()->frameSize(scale)), scale);
+        benchmark::DoNotOptimize(r.image.constBits());
+      },
+      [&] {
+        page.reset();
+        doc.reset();
+      });
 }
 
 // The page view at 16x, panned across the whole page half a view at a time.

@@ -175,20 +175,33 @@ TEST_F(ProjectStore, FileNamingTables) {
   EXPECT_EQ(h()->getNewPhotoFileName("7"), "A_3_7.jpg");
 }
 
-TEST_F(ProjectStore, LaunchWithoutCredentialsShowsSplashThenLogin) {
+namespace {
+// The launch's navigation hooks, recorded while it lives (and cleared when it
+// goes, also when a test fails half-way).
+struct LaunchSteps {
   QStringList steps;
-  QVHelper::onNavigateToInitialView = [&] { steps << "splash"; };
-  QVHelper::onNavigateToLoginView = [&] { steps << "login"; };
-  QVHelper::onDownloadLoginInfo = [&] { steps << "download"; };
+  LaunchSteps() {
+    QVHelper::onNavigateToInitialView = [this] { steps << "splash"; };
+    QVHelper::onNavigateToLoginView = [this] { steps << "login"; };
+    QVHelper::onDownloadLoginInfo = [this] { steps << "download"; };
+  }
+  ~LaunchSteps() {
+    QVHelper::onNavigateToInitialView = nullptr;
+    QVHelper::onNavigateToLoginView = nullptr;
+    QVHelper::onDownloadLoginInfo = nullptr;
+  }
+};
+}  // namespace
+
+TEST_F(ProjectStore, LaunchWithoutCredentialsShowsSplashThenLogin) {
+  LaunchSteps launch;
+  const QStringList& steps = launch.steps;
   h()->initWithOtherInfo();
   h()->launchApplication();
   EXPECT_EQ(steps, QStringList({"splash", "login"}));
   EXPECT_EQ(h()->loginCredentialsInfo()->applicationID(), "0");
   EXPECT_FALSE(h()->loginCredentialsInfo()->isLoggedIn());
   EXPECT_FALSE(h()->isDebugMode());
-  QVHelper::onNavigateToInitialView = nullptr;
-  QVHelper::onNavigateToLoginView = nullptr;
-  QVHelper::onDownloadLoginInfo = nullptr;
 }
 
 TEST_F(ProjectStore, LaunchWithStoredLoginSendsTheLoginAtOnce) {
@@ -198,18 +211,13 @@ TEST_F(ProjectStore, LaunchWithStoredLoginSendsTheLoginAtOnce) {
   h()->readLoginInfo(reply("u1"));
 
   QVHelper::resetForTests();
-  QStringList steps;
-  QVHelper::onNavigateToInitialView = [&] { steps << "splash"; };
-  QVHelper::onNavigateToLoginView = [&] { steps << "login"; };
-  QVHelper::onDownloadLoginInfo = [&] { steps << "download"; };
+  LaunchSteps launch;
+  const QStringList& steps = launch.steps;
   h()->initWithOtherInfo();
   h()->launchApplication();
   EXPECT_EQ(steps, QStringList({"splash", "download"}));
   EXPECT_EQ(h()->loginCredentialsInfo()->userName(), "kim");
   EXPECT_EQ(h()->loginCredentialsInfo()->password(), "pw");
-  QVHelper::onNavigateToInitialView = nullptr;
-  QVHelper::onNavigateToLoginView = nullptr;
-  QVHelper::onDownloadLoginInfo = nullptr;
 }
 
 TEST_F(ProjectStore, HandOverCredentialsSurviveTheLaunch) {
