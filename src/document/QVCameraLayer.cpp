@@ -4,6 +4,7 @@
 
 #include "document/QVMarkerImages.h"
 #include "document/QVObjectsContext.h"
+#include "document/QVRecordValues.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/Files.h"
 #include "platform/NumberText.h"
@@ -57,13 +58,13 @@ void QVCameraLayer::highlight() {
 std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithDictionary(const QVariant& record) {
   if (plist::kindOf(record) != plist::Kind::Dict) return nullptr;
   const QVariantMap d = record.toMap();
-  const QPointF stored = num::parsePoint(plist::string(d, QStringLiteral("Position"))).value_or(QPointF());
+  const QPointF stored = records::point(d, QStringLiteral("Position"));
   auto c = initWithPosition(getPositionToPdfScale(stored), plist::string(d, QStringLiteral("Number")));
   c->cameraId = plist::string(d, QStringLiteral("CameraId"));
   c->photoFile = plist::string(d, QStringLiteral("PhotoFile"));
   c->setIsLocked(plist::boolean(d, QStringLiteral("IsLocked")));
   c->isPhotoUpdated = plist::boolean(d, QStringLiteral("IsPhotoUpdated"));
-  c->updateCameraRotationTo(plist::real(d, QStringLiteral("Angle"), 0.0));
+  c->updateCameraRotationTo(records::realFloat(d, QStringLiteral("Angle"), 0.0));
   return c;
 }
 

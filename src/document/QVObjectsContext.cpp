@@ -31,6 +31,11 @@ double pdfScale() { return state()->pdfScale(); }
 double pdfScaleToScale1() { return state()->pdfScaleToScale1(); }
 double pdfScaleToScale1FromPlist() { return state()->pdfScaleToScale1FromPlist(); }
 double userDrawingScale() { return state()->userDrawingScale(); }
+double storedToCanvasRatio() {
+  // The ratio itself: on the device that wrote the page it is exactly 1.
+  const double ratio = pdfScaleToScale1FromPlist() / pdfScaleToScale1();
+  return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
+}
 double zoomFactor() {
   const double k = state()->zoomFactor();
   return std::isfinite(k) && k > 0 ? k : 1.0;

@@ -35,6 +35,10 @@ double pdfScale();
 double pdfScaleToScale1();
 double pdfScaleToScale1FromPlist();
 double userDrawingScale();
+// Canvas lengths stored by the device that last wrote the open page, in this
+// canvas's units: pdfScaleToScale1FromPlist / pdfScaleToScale1, 1 when either
+// is unusable.
+double storedToCanvasRatio();
 // k: the zoom relative to the fit scale; 1 when the scales are unusable.
 double zoomFactor();
 double textScaleDownValueWhileExport();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <cmath>
 
+#include "document/QVRecordValues.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/NumberText.h"
@@ -34,10 +35,15 @@ PageScales readScales(const QVariant& generalInfo) {
   // float is as unusable as a missing one.
   if (auto v = plist::real(info, QStringLiteral("PdfScaleToScale1"))) {
     const float f = static_cast<float>(*v);
-    if (std::isfinite(f) && f != 0.0f) s.scaleToScale1FromPlist = f;
+    if (std::isfinite(f) && f != 0.0f) {
+      s.scaleToScale1FromPlist = f;
+      s.isScaleToScale1Stored = true;
+    }
   }
-  if (auto v = plist::real(info, QStringLiteral("UserDrawingScale")); v && *v != 0.0)
+  if (auto v = plist::real(info, QStringLiteral("UserDrawingScale")); v && *v != 0.0) {
     s.drawingScale = *v;
+    s.isDrawingScaleStored = true;
+  }
   return s;
 }
 
@@ -333,6 +339,80 @@ void queueWrite(const QString& path, const QVariantMap& root, std::function<void
 
 }  // namespace
 
+namespace {
+
+// Values a file can hold that the writer cannot store again: a non-finite
+// real, or a date beyond what the writer stores. Everything read from a data
+// file is written back by the next save, so such a value reads as missing
+// (dropped from its dictionary; 0 in place of an array element), logged
+// once a kind.
+const char* unwritableKind(const QVariant& v) {
+  switch (plist::kindOf(v)) {
+    case plist::Kind::Real:
+      return std::isfinite(v.toDouble()) ? nullptr : "non-finite real";
+    case plist::Kind::Date:
+      return plist::toXml(v) ? nullptr : "date the writer cannot store";
+    default:
+      return nullptr;
+  }
+}
+
+bool hasUnwritable(const QVariant& v) {
+  switch (plist::kindOf(v)) {
+    case plist::Kind::Dict: {
+      const QVariantMap m = v.toMap();
+      for (auto it = m.cbegin(); it != m.cend(); ++it)
+        if (hasUnwritable(it.value())) return true;
+      return false;
+    }
+    case plist::Kind::Array: {
+      const QVariantList l = v.toList();
+      for (const QVariant& item : l)
+        if (hasUnwritable(item)) return true;
+      return false;
+    }
+    default:
+      return unwritableKind(v) != nullptr;
+  }
+}
+
+void noteUnwritable(const char* kind) { records::logReplacement(QString::fromLatin1(kind)); }
+
+// Rebuilds only the branches that hold such a value; the rest stay shared.
+QVariant withoutUnwritable(const QVariant& v) {
+  switch (plist::kindOf(v)) {
+    case plist::Kind::Dict: {
+      QVariantMap m = v.toMap();
+      for (auto it = m.begin(); it != m.end();) {
+        if (const char* kind = unwritableKind(it.value())) {
+          noteUnwritable(kind);
+          it = m.erase(it);
+          continue;
+        }
+        if (hasUnwritable(it.value())) it.value() = withoutUnwritable(it.value());
+        ++it;
+      }
+      return m;
+    }
+    case plist::Kind::Array: {
+      QVariantList l = v.toList();
+      for (QVariant& item : l) {
+        if (const char* kind = unwritableKind(item)) {
+          noteUnwritable(kind);
+          item = qint64(0);
+        } else if (hasUnwritable(item)) {
+          item = withoutUnwritable(item);
+        }
+      }
+      return l;
+    }
+    default:
+      return v;
+  }
+}
+
+}  // namespace
+
 std::optional<QVariantMap> readRoot(const QString& path) {
   applyOutcomes();
   auto it = known().find(path);
@@ -354,6 +434,7 @@ std::optional<QVariantMap> readRoot(const QString& path) {
     if (it != known().end()) known().erase(it);
     return std::nullopt;
   }
+  if (hasUnwritable(*root)) root = withoutUnwritable(*root).toMap();
   Known& k = known()[path];
   k.root = root;
   k.written.reset();

@@ -35,6 +35,9 @@ QString serverFileName(const QString& baseName);  // base + ".plist"
 struct PageScales {
   float scaleToScale1FromPlist = 1.0f;
   double drawingScale = 1.0;
+  // Whether the values came from the file rather than their defaults.
+  bool isScaleToScale1Stored = false;
+  bool isDrawingScaleStored = false;
 };
 PageScales readScales(const QVariant& generalInfo);
 

@@ -1,9 +1,11 @@
 #include "document/QVPlistPdfLayers.h"
 
 #include <QSet>
+#include <cmath>
 
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
+#include "document/QVRecordValues.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
@@ -22,7 +24,15 @@ std::shared_ptr<QVShapeLayer> readShape(const QVariant& r) {
 
 std::shared_ptr<QVTextLayer> readText(const QVariant& r) {
   auto info = QVTextInfo::initWithTextDictionary(r);
-  return info ? QVTextLayer::initWithTextInfo(*info) : nullptr;
+  if (!info) return nullptr;
+  // The font size is in the writing device's canvas units.
+  if (auto size = records::scaledFloat(info->fontSize, objctx::storedToCanvasRatio())) {
+    info->fontSize = float(*size);
+  } else {
+    records::logReplacement(QStringLiteral("\"FontSize\" beyond single precision"));
+    info->fontSize = 0;
+  }
+  return QVTextLayer::initWithTextInfo(*info);
 }
 
 // Gives an object a fresh id when it has none or shares one with an object
@@ -41,42 +51,50 @@ QString& idOf(QVCameraLayer& c) { return c.cameraId; }
 QString& idOf(QVTextLayer& t) { return t.textId; }
 QString& idOf(QVSymbolLayer& s) { return s.symbolId; }
 
-// The records of a kind in page order: the array's elements, or a
-// dictionary's values. Nothing when the value is of the wrong kind.
-std::optional<QVariantList> recordsOf(const QVariantMap& page, const QString& key, bool isArray) {
-  auto it = page.constFind(key);
-  if (it == page.cend()) return QVariantList();
-  if (isArray) {
-    if (plist::kindOf(*it) != plist::Kind::Array) return std::nullopt;
-    return it->toList();
-  }
-  if (plist::kindOf(*it) != plist::Kind::Dict) return std::nullopt;
-  return it->toMap().values();
-}
-
-// Builds the layers of one kind; stops at the first faulty record and says
-// how many were read before it.
+// Builds the layers of one kind. A record that cannot be read is skipped
+// alone and goes into `unread` under the kind's key, as it was filed (a list
+// for the array, its key for a dictionary), to be written back unchanged; a
+// kind whose value is no list or dictionary at all is kept whole.
 template <class L>
-bool buildKind(const QVariantList& records, Reader<L> read, bool uniqueIds,
-               std::vector<std::shared_ptr<L>>& out, qsizetype& readCount) {
-  QSet<QString> used;
-  for (readCount = 0; readCount < records.size(); ++readCount) {
-    auto layer = read(records[readCount]);
-    if (!layer) return false;
-    if (uniqueIds) ensureUniqueId(idOf(*layer), used);
-    out.push_back(layer);
-  }
-  return true;
-}
-
-template <class L>
-std::optional<std::vector<std::shared_ptr<L>>> buildAll(const QVariantMap& page, const QString& key,
-                                                        bool isArray, Reader<L> read, bool uniqueIds) {
-  auto records = recordsOf(page, key, isArray);
-  if (!records) return std::nullopt;
+std::vector<std::shared_ptr<L>> buildKind(const QVariantMap& page, const QString& key, bool isArray,
+                                          Reader<L> read, bool uniqueIds, QVariantMap& unread) {
   std::vector<std::shared_ptr<L>> out;
-  qsizetype n = 0;
-  if (!buildKind(*records, read, uniqueIds, out, n)) return std::nullopt;
+  auto it = page.constFind(key);
+  if (it == page.cend()) return out;
+  if (plist::kindOf(*it) != (isArray ? plist::Kind::Array : plist::Kind::Dict)) {
+    records::logReplacement(QStringLiteral("\"%1\" of another type kept unread").arg(key));
+    unread.insert(key, *it);
+    return out;
+  }
+  auto note = [&key] { records::logReplacement(QStringLiteral("faulty record of \"%1\" kept unread").arg(key)); };
+  if (isArray) {
+    QVariantList faulty;
+    for (const QVariant& r : it->toList()) {
+      if (auto layer = read(r)) out.push_back(std::move(layer));
+      else faulty.append(r);
+    }
+    if (!faulty.isEmpty()) {
+      note();
+      unread.insert(key, faulty);
+    }
+    return out;
+  }
+  const QVariantMap all = it->toMap();
+  QVariantMap faulty;
+  for (auto r = all.cbegin(); r != all.cend(); ++r) {
+    if (auto layer = read(r.value())) out.push_back(std::move(layer));
+    else faulty.insert(r.key(), r.value());
+  }
+  // A faulty record keeps its key, so no object read here may take it.
+  if (uniqueIds) {
+    QSet<QString> used;
+    for (auto k = faulty.keyBegin(); k != faulty.keyEnd(); ++k) used.insert(*k);
+    for (auto& layer : out) ensureUniqueId(idOf(*layer), used);
+  }
+  if (!faulty.isEmpty()) {
+    note();
+    unread.insert(key, faulty);
+  }
   return out;
 }
 
@@ -109,30 +127,41 @@ void keepUnread(const QVariantMap& records) {
   unread() = Unread{QVPlistPdfLayers::getLocalPdfPlistWithFullPath(), objctx::currentPageNo(), records};
 }
 
+// A page's scales for this canvas: the stored "PdfScaleToScale1", or this
+// canvas's own when none was stored (the stored lengths are then taken as
+// they are), and the drawing scale in millimetres per unit of this canvas,
+// so that every measured length stays what it was on the writing device.
+pdfdata::PageScales canvasScales(const QVariant& generalInfo) {
+  pdfdata::PageScales s = pdfdata::readScales(generalInfo);
+  const double current = objctx::pdfScaleToScale1();
+  if (!s.isScaleToScale1Stored) {
+    s.scaleToScale1FromPlist = float(current);
+    return s;
+  }
+  const double ratio = double(s.scaleToScale1FromPlist) / current;
+  if (s.isDrawingScaleStored && std::isfinite(ratio) && ratio > 0) {
+    const double converted = s.drawingScale / ratio;
+    if (std::isfinite(converted) && converted != 0) s.drawingScale = converted;
+  }
+  return s;
+}
+
 }  // namespace
 
-std::optional<QVShapeLayerArray> QVShapeLayerArray::initWithDictionary(const QVariantMap& page) {
-  auto layers = buildAll<QVShapeLayer>(page, pdfdata::kShapes, true, readShape, false);
-  if (!layers) return std::nullopt;
-  return QVShapeLayerArray{std::move(*layers)};
+QVShapeLayerArray QVShapeLayerArray::initWithDictionary(const QVariantMap& page, QVariantMap& unread) {
+  return {buildKind<QVShapeLayer>(page, pdfdata::kShapes, true, readShape, false, unread)};
 }
 
-std::optional<QVCameraLayerArray> QVCameraLayerArray::initWithDictionary(const QVariantMap& page) {
-  auto layers = buildAll<QVCameraLayer>(page, pdfdata::kCameras, false, QVCameraLayer::initWithDictionary, true);
-  if (!layers) return std::nullopt;
-  return QVCameraLayerArray{std::move(*layers)};
+QVCameraLayerArray QVCameraLayerArray::initWithDictionary(const QVariantMap& page, QVariantMap& unread) {
+  return {buildKind<QVCameraLayer>(page, pdfdata::kCameras, false, QVCameraLayer::initWithDictionary, true, unread)};
 }
 
-std::optional<QVTextLayerArray> QVTextLayerArray::initWithDictionary(const QVariantMap& page) {
-  auto layers = buildAll<QVTextLayer>(page, pdfdata::kTexts, false, readText, true);
-  if (!layers) return std::nullopt;
-  return QVTextLayerArray{std::move(*layers)};
+QVTextLayerArray QVTextLayerArray::initWithDictionary(const QVariantMap& page, QVariantMap& unread) {
+  return {buildKind<QVTextLayer>(page, pdfdata::kTexts, false, readText, true, unread)};
 }
 
-std::optional<QVSymbolLayerArray> QVSymbolLayerArray::initWithDictionary(const QVariantMap& page) {
-  auto layers = buildAll<QVSymbolLayer>(page, pdfdata::kSymbols, false, QVSymbolLayer::initWithDictionary, true);
-  if (!layers) return std::nullopt;
-  return QVSymbolLayerArray{std::move(*layers)};
+QVSymbolLayerArray QVSymbolLayerArray::initWithDictionary(const QVariantMap& page, QVariantMap& unread) {
+  return {buildKind<QVSymbolLayer>(page, pdfdata::kSymbols, false, QVSymbolLayer::initWithDictionary, true, unread)};
 }
 
 QString QVPlistPdfLayers::getLocalPdfPlistWithFullPath() {
@@ -157,33 +186,19 @@ std::optional<QVariantMap> QVPlistPdfLayers::updateWithCurrentPdfPlistDataWithSc
   }
   auto page = pdfdata::pageRecord(*root, objctx::currentPageNo());
   if (!page) return std::nullopt;
-  const pdfdata::PageScales s = pdfdata::readScales(page->value(pdfdata::kGeneralInfo));
+  const pdfdata::PageScales s = canvasScales(page->value(pdfdata::kGeneralInfo));
   scaleToScale1FromPlist = s.scaleToScale1FromPlist;
   drawingScale = s.drawingScale;
   return page;
 }
 
 void QVPlistPdfLayers::updateWithCurrentPdfPlistDataObjects(const QVariantMap& page) {
-  const QString kinds[] = {pdfdata::kShapes, pdfdata::kCameras, pdfdata::kTexts, pdfdata::kSymbols};
-  int done = 0;
-  if (auto a = QVShapeLayerArray::initWithDictionary(page)) {
-    shapeLayerArray = std::move(*a);
-    ++done;
-    if (auto b = QVCameraLayerArray::initWithDictionary(page)) {
-      cameraLayerArray = std::move(*b);
-      ++done;
-      if (auto c = QVTextLayerArray::initWithDictionary(page)) {
-        textLayerArray = std::move(*c);
-        ++done;
-        if (auto d = QVSymbolLayerArray::initWithDictionary(page)) {
-          symbolLayerArray = std::move(*d);
-          ++done;
-        }
-      }
-    }
-  }
-  for (int i = done; i < 4; ++i)
-    if (page.contains(kinds[i])) unreadRecords.insert(kinds[i], page.value(kinds[i]));
+  // The record readers convert canvas lengths with the page's scales, which
+  // the loader has put into the drawing screen.
+  shapeLayerArray = QVShapeLayerArray::initWithDictionary(page, unreadRecords);
+  cameraLayerArray = QVCameraLayerArray::initWithDictionary(page, unreadRecords);
+  textLayerArray = QVTextLayerArray::initWithDictionary(page, unreadRecords);
+  symbolLayerArray = QVSymbolLayerArray::initWithDictionary(page, unreadRecords);
 }
 
 void QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist() {
@@ -230,73 +245,36 @@ void QVPlistPdfLayers::addLayersToPdf(const QVPlistPdfLayers& layers) {
 
 void QVPlistPdfLayers::initObjectsWithVer3_0Plist(int loadDataFrom) {
   const QString path = chosenPath(loadDataFrom);
-  QVariantMap unreadRecords;
-  keepUnread(unreadRecords);
+  keepUnread(QVariantMap());
   if (!pdfdata::exists(path)) return;
   const QVariantMap root = pdfdata::readRoot(path).value_or(QVariantMap());
   const QVariantMap entry = pdfdata::olderLayoutEntry(root, objctx::currentPdfBaseName()).value_or(QVariantMap());
-  const pdfdata::PageScales s = pdfdata::readScales(entry.value(pdfdata::kGeneralInfo));
+  const pdfdata::PageScales s = canvasScales(entry.value(pdfdata::kGeneralInfo));
   objctx::setPdfScaleToScale1FromPlist(s.scaleToScale1FromPlist);
   objctx::setUserDrawingScale(s.drawingScale);
-  Layer* canvas = objctx::canvasLayer();
 
-  // Each kind straight onto the canvas; at a fault the rest of that kind and
-  // the later kinds stay unread, and are kept.
-  struct Kind {
-    QString key;
-    bool isArray;
-  } kinds[] = {{pdfdata::kShapes, true}, {pdfdata::kCameras, false}, {pdfdata::kTexts, false}};
-  bool faulted = false;
-  for (const Kind& k : kinds) {
-    if (faulted) {
-      if (entry.contains(k.key)) unreadRecords.insert(k.key, entry.value(k.key));
-      continue;
-    }
-    auto records = recordsOf(entry, k.key, k.isArray);
-    if (!records) {
-      unreadRecords.insert(k.key, entry.value(k.key));
-      faulted = true;
-      continue;
-    }
-    qsizetype n = 0;
-    bool ok = true;
-    if (k.key == pdfdata::kShapes) {
-      std::vector<std::shared_ptr<QVShapeLayer>> out;
-      ok = buildKind<QVShapeLayer>(*records, readShape, false, out, n);
-      for (auto& l : out)
-        if (canvas) canvas->addSublayer(l);
-    } else if (k.key == pdfdata::kCameras) {
-      std::vector<std::shared_ptr<QVCameraLayer>> out;
-      ok = buildKind<QVCameraLayer>(*records, QVCameraLayer::initWithDictionary, true, out, n);
-      QStringList numbers;
-      for (auto& l : out) {
-        if (canvas) canvas->addSublayer(l);
-        numbers << l->number;
-      }
-      objctx::setCameraNumber(nextNumberOf(numbers));
-    } else {
-      std::vector<std::shared_ptr<QVTextLayer>> out;
-      ok = buildKind<QVTextLayer>(*records, readText, true, out, n);
-      for (auto& l : out)
-        if (canvas) canvas->addSublayer(l);
-    }
-    if (!ok) {
-      faulted = true;
-      // The records from the faulty one on, as they were filed.
-      const QVariant stored = entry.value(k.key);
-      if (k.isArray) {
-        unreadRecords.insert(k.key, stored.toList().mid(n));
-      } else {
-        const QVariantMap all = stored.toMap();
-        QVariantMap rest;
-        qsizetype i = 0;
-        for (auto it = all.cbegin(); it != all.cend(); ++it, ++i)
-          if (i >= n) rest.insert(it.key(), it.value());
-        unreadRecords.insert(k.key, rest);
-      }
-    }
+  // The same records as a page's, straight onto the canvas. The layout has
+  // no symbols, but a file that holds them keeps them: they are shown and
+  // go into the page at the next save.
+  QVPlistPdfLayers holder;
+  holder.updateWithCurrentPdfPlistDataObjects(entry);
+  Layer* canvas = objctx::canvasLayer();
+  QStringList numbers, captions;
+  for (const auto& l : holder.shapeLayerArray.shapeLayers)
+    if (canvas) canvas->addSublayer(l);
+  for (const auto& l : holder.cameraLayerArray.cameraLayers) {
+    if (canvas) canvas->addSublayer(l);
+    numbers << l->number;
   }
-  keepUnread(unreadRecords);
+  objctx::setCameraNumber(nextNumberOf(numbers));
+  for (const auto& l : holder.textLayerArray.textLayers)
+    if (canvas) canvas->addSublayer(l);
+  for (const auto& l : holder.symbolLayerArray.symbolLayers) {
+    if (canvas) canvas->addSublayer(l);
+    captions << l->captionText();
+  }
+  if (!holder.symbolLayerArray.symbolLayers.empty()) objctx::setSymbolTextNextNumber(nextNumberOf(captions));
+  keepUnread(holder.unreadRecords);
 }
 
 QVariantMap QVPlistPdfLayers::getCurrentPageRecord() {

@@ -19,28 +19,29 @@
 
 class Layer;
 
-// One list per kind, filled from a page record. initWithDictionary gives
-// nothing when a record of that kind is faulty; records with an empty id, or
-// an id another object of the kind already has on the page, get a fresh one.
+// One list per kind, filled from a page record. initWithDictionary skips a
+// record that cannot be read and puts it into `unread` (see
+// QVPlistPdfLayers::unreadRecords); records with an empty id, or an id
+// another object of the kind already has on the page, get a fresh one.
 struct QVShapeLayerArray {
   std::vector<std::shared_ptr<QVShapeLayer>> shapeLayers;
   static QVShapeLayerArray initWithValues() { return {}; }
-  static std::optional<QVShapeLayerArray> initWithDictionary(const QVariantMap& page);
+  static QVShapeLayerArray initWithDictionary(const QVariantMap& page, QVariantMap& unread);
 };
 struct QVCameraLayerArray {
   std::vector<std::shared_ptr<QVCameraLayer>> cameraLayers;
   static QVCameraLayerArray initWithValues() { return {}; }
-  static std::optional<QVCameraLayerArray> initWithDictionary(const QVariantMap& page);
+  static QVCameraLayerArray initWithDictionary(const QVariantMap& page, QVariantMap& unread);
 };
 struct QVTextLayerArray {
   std::vector<std::shared_ptr<QVTextLayer>> textLayers;
   static QVTextLayerArray initWithValues() { return {}; }
-  static std::optional<QVTextLayerArray> initWithDictionary(const QVariantMap& page);
+  static QVTextLayerArray initWithDictionary(const QVariantMap& page, QVariantMap& unread);
 };
 struct QVSymbolLayerArray {
   std::vector<std::shared_ptr<QVSymbolLayer>> symbolLayers;
   static QVSymbolLayerArray initWithValues() { return {}; }
-  static std::optional<QVSymbolLayerArray> initWithDictionary(const QVariantMap& page);
+  static QVSymbolLayerArray initWithDictionary(const QVariantMap& page, QVariantMap& unread);
 };
 
 class QVPlistPdfLayers {
@@ -51,8 +52,10 @@ class QVPlistPdfLayers {
   QVCameraLayerArray cameraLayerArray;
   QVTextLayerArray textLayerArray;
   QVSymbolLayerArray symbolLayerArray;
-  // The page's records that a fault kept from becoming objects, by kind key
-  // ("Shapes", "Cameras", ...); they go back into the file with the page.
+  // The page's records that could not be read, by kind key: "Shapes" a list,
+  // the other kinds a dictionary by the keys they were filed under (or a
+  // kind's whole value when it was no list or dictionary). They go back into
+  // the file unchanged with the page.
   QVariantMap unreadRecords;
   // Whether the chosen copy was in the older layout and its reader ran (it
   // then set the scales itself).
@@ -63,8 +66,7 @@ class QVPlistPdfLayers {
   // layout, which is read at once).
   std::optional<QVariantMap> updateWithCurrentPdfPlistDataWithScaleValues(int loadDataFrom);
   // Fills the four lists in the order shapes, cameras, texts, symbols; a
-  // faulty record ends it, and the records of that kind and the later ones
-  // are kept in unreadRecords.
+  // record that cannot be read is skipped and kept in unreadRecords.
   void updateWithCurrentPdfPlistDataObjects(const QVariantMap& page);
 
   // ---- the application context's operations ----
@@ -74,7 +76,8 @@ class QVPlistPdfLayers {
   // Appends the holder's layers to the canvas and sets the two counters.
   static void addLayersToPdf(const QVPlistPdfLayers& layers);
   // The older layout, from the copy that was chosen; adds straight to the
-  // canvas and keeps unread records like the paged reader.
+  // canvas (symbols too, where a file holds them) and keeps unread records
+  // like the paged reader.
   static void initObjectsWithVer3_0Plist(int loadDataFrom);
   // Writes the open page's objects into the local copy; whether it worked.
   // Nothing is written while no canvas is plugged in.

@@ -1,6 +1,7 @@
 #include "document/QVShapeLayer.h"
 
 #include "document/QVObjectsContext.h"
+#include "document/QVRecordValues.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "document/QVShapePath.h"
 #include "platform/NumberText.h"
@@ -19,8 +20,18 @@ QString storedPointText(QPointF p) {
   return '{' + num::shortest(float(p.x())) + ", " + num::shortest(float(p.y())) + '}';
 }
 
-QPointF storedPoint(const QVariantMap& d, const QString& key) {
-  return num::parsePoint(plist::string(d, key)).value_or(QPointF());
+QPointF storedPoint(const QVariantMap& d, const QString& key) { return records::point(d, key); }
+
+// A point stored in the writing device's canvas units, in this canvas's.
+QPointF canvasPoint(const QVariantMap& d, const QString& key) {
+  const QPointF p = storedPoint(d, key);
+  const double ratio = objctx::storedToCanvasRatio();
+  const auto x = records::scaledFloat(p.x(), ratio), y = records::scaledFloat(p.y(), ratio);
+  if (!x || !y) {
+    records::logReplacement(QStringLiteral("point \"%1\" beyond single precision").arg(key));
+    return QPointF();
+  }
+  return QPointF(*x, *y);
 }
 
 QColor colorOfText(const QString& text) {
@@ -220,11 +231,7 @@ void QVShapeLayer::updateForZoom() {
 
 // Records ------------------------------------------------------------------
 
-double QVShapeLayer::getMovedValue(double value) {
-  // The ratio first: on the device that wrote the record it is exactly 1.
-  const double ratio = objctx::pdfScaleToScale1FromPlist() / objctx::pdfScaleToScale1();
-  return value * (std::isfinite(ratio) && ratio > 0 ? ratio : 1.0);
-}
+double QVShapeLayer::getMovedValue(double value) { return value * objctx::storedToCanvasRatio(); }
 
 QVariantList QVShapeLayer::getShapeData(const Path& path) {
   QVariantList data;
@@ -348,15 +355,16 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap
   l->shapeId_ = plist::string(d, QStringLiteral("ShapeId"));
   if (l->shapeId_.isEmpty()) l->shapeId_ = objctx::uniqueId();
   const QColor color = colorOfText(plist::string(d, QStringLiteral("Color")));
-  double width = plist::real(d, QStringLiteral("LineWidthUserDefined"), 0.0);
+  double width = records::realFloat(d, QStringLiteral("LineWidthUserDefined"), 0.0);
   if (width < 0) width = 1.0;
   l->updateOtherInfoWithLineWidth(width, color);
   l->setIsLocked(plist::boolean(d, QStringLiteral("IsLocked")));
-  l->startPoint_ = storedPoint(d, QStringLiteral("RulerStartPoint"));
-  l->endPoint_ = storedPoint(d, QStringLiteral("RulerEndPoint"));
-  const double angle = plist::real(d, QStringLiteral("Angle"), 0.0);
+  // Canvas lengths of the writing device, like the path.
+  l->startPoint_ = canvasPoint(d, QStringLiteral("RulerStartPoint"));
+  l->endPoint_ = canvasPoint(d, QStringLiteral("RulerEndPoint"));
+  const double angle = records::realFloat(d, QStringLiteral("Angle"), 0.0);
   // A missing or unusable scale would collapse the shape to nothing.
-  double scale = plist::real(d, QStringLiteral("Scale"), 1.0);
+  double scale = records::realFloat(d, QStringLiteral("Scale"), 1.0);
   if (scale == 0) scale = 1.0;
 
   switch (t) {
@@ -374,16 +382,23 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap
       break;
     }
     case SHAPE_TYPE_AREA: {
-      double a = plist::real(d, QStringLiteral("ActualValue"), 0.0);
+      // Canvas units squared of the writing device.
+      const double ratio = objctx::storedToCanvasRatio();
+      double a = records::realDouble(d, QStringLiteral("ActualValue"), 0.0) * ratio * ratio;
+      if (!std::isfinite(a)) {
+        records::logReplacement(QStringLiteral("\"ActualValue\" beyond range"));
+        a = 0;
+      }
       if (a <= 0) {
+        // Square metres, with the drawing scale the loader has already set.
         const double s = objctx::userDrawingScale();
-        a = plist::real(d, QStringLiteral("RulerLength"), 0.0) / (s * s / 1000000.0);
+        a = records::realDouble(d, QStringLiteral("RulerLength"), 0.0) / (s * s / 1000000.0);
         if (!std::isfinite(a)) a = 0;
       }
       l->addAreaTextAtPosition(path->boundingBox().center(), a);
       l->updateShapeScaleTo(scale);
       l->updateShapeRotation(angle);
-      l->updateAreaFillColor(color, plist::real(d, QStringLiteral("TextAngle"), 0.0),
+      l->updateAreaFillColor(color, records::realFloat(d, QStringLiteral("TextAngle"), 0.0),
                              plist::boolean(d, QStringLiteral("IsTextHidden")));
       break;
     }

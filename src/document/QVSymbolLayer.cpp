@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "document/QVObjectsContext.h"
+#include "document/QVRecordValues.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/Files.h"
 #include "platform/NumberText.h"
@@ -52,13 +53,13 @@ std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithDictionary(const QVariant&
     if (d.contains(QLatin1String(part)) && !plist::dict(d, QLatin1String(part))) return nullptr;
   const QVariantMap general = plist::dict(d, QStringLiteral("GeneralInfo")).value_or(QVariantMap());
   auto info = QVSymbolInfo::initWithDictionary(plist::dict(d, QStringLiteral("SymbolInfo")).value_or(QVariantMap()));
-  const QPointF stored = num::parsePoint(plist::string(general, QStringLiteral("Position"))).value_or(QPointF());
+  const QPointF stored = records::point(general, QStringLiteral("Position"));
   auto s = initWithPosition(getPositionToPdfScale(stored), *info, plist::string(general, QStringLiteral("SymbolText")));
   s->symbolId = plist::string(general, QStringLiteral("SymbolId"));
   s->setIsLocked(plist::boolean(general, QStringLiteral("IsLocked")));
   s->setSymbolIconIsHighlighted(false);
   s->updateSymbolScaleToPdfScale();
-  s->updateSymbolRotation(plist::real(general, QStringLiteral("Angle"), 0.0));
+  s->updateSymbolRotation(records::realFloat(general, QStringLiteral("Angle"), 0.0));
   return s;
 }
 

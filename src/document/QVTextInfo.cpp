@@ -1,6 +1,7 @@
 #include "document/QVTextInfo.h"
 
 #include "document/QVObjectsContext.h"
+#include "document/QVRecordValues.h"
 #include "platform/NumberText.h"
 #include "platform/Plist.h"
 
@@ -25,12 +26,12 @@ std::optional<QVTextInfo> QVTextInfo::initWithTextDictionary(const QVariant& rec
   if (colorText.split(QLatin1Char(',')).size() < 4) return std::nullopt;
   QVTextInfo t;
   t.textId = plist::string(d, QStringLiteral("TextId"));
-  t.position = pointOf(d, QStringLiteral("Position"));
+  t.position = records::point(d, QStringLiteral("Position"));
   t.textValue = plist::string(d, QStringLiteral("TextValue"));
   const num::Rgba c = num::parseColor(colorText);
   t.color = QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
-  t.fontSize = float(plist::real(d, QStringLiteral("FontSize"), 0.0));
-  t.rotation = float(plist::real(d, QStringLiteral("Rotation"), 0.0));
+  t.fontSize = float(records::realFloat(d, QStringLiteral("FontSize"), 0.0));
+  t.rotation = float(records::realFloat(d, QStringLiteral("Rotation"), 0.0));
   t.isLocked = plist::boolean(d, QStringLiteral("IsLocked"));
   return t;
 }

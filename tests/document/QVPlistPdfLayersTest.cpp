@@ -112,24 +112,26 @@ TEST_F(PdfPlist, CountersFromTheLoadedRecords) {
   EXPECT_NE(dynamic_cast<QVSymbolLayer*>(subs[5].get()), nullptr);
 }
 
-TEST_F(PdfPlist, AnotherDevicesPathsDoubleWhileCanvasLengthsStay) {
+TEST_F(PdfPlist, AnotherDevicesCanvasLengthsFollowItsScale) {
   install("other-device.plist", "Plan_Local.plist");
   openPage(1);
   QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
   EXPECT_EQ(ctx.state()->pdfScaleToScale1FromPlist(), 2.0f);
+  EXPECT_EQ(ctx.state()->userDrawingScale(), 5.0);  // 10 mm per unit there, units twice as long here
   auto shapes = objects<QVShapeLayer>();
   ASSERT_EQ(shapes.size(), 3u);
   const auto& free = shapes[0]->path().elements();
   ASSERT_EQ(free.size(), 2u);
   EXPECT_EQ(free[0].points[0], QPointF(20, 40));  // stored (10, 20)
   EXPECT_EQ(free[1].points[0], QPointF(60, 80));
-  EXPECT_EQ(shapes[1]->startPoint(), QPointF(150, 200));  // ruler end points unchanged
-  EXPECT_EQ(shapes[1]->endPoint(), QPointF(250, 200));
+  EXPECT_EQ(shapes[1]->startPoint(), QPointF(300, 400));  // stored (150, 200) and (250, 200)
+  EXPECT_EQ(shapes[1]->endPoint(), QPointF(500, 400));
+  EXPECT_EQ(shapes[1]->rulerTextLayer()->text(), "1000 mm");  // as it measured there
   ASSERT_TRUE(shapes[2]->rulerTextLayer());
-  EXPECT_EQ(shapes[2]->rulerTextLayer()->actualValue(), 5000.0);  // area value unchanged
+  EXPECT_EQ(shapes[2]->rulerTextLayer()->actualValue(), 20000.0);  // stored 5000
   auto texts = objects<QVTextLayer>();
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0]->fontSize(), 14);
+  EXPECT_EQ(texts[0]->fontSize(), 28);  // stored 14
 }
 
 TEST_F(PdfPlist, LoadWriteLoadWriteSettles) {
@@ -168,15 +170,15 @@ TEST_F(PdfPlist, MissingScaleReadsOneAndPathsKeepTheirSize) {
   EXPECT_EQ(shapes[0]->path().elements()[1].points[0], QPointF(30, 40));
 }
 
-TEST_F(PdfPlist, FaultyTextColourStopsTheBuildingButNothingIsLost) {
+TEST_F(PdfPlist, FaultyTextIsSkippedAloneAndKept) {
   install("faulty-text-colour.plist", "Plan_Local.plist");
   openPage(1);
   QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
   EXPECT_EQ(objects<QVShapeLayer>().size(), 1u);
   EXPECT_EQ(objects<QVCameraLayer>().size(), 1u);
   EXPECT_EQ(objects<QVTextLayer>().size(), 0u);
-  EXPECT_EQ(objects<QVSymbolLayer>().size(), 0u);
-  EXPECT_EQ(ctx.state()->symbolTextNextNumber(), 1);
+  EXPECT_EQ(objects<QVSymbolLayer>().size(), 1u);  // the kind after it is read
+  EXPECT_EQ(ctx.state()->symbolTextNextNumber(), 5);
   // A new text placed meanwhile is stored beside the unread ones.
   auto t = QVTextLayer::initWithPosition(QPointF(5, 5), "New");
   t->textId = "new";
@@ -279,7 +281,7 @@ TEST_F(PdfPlist, OlderLayoutIsReadFromTheChosenCopy) {
   EXPECT_EQ(pages(local).keys(), QStringList{"2"});
 }
 
-TEST_F(PdfPlist, OlderLayoutFaultKeepsWhatWasAddedAndTheRest) {
+TEST_F(PdfPlist, OlderLayoutFaultySkippedAloneAndKept) {
   QVariantMap entry = plist::readDictFile(testsupport::pdfDataFixture("older-layout.plist"))->value("Plan").toMap();
   QVariantMap cameras = entry["Cameras"].toMap();
   cameras.insert("c0", QString("not a record"));  // sorts before "c1"
@@ -288,8 +290,8 @@ TEST_F(PdfPlist, OlderLayoutFaultKeepsWhatWasAddedAndTheRest) {
   openPage(1);
   QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
   EXPECT_EQ(objects<QVShapeLayer>().size(), 1u);
-  EXPECT_EQ(objects<QVCameraLayer>().size(), 0u);
-  EXPECT_EQ(objects<QVTextLayer>().size(), 0u);
+  EXPECT_EQ(objects<QVCameraLayer>().size(), 1u);  // all but the faulty one
+  EXPECT_EQ(objects<QVTextLayer>().size(), 1u);
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
   const QVariantMap page = pages(local)["1"].toMap();
   EXPECT_EQ(page["Cameras"].toMap(), cameras);

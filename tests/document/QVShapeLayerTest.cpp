@@ -164,22 +164,42 @@ TEST_F(QVShapeLayerTest, RecordRoundTripKeepsTheBytes) {
   EXPECT_NEAR(back->fillColor().alphaF(), 0.3, 1e-4);
 }
 
-TEST_F(QVShapeLayerTest, PathsFollowTheWritersScaleAndRulerEndsDoNot) {
+TEST_F(QVShapeLayerTest, PathsAndRulerEndsFollowTheWritersScale) {
+  setDrawingScale(10);
   auto r = ruler(QPointF(10, 10), QPointF(110, 10));
   auto f = QVShapeLayer::initWithPath(polyline({{10, 20}, {30, 40}}), SHAPE_TYPE_NORMAL, QPointF(20, 30), true);
+  Path square = polyline({{0, 0}, {100, 0}, {100, 50}});
+  square.close();
+  auto a = QVShapeLayer::initWithPath(square, SHAPE_TYPE_AREA, QPointF(50, 25), true);
+  a->addAreaTextAtPosition(QPointF(50, 25), 5000);
+  const QString rulerText = r->rulerTextLayer()->text(), areaText = a->rulerTextLayer()->text();
+  ASSERT_EQ(rulerText, "1000 mm");
   const QVariantMap rRec = r->getDictionary();
   const QVariantMap fRec = f->getDictionary();
+  const QVariantMap aRec = a->getDictionary();
 
-  // Written where pdfScaleToScale1 was 2.0, read where it is 1.0.
+  // Written where pdfScaleToScale1 was 2.0, read where it is 1.0; the loader
+  // has turned the drawing scale into millimetres per unit of this canvas.
   setScales(1.0, 2.0);
+  setDrawingScale(5);
   auto f2 = QVShapeLayer::initWithDictionary(fRec);
   EXPECT_EQ(f2->path(), polyline({{20, 40}, {60, 80}}));
   EXPECT_EQ(f2->position(), QPointF(20, 30));  // page units divided by 1.0
   auto r2 = QVShapeLayer::initWithDictionary(rRec);
-  EXPECT_EQ(r2->startPoint(), QPointF(10, 10));
-  EXPECT_EQ(r2->endPoint(), QPointF(110, 10));
-  EXPECT_EQ(r2->position(), QPointF(60, 10));  // the midpoint wins over "Position"
-  EXPECT_EQ(r2->rulerTextLayer()->text(), "100 mm");
+  EXPECT_EQ(r2->startPoint(), QPointF(20, 20));
+  EXPECT_EQ(r2->endPoint(), QPointF(220, 20));
+  EXPECT_EQ(r2->position(), QPointF(120, 20));  // the midpoint wins over "Position"
+  EXPECT_EQ(r2->rulerTextLayer()->text(), rulerText);
+  auto a2 = QVShapeLayer::initWithDictionary(aRec);
+  EXPECT_EQ(a2->rulerTextLayer()->actualValue(), 20000.0);
+  EXPECT_EQ(a2->rulerTextLayer()->position(), QPointF(100, 50));  // the centre of the doubled path
+  EXPECT_EQ(a2->rulerTextLayer()->text(), areaText);
+
+  // Nothing stored about the writer: the canvas lengths are taken as stored.
+  setScales(1.0, 1.0);
+  auto r3 = QVShapeLayer::initWithDictionary(rRec);
+  EXPECT_EQ(r3->startPoint(), QPointF(10, 10));
+  EXPECT_EQ(r3->endPoint(), QPointF(110, 10));
 }
 
 TEST_F(QVShapeLayerTest, RecordReadingRules) {
