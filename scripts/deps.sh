@@ -8,6 +8,9 @@ PZ_PACKAGES=(
   libplist++-dev libplist-dev libzbar-dev libcpp-httplib-dev libqrencode-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libplist-utils poppler-utils locales fonts-dejavu-core xdg-utils
+  # Metric-compatible faces for "Helvetica" (Nimbus Sans) and "Arial"
+  # (Liberation Sans), which the labels and the export name.
+  fonts-urw-base35 fonts-liberation2
   libpoppler-cpp-dev
 )
 

@@ -305,7 +305,7 @@ QVariantMap QVPlistPdfLayers::getCurrentPageRecord() {
       {pdfdata::kTexts, texts}};
 }
 
-bool QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist() {
+bool QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(std::function<void()> onFailed) {
   const QString path = getLocalPdfPlistWithFullPath();
   if (path.isEmpty() || !objctx::canvasLayer()) return false;
   const int pageNo = objctx::currentPageNo();
@@ -316,9 +316,10 @@ bool QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist() {
   // as changed again, so the next save writes it again: its objects are
   // still on the canvas.
   QVPdfContainerState* state = QVPdfContainerState::instance();
-  auto markChanged = [state, path] {
+  auto markChanged = [state, path, onFailed = std::move(onFailed)] {
     if (state && QVPdfContainerState::instance() == state && getLocalPdfPlistWithFullPath() == path)
       state->setIsPdfDataUpdated(true);
+    if (onFailed) onFailed();
   };
   return pdfdata::writePage(path, objctx::currentPdfBaseName(), pageNo, page, markChanged);
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,8 +81,10 @@ class QVPlistPdfLayers {
   // like the paged reader.
   static void initObjectsWithVer3_0Plist(int loadDataFrom);
   // Writes the open page's objects into the local copy; whether it worked.
-  // Nothing is written while no canvas is plugged in.
-  static bool writeCurrentPdfObjectsInfoToPlist();
+  // Nothing is written while no canvas is plugged in. The write itself ends
+  // later: when it fails, the drawing counts as changed again and `onFailed`
+  // runs (on the main thread).
+  static bool writeCurrentPdfObjectsInfoToPlist(std::function<void()> onFailed = {});
   // The page record of the canvas as the writer stores it.
   static QVariantMap getCurrentPageRecord();
   // Removes the annotation objects from the canvas, rooms-file areas

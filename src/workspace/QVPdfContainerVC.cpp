@@ -300,13 +300,29 @@ void QVPdfContainerVC::timerSaveDataTriggered() {
 
 bool QVPdfContainerVC::saveDataIfUpdated() {
   if (!state_->isPdfDataUpdated()) return true;
-  const bool written = hooks().writeCurrentPdfObjectsInfoToPlist ? hooks().writeCurrentPdfObjectsInfoToPlist()
-                                                                 : QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+  QVFolderInfo* folder = helper()->currentfolderInfo();
+  const QString drawing = folder ? folder->currentPdfPathFile() : QString();
+  QPointer<QVPdfContainerVC> self(this);
+  auto failedLater = [self, drawing] {
+    if (self) self->showSaveFailure(drawing);
+  };
+  const bool written = hooks().writeCurrentPdfObjectsInfoToPlist
+                           ? hooks().writeCurrentPdfObjectsInfoToPlist()
+                           : QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(failedLater);
   // A failed write leaves the page changed; the next tick tries again.
-  if (!written) return false;
+  if (!written) {
+    showSaveFailure(drawing);
+    return false;
+  }
   state_->setIsPdfDataUpdated(false);
   state_->setIsCurrentDrawingPlistUploaded(false);
   return true;
+}
+
+void QVPdfContainerVC::showSaveFailure(const QString& drawing) {
+  if (saveFailureShownFor_ == drawing) return;
+  saveFailureShownFor_ = drawing;
+  helper()->showInformationMessage(tr5("00330"));
 }
 
 void QVPdfContainerVC::shutDown() {

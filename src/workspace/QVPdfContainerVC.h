@@ -205,6 +205,9 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   void onZoomEnded(float pdfScale);
   void clearSelection();
   QRectF pageFrame() const;
+  // A save of the drawing failed: the user is told once per drawing.
+  void showSaveFailure(const QString& drawing);
+  QString saveFailureShownFor_;
 
   std::shared_ptr<QVPdfContainerState> state_;
   QPointer<QVPDFScrollView> pdfScrollView_;

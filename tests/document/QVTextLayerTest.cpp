@@ -1,5 +1,7 @@
 #include "document/QVTextLayer.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -120,20 +122,39 @@ TEST_F(Text, HighlightFramesAndShowsTheOverlayAtTheCorner) {
 }
 
 TEST_F(Text, ExportShiftsByHalfTheLineHeightTowardsTheTop) {
+  // A text of a size the user would place, measured against the font the
+  // drawing resolves to, whatever face the machine gives "Helvetica".
+  ctx.settings()->setTextFontSize(24);
   auto t = QVTextLayer::initWithPosition(QPointF(200, 300), "Wall");
+  const double s = t->frame().height();  // the line height the export draws at
+  ASSERT_GT(s, 10);
+  QFont font(QStringLiteral("Helvetica"));
+  font.setPixelSize(100);
+  const QFontMetricsF m(font);
+  // Where the glyphs' ink lies for a text drawn with its line's top at the
+  // origin, in units of the line height.
+  const QRectF ink = m.tightBoundingRect("Wall").translated(0, m.ascent());
+  const QRectF unit(ink.left() / 100, ink.top() / 100, ink.width() / 100, ink.height() / 100);
+  // Antialiasing and hinting move an edge by about a pixel; a wrong shift is
+  // half a line height (12 pixels here).
+  const double tolerance = 1.5 + 0.02 * s;
   auto drawnBox = [&] { return QRectF(testsupport::paintedBox([&](QPainter* p) { t->getTextContext(p); })); };
-  // Unturned: the line is centred on the position's height.
-  const double line = t->frame().height();
+
+  // Unturned: the line's top lies half a line height above the position.
   QRectF box = drawnBox();
-  // Unturned: the glyphs are centred within the line's band around the
-  // position (unshifted they would hang below it).
-  EXPECT_GT(box.center().y(), 300 - line / 2);
-  EXPECT_LT(box.center().y(), 300 + line / 2);
-  EXPECT_NEAR(box.left(), 200, 3);
-  // A quarter turn: centred on the position's x instead.
+  ASSERT_FALSE(box.isEmpty());
+  EXPECT_NEAR(box.top(), 300 - s / 2 + unit.top() * s, tolerance);
+  EXPECT_NEAR(box.bottom() + 1, 300 - s / 2 + unit.bottom() * s, tolerance);
+  EXPECT_NEAR(box.left(), 200 + unit.left() * s, tolerance);
+  EXPECT_NEAR(box.width(), unit.width() * s, tolerance);
+
+  // A quarter turn: the line's top lies half a line height right of the
+  // position, the text runs downwards.
   t->updateTextRotation(M_PI / 2);
   box = drawnBox();
-  EXPECT_GT(box.center().x(), 200 - line / 2);
-  EXPECT_LT(box.center().x(), 200 + line / 2);
-  EXPECT_NEAR(box.top(), 300, 3);
+  ASSERT_FALSE(box.isEmpty());
+  EXPECT_NEAR(box.right() + 1, 200 + s / 2 - unit.top() * s, tolerance);
+  EXPECT_NEAR(box.left(), 200 + s / 2 - unit.bottom() * s, tolerance);
+  EXPECT_NEAR(box.top(), 300 + unit.left() * s, tolerance);
+  EXPECT_NEAR(box.height(), unit.width() * s, tolerance);
 }
