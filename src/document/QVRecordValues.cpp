@@ -24,7 +24,7 @@ void logReplacement(const QString& kind) {
   static QSet<QString> logged;
   if (logged.contains(kind)) return;
   logged.insert(kind);
-  qCDebug(lcRecords) << "data file:" << kind << "read as missing (logged once)";
+  qCDebug(lcRecords).noquote() << "data file:" << kind << "read as missing (logged once)";
 }
 
 double realFloat(const QVariantMap& d, const QString& key, double fallback) {

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "document/QVPdfDataFile.h"
+#include "document/QVShapePath.h"
 #include "platform/Clock.h"
+#include "platform/NumberText.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "support/ObjectsTestContext.h"
@@ -454,4 +461,266 @@ TEST_F(PdfPlist, PageRecordFollowsEveryStoredChange) {
   EXPECT_EQ(saved["Texts"].toMap().first().toMap()["TextValue"], "Changed");
   EXPECT_EQ(saved["Cameras"].toMap()[camera->cameraId].toMap()["PhotoFile"], "new.jpg");
   EXPECT_TRUE(saved["Symbols"].toMap().contains("s-new"));
+}
+
+namespace {
+
+QVariantMap pointsElement(qint64 type, const QByteArray& points) {
+  return QVariantMap{{"type", type}, {"points", points}};
+}
+
+// The messages the document's reading logs while a body runs.
+QStringList& capturedLog() {
+  static QStringList lines;
+  return lines;
+}
+struct LogCapture {
+  QtMessageHandler previous;
+  LogCapture() {
+    capturedLog().clear();
+    previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+      capturedLog() << m;
+    });
+  }
+  ~LogCapture() { qInstallMessageHandler(previous); }
+  qsizetype count(const QString& part) const {
+    return std::count_if(capturedLog().cbegin(), capturedLog().cend(),
+                         [&](const QString& l) { return l.contains(part); });
+  }
+};
+
+}  // namespace
+
+// One record that cannot be read hides nothing else: its kind's other
+// records and the later kinds are shown, it is written back as it was, and
+// an object saved beside it is there at the next read.
+TEST_F(PdfPlist, DamagedRecordIsSkippedAloneAndWrittenBackUnchanged) {
+  const float nanValue = std::numeric_limits<float>::quiet_NaN();
+  QByteArray nanPoint(8, '\0');
+  std::memcpy(nanPoint.data(), &nanValue, 4);
+  QVariantMap badRuler = fixturePage("paged-1-3.plist", "1")["Shapes"].toList()[1].toMap();
+  badRuler["ShapeData"] = QVariantList{true, pointsElement(0, QByteArray(4, '\0'))};
+  struct Case {
+    const char* what;
+    QString kind;
+    QVariant damaged;
+  } cases[] = {
+      {"shape with points cut short", "Shapes", badRuler},
+      {"shape with a non-finite point", "Shapes",
+       QVariantMap{{"ShapeType", qint64(1)}, {"ShapeData", QVariantList{true, pointsElement(0, nanPoint)}}}},
+      {"text in place of a shape", "Shapes", QString("not a shape")},
+      {"camera that is a number", "Cameras", qint64(7)},
+      {"text with a three-part colour", "Texts",
+       QVariantMap{{"TextId", "bad"}, {"Color", "1,0,0"}, {"TextValue", "x"}}},
+      {"symbol whose general part is text", "Symbols", QVariantMap{{"GeneralInfo", "broken"}}},
+  };
+  const QVariantMap original = fixturePage("paged-1-3.plist", "1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVariantMap page = original;
+    if (c.kind == "Shapes") {
+      QVariantList shapes = page["Shapes"].toList();
+      shapes.insert(1, c.damaged);
+      page["Shapes"] = shapes;
+    } else {
+      QVariantMap records = page[c.kind].toMap();
+      records.insert("bad", c.damaged);
+      page[c.kind] = records;
+    }
+    pdfdata::forgetCachedFiles();
+    ASSERT_TRUE(plist::writeXmlFile(local, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", page}}}}}}));
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+    openPage(1);
+    QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+    EXPECT_EQ(objects<QVShapeLayer>().size(), 2u);
+    EXPECT_EQ(objects<QVCameraLayer>().size(), 1u);
+    EXPECT_EQ(objects<QVTextLayer>().size(), 1u);
+    EXPECT_EQ(objects<QVSymbolLayer>().size(), 1u);
+    EXPECT_EQ(ctx.state()->symbolTextNextNumber(), 2);
+
+    auto added = QVCameraLayer::initWithPosition(QPointF(40, 40), "2");
+    added->cameraId = "added";
+    ctx.canvas->addSublayer(added);
+    ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+    const QVariantMap saved = pages(local)["1"].toMap();
+    if (c.kind == "Shapes") {
+      EXPECT_EQ(saved["Shapes"].toList().size(), 3);
+      EXPECT_TRUE(saved["Shapes"].toList().contains(c.damaged));
+    } else {
+      EXPECT_EQ(saved[c.kind].toMap().value("bad"), c.damaged);
+    }
+    EXPECT_TRUE(saved["Cameras"].toMap().contains("added"));
+
+    // The next open shows everything that was shown and the new camera; the
+    // damaged record is still kept at the save after it.
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+    pdfdata::forgetCachedFiles();
+    openPage(1);
+    QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+    EXPECT_EQ(objects<QVShapeLayer>().size(), 2u);
+    EXPECT_EQ(objects<QVCameraLayer>().size(), 2u);
+    EXPECT_EQ(objects<QVTextLayer>().size(), 1u);
+    EXPECT_EQ(objects<QVSymbolLayer>().size(), 1u);
+    EXPECT_EQ(ctx.state()->cameraNumber(), 3);
+    ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+    const QVariantMap again = pages(local)["1"].toMap();
+    if (c.kind == "Shapes") EXPECT_TRUE(again["Shapes"].toList().contains(c.damaged));
+    else EXPECT_EQ(again[c.kind].toMap().value("bad"), c.damaged);
+  }
+}
+
+// A page saved on a phone opens on a tablet at the same place on the page
+// with the same measured lengths; without the writer's "PdfScaleToScale1"
+// the stored canvas values are taken as they are.
+TEST_F(PdfPlist, PageOfAnotherDeviceReadsAtTheSamePlaceAndLengths) {
+  const double phone = 595.0 / 320.0, tablet = 595.0 / 768.0;
+  auto useScale = [&](double s) {
+    ctx.state()->setPdfScaleToScale1(float(s));
+    ctx.state()->setPdfScale(float(1 / s));
+  };
+  useScale(phone);
+  ctx.state()->setUserDrawingScale(12.5);
+  openPage(1);
+  const QPointF rs(30, 40), re(150, 200);  // 200 canvas units
+  auto r = QVShapeLayer::initWithPath(QVShapePath::rulerPathForPerpLines(rs, re), SHAPE_TYPE_RULER,
+                                      (rs + re) / 2, true);
+  r->setShapeId("ruler");
+  r->addRulerTextAtStartPoint(rs, re, false, 0);
+  auto a = QVShapeLayer::initWithPath(squareOf50(), SHAPE_TYPE_AREA, QPointF(25, 25), true);
+  a->setShapeId("area");
+  a->addAreaTextAtPosition(QPointF(25, 25), 2500);
+  auto t = QVTextLayer::initWithPosition(QPointF(60, 90), "Door");
+  t->textId = "text";
+  t->updateFontSizeTo(18);
+  for (const auto& l : std::initializer_list<std::shared_ptr<Layer>>{r, a, t}) ctx.canvas->addSublayer(l);
+  const QString rulerText = r->rulerTextLayer()->text(), areaText = a->rulerTextLayer()->text();
+  ASSERT_EQ(rulerText, "2500 mm");
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(pdfdata::flush());
+  const QVariantMap written = pages(local)["1"].toMap();
+
+  struct Case {
+    const char* what;
+    bool isScaleStored;
+  } cases[] = {{"phone's scale stored", true}, {"no scale stored", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVariantMap page = written;
+    if (!c.isScaleStored) {
+      QVariantMap info = page["General Info"].toMap();
+      info.remove("PdfScaleToScale1");
+      page["General Info"] = info;
+    }
+    pdfdata::forgetCachedFiles();
+    ASSERT_TRUE(plist::writeXmlFile(local, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", page}}}}}}));
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+    useScale(tablet);
+    openPage(1);
+    QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+    QVShapeLayer *r2 = nullptr, *a2 = nullptr;
+    for (auto* s : objects<QVShapeLayer>()) (s->shapeId() == "ruler" ? r2 : a2) = s;
+    ASSERT_TRUE(r2 && a2 && r2->rulerTextLayer() && a2->rulerTextLayer());
+    ASSERT_EQ(objects<QVTextLayer>().size(), 1u);
+    QVTextLayer* t2 = objects<QVTextLayer>()[0];
+    // What a length in stored canvas units is here.
+    const double k = c.isScaleStored ? double(float(phone)) / double(float(tablet)) : 1.0;
+    auto near = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-3; };
+    EXPECT_TRUE(near(r2->startPoint(), rs * k));
+    EXPECT_TRUE(near(r2->endPoint(), re * k));
+    EXPECT_TRUE(near(a2->rulerTextLayer()->position(), a->rulerTextLayer()->position() * k));
+    EXPECT_NEAR(t2->fontSize(), 18 * k, 1e-4);
+    EXPECT_NEAR(ctx.state()->userDrawingScale(), 12.5 / k, 1e-6);
+    // Positions are page units either way.
+    EXPECT_TRUE(near(t2->position() * tablet, QPointF(60, 90) * phone));
+    if (c.isScaleStored) {
+      // The same place on the page and the same lengths.
+      EXPECT_TRUE(near(r2->startPoint() * tablet, rs * phone));
+      EXPECT_TRUE(near(r2->endPoint() * tablet, re * phone));
+      EXPECT_TRUE(near(a2->rulerTextLayer()->position() * tablet, a->rulerTextLayer()->position() * phone));
+      EXPECT_NEAR(t2->fontSize() * tablet, 18 * phone, 1e-4);
+      EXPECT_EQ(r2->rulerTextLayer()->text(), rulerText);
+      EXPECT_EQ(a2->rulerTextLayer()->text(), areaText);
+    }
+    // The file keeps its format: canvas units of the device that writes it,
+    // with that device's scale.
+    ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+    const QVariantMap rewritten = pages(local)["1"].toMap();
+    EXPECT_FLOAT_EQ(float(rewritten["General Info"].toMap()["PdfScaleToScale1"].toDouble()), float(tablet));
+    QVariantMap rulerRecord;
+    for (const QVariant& s : rewritten["Shapes"].toList())
+      if (s.toMap()["ShapeId"] == "ruler") rulerRecord = s.toMap();
+    EXPECT_TRUE(near(*num::parsePoint(rulerRecord["RulerEndPoint"].toString()), re * k));
+  }
+}
+
+// Nothing a file holds blocks the save: non-finite reals anywhere and values
+// beyond the single-precision fields they are read into read as missing,
+// each kind logged once, and what is written reads back with plistutil.
+TEST_F(PdfPlist, UnwritableValuesReadAsMissingAndTheSaveWorks) {
+  install("unwritable-values.plist", "Plan_Local.plist");
+  LogCapture log;
+  openPage(1);
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  EXPECT_EQ(ctx.state()->userDrawingScale(), 1.0);
+  QVShapeLayer *free = nullptr, *ruler = nullptr;
+  for (auto* s : objects<QVShapeLayer>()) (s->shapeType() == SHAPE_TYPE_RULER ? ruler : free) = s;
+  ASSERT_TRUE(free && ruler);
+  EXPECT_EQ(free->getRotation(), 0);
+  EXPECT_EQ(free->lineWidthUserDefined(), 0);
+  EXPECT_EQ(free->getScale(), 1);
+  EXPECT_EQ(ruler->startPoint(), QPointF());
+  ASSERT_EQ(objects<QVCameraLayer>().size(), 1u);
+  EXPECT_EQ(objects<QVCameraLayer>()[0]->getRotation(), 0);
+  ASSERT_EQ(objects<QVTextLayer>().size(), 1u);  // "t2" cannot be read
+  EXPECT_EQ(objects<QVTextLayer>()[0]->getRotation(), 0);
+  EXPECT_EQ(objects<QVTextLayer>()[0]->fontSize(), 0);
+  EXPECT_EQ(objects<QVSymbolLayer>().size(), 1u);
+
+  auto added = QVCameraLayer::initWithPosition(QPointF(40, 40), "2");
+  added->cameraId = "added";
+  ctx.canvas->addSublayer(added);
+  ctx.state()->setIsPdfDataUpdated(false);
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(pdfdata::flush());
+  EXPECT_FALSE(ctx.state()->isPdfDataUpdated());
+  auto back = testsupport::readBackThroughPlistutil(local);
+  ASSERT_TRUE(back);
+  const QVariantMap p = back->value("3.1").toMap().value("Pages").toMap();
+  EXPECT_TRUE(p["1"].toMap()["Cameras"].toMap().contains("added"));
+  const QVariantMap kept = p["1"].toMap()["Texts"].toMap()["t2"].toMap();
+  EXPECT_EQ(kept["TextValue"], "Bad");  // kept, without its non-finite size
+  EXPECT_FALSE(kept.contains("FontSize"));
+  const QVariantMap otherPage = p["3"].toMap()["Cameras"].toMap()["c2"].toMap();
+  EXPECT_EQ(otherPage["Number"], "2");
+  EXPECT_FALSE(otherPage.contains("Angle"));
+  const QVariantMap unknown = back->value("Unknown").toMap();
+  EXPECT_EQ(unknown.value("kept"), "yes");
+  EXPECT_FALSE(unknown.contains("n"));
+  EXPECT_EQ(unknown.value("list").toList(), (QVariantList{1.0, qint64(0)}));
+
+  // Read again from the original: each kind of replacement was logged once.
+  install("unwritable-values.plist", "Plan_Local.plist");
+  pdfdata::forgetCachedFiles();
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  EXPECT_EQ(objects<QVTextLayer>().size(), 1u);
+  EXPECT_EQ(log.count("\"Rotation\" beyond single precision"), 1);
+  EXPECT_LE(log.count("non-finite real"), 1);
+}
+
+// The older layout has no symbols; a file that holds them shows them, and
+// the first save keeps them in the page it writes.
+TEST_F(PdfPlist, OlderLayoutSymbolsAreShownAndKept) {
+  install("older-layout-symbols.plist", "Plan.plist");
+  ctx.settings()->setLoadDataFrom(LOAD_DATA_FROM_DEVICE);
+  openPage(1);
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  ASSERT_EQ(objects<QVSymbolLayer>().size(), 1u);
+  EXPECT_EQ(objects<QVSymbolLayer>()[0]->captionText(), "7");
+  EXPECT_EQ(ctx.state()->symbolTextNextNumber(), 8);
+  EXPECT_EQ(objects<QVTextLayer>().size(), 1u);
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  const QVariantMap stored =
+      plist::readDictFile(testsupport::pdfDataFixture("older-layout-symbols.plist"))->value("Plan").toMap();
+  EXPECT_EQ(pages(local)["1"].toMap()["Symbols"], stored["Symbols"]);
 }

@@ -123,3 +123,35 @@ with open("paged-1-3.plist", "rb") as f:
     whole = f.read()
 with open("corrupt-local.plist", "wb") as f:
     f.write(whole[: len(whole) // 2])
+
+# Values a file can hold but no save could write again (non-finite reals)
+# or that do not fit the single-precision fields they are read into, on the
+# open page, on another page, in a record that cannot be read and under a
+# key this program does not know.
+nan, inf = float("nan"), float("inf")
+write("unwritable-values.plist", {
+    "3.1": {"Pages": {
+        "1": page([shape("20240101120000001", "{100, 100}", [(0, (10, 20)), (1, (30, 40))],
+                         Angle=nan, LineWidthUserDefined=1e300, Scale=inf),
+                   shape("20240101120000002", "{200, 200}", [(0, (150, 200)), (1, (250, 200))],
+                         kind=3, start="{1e300, 200}", end="{250, 200}",
+                         UserDefinedRulerLength=0, IsUserDefinedRulerLength=False,
+                         ActualValue=nan)],
+                  [dict(camera("c1", "{300, 300}", "1"), Angle=-inf)],
+                  [dict(text("t1", "{50, 400}", "Turned"), Rotation=1e300, FontSize=inf),
+                   dict(text("t2", "{60, 400}", "Bad", color="1,0,0"), FontSize=nan)],
+                  [symbol("s1", "{400, 100}", "1")],
+                  info=dict(general(), UserDrawingScale=nan)),
+        "3": page([], [dict(camera("c2", "{10, 10}", "2"), Angle=nan)]),
+    }},
+    "Unknown": {"n": nan, "list": [1.0, inf], "kept": "yes"},
+})
+
+# The older layout holding symbols, which it has no place for.
+write("older-layout-symbols.plist", {
+    "Plan": {"General Info": {"PdfScaleToScale1": 1.0, "UserDrawingScale": 5.0},
+             "Shapes": [free],
+             "Cameras": {"c1": camera("c1", "{300, 300}", "3")},
+             "Texts": {"t1": text("t1", "{50, 400}", "Old")},
+             "Symbols": {"s1": symbol("s1", "{400, 100}", "7")}},
+})
