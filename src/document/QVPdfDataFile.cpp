@@ -376,7 +376,9 @@ bool hasUnwritable(const QVariant& v) {
   }
 }
 
-void noteUnwritable(const char* kind) { records::logReplacement(QString::fromLatin1(kind)); }
+void noteUnwritable(const char* kind) {
+  records::logOnce(QString::fromLatin1(kind) + QStringLiteral(" read as missing"));
+}
 
 // Rebuilds only the branches that hold such a value; the rest stay shared.
 QVariant withoutUnwritable(const QVariant& v) {

@@ -29,7 +29,7 @@ std::shared_ptr<QVTextLayer> readText(const QVariant& r) {
   if (auto size = records::scaledFloat(info->fontSize, objctx::storedToCanvasRatio())) {
     info->fontSize = float(*size);
   } else {
-    records::logReplacement(QStringLiteral("\"FontSize\" beyond single precision"));
+    records::logOnce(QStringLiteral("\"FontSize\" beyond single precision read as missing"));
     info->fontSize = 0;
   }
   return QVTextLayer::initWithTextInfo(*info);
@@ -62,11 +62,11 @@ std::vector<std::shared_ptr<L>> buildKind(const QVariantMap& page, const QString
   auto it = page.constFind(key);
   if (it == page.cend()) return out;
   if (plist::kindOf(*it) != (isArray ? plist::Kind::Array : plist::Kind::Dict)) {
-    records::logReplacement(QStringLiteral("\"%1\" of another type kept unread").arg(key));
+    records::logOnce(QStringLiteral("\"%1\" of another type kept unread").arg(key));
     unread.insert(key, *it);
     return out;
   }
-  auto note = [&key] { records::logReplacement(QStringLiteral("faulty record of \"%1\" kept unread").arg(key)); };
+  auto note = [&key] { records::logOnce(QStringLiteral("faulty record of \"%1\" kept unread").arg(key)); };
   if (isArray) {
     QVariantList faulty;
     for (const QVariant& r : it->toList()) {

@@ -20,18 +20,18 @@ bool fitsFloat(double v) {
 
 }  // namespace
 
-void logReplacement(const QString& kind) {
+void logOnce(const QString& what) {
   static QSet<QString> logged;
-  if (logged.contains(kind)) return;
-  logged.insert(kind);
-  qCDebug(lcRecords).noquote() << "data file:" << kind << "read as missing (logged once)";
+  if (logged.contains(what)) return;
+  logged.insert(what);
+  qCDebug(lcRecords).noquote() << "data file:" << what << "(logged once)";
 }
 
 double realFloat(const QVariantMap& d, const QString& key, double fallback) {
   const auto v = plist::real(d, key);
   if (!v) return fallback;
   if (!fitsFloat(*v)) {
-    logReplacement(QStringLiteral("\"%1\" beyond single precision").arg(key));
+    logOnce(QStringLiteral("\"%1\" beyond single precision read as missing").arg(key));
     return fallback;
   }
   return *v;
@@ -45,7 +45,7 @@ QPointF point(const QVariantMap& d, const QString& key) {
   const auto p = num::parsePoint(plist::string(d, key));
   if (!p) return QPointF();
   if (!fitsFloat(p->x()) || !fitsFloat(p->y())) {
-    logReplacement(QStringLiteral("point \"%1\" beyond single precision").arg(key));
+    logOnce(QStringLiteral("point \"%1\" beyond single precision read as missing").arg(key));
     return QPointF();
   }
   return *p;

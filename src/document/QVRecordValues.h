@@ -26,7 +26,7 @@ QPointF point(const QVariantMap& d, const QString& key);
 // `factor`); nothing when the result no longer fits a float.
 std::optional<double> scaledFloat(double value, double factor);
 
-// Logs a replacement of this kind once per run.
-void logReplacement(const QString& kind);
+// Logs what was replaced or kept unread, once per run for each text.
+void logOnce(const QString& what);
 
 }  // namespace records

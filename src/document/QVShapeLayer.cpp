@@ -28,7 +28,7 @@ QPointF canvasPoint(const QVariantMap& d, const QString& key) {
   const double ratio = objctx::storedToCanvasRatio();
   const auto x = records::scaledFloat(p.x(), ratio), y = records::scaledFloat(p.y(), ratio);
   if (!x || !y) {
-    records::logReplacement(QStringLiteral("point \"%1\" beyond single precision").arg(key));
+    records::logOnce(QStringLiteral("point \"%1\" beyond single precision read as missing").arg(key));
     return QPointF();
   }
   return QPointF(*x, *y);
@@ -386,7 +386,7 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap
       const double ratio = objctx::storedToCanvasRatio();
       double a = records::realDouble(d, QStringLiteral("ActualValue"), 0.0) * ratio * ratio;
       if (!std::isfinite(a)) {
-        records::logReplacement(QStringLiteral("\"ActualValue\" beyond range"));
+        records::logOnce(QStringLiteral("\"ActualValue\" beyond range read as missing"));
         a = 0;
       }
       if (a <= 0) {

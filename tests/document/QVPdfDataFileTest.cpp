@@ -327,3 +327,34 @@ TEST(PdfDataFile, ExitWritesWhatWasQueued) {
   EXPECT_EQ(pagesOf(*back).keys(), (QStringList{"1", "2", "3"}));
   EXPECT_EQ(pagesOf(*back)["3"].toMap(), textPage("page 3"));
 }
+
+// Whatever a data file holds, the next save of one of its pages is written
+// and reads back: dates beyond what the writer stores and non-finite reals
+// anywhere in the tree read as missing.
+TEST(PdfDataFile, NothingReadBlocksTheNextSave) {
+  testsupport::TempDir dir;
+  const QString path = dir.file("Plan_Local.plist");
+  const QByteArray xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+      "<key>3.1</key><dict><key>Pages</key><dict><key>2</key><dict>"
+      "<key>Shapes</key><array><real>nan</real><dict><key>Scale</key><real>-inf</real></dict></array>"
+      "</dict></dict></dict>\n"
+      "<key>Far</key><date>2100-01-01T00:00:00Z</date>\n"
+      "<key>Near</key><date>2020-05-06T07:08:09Z</date>\n"
+      "</dict>\n</plist>\n";
+  ASSERT_TRUE(files::writeAtomic(path, xml));
+  forgetCachedFiles();
+  auto root = readRoot(path);
+  ASSERT_TRUE(root);
+  const QVariantMap page1{{"General Info", generalInfo(1.0, 1.0, 1.0, "Pelko")}, {"Shapes", QVariantList{}}};
+  ASSERT_TRUE(writePage(path, "Plan", 1, page1));
+  ASSERT_TRUE(flush());
+  auto back = testsupport::readBackThroughPlistutil(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(pagesOf(*back).keys(), (QStringList{"1", "2"}));
+  const QVariantList shapes = pagesOf(*back)["2"].toMap()["Shapes"].toList();
+  ASSERT_EQ(shapes.size(), 2);
+  EXPECT_EQ(shapes[0].toLongLong(), 0);
+  EXPECT_TRUE(shapes[1].toMap().isEmpty());
+  EXPECT_EQ(back->value("Near").toDateTime(), QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9), Qt::UTC));
+}
