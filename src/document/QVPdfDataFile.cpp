@@ -357,22 +357,24 @@ const char* unwritableKind(const QVariant& v) {
   }
 }
 
+// Walked on every file read, so it looks at the values in place.
 bool hasUnwritable(const QVariant& v) {
-  switch (plist::kindOf(v)) {
-    case plist::Kind::Dict: {
-      const QVariantMap m = v.toMap();
-      for (auto it = m.cbegin(); it != m.cend(); ++it)
-        if (hasUnwritable(it.value())) return true;
-      return false;
-    }
-    case plist::Kind::Array: {
-      const QVariantList l = v.toList();
-      for (const QVariant& item : l)
+  switch (v.typeId()) {
+    case QMetaType::QVariantMap:
+      for (const QVariant& item : *static_cast<const QVariantMap*>(v.constData()))
         if (hasUnwritable(item)) return true;
       return false;
-    }
-    default:
+    case QMetaType::QVariantList:
+      for (const QVariant& item : *static_cast<const QVariantList*>(v.constData()))
+        if (hasUnwritable(item)) return true;
+      return false;
+    case QMetaType::Double:
+      return !std::isfinite(*static_cast<const double*>(v.constData()));
+    case QMetaType::Float:
+    case QMetaType::QDateTime:
       return unwritableKind(v) != nullptr;
+    default:
+      return false;
   }
 }
 
