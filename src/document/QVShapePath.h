@@ -76,6 +76,12 @@ class QVShapePath {
   // G ÷ k: how far a ruler or line ends short of the finger.
   static double endGap();
 
+  // Whether the points come from a finger, which hides what it touches: only
+  // then do strokes keep the finger gap and rulers and lines end short of
+  // the finger. A mouse or pen puts points where it points.
+  bool isTouchInput() const { return isTouchInput_; }
+  void setIsTouchInput(bool v) { isTouchInput_ = v; }
+
   bool isOrthoOn() const { return isOrthoOn_; }
   void setIsOrthoOn(bool v) { isOrthoOn_ = v; }
   bool isContinueOn() const { return isContinueOn_; }
@@ -106,6 +112,7 @@ class QVShapePath {
   bool isOrthoOn_ = false;
   bool isContinueOn_ = false;
   bool isLinearOn_ = false;
+  bool isTouchInput_ = true;
   std::shared_ptr<QVRulerTextLayer> rulerTextLayer_;
   QVBezierPath currentBezierPath_;
   Path allBezierPaths_;
