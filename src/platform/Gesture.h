@@ -156,6 +156,10 @@ class PanRecognizer : public Recognizer {
   QPointF translation() const;
   QPointF translationIn(const QTransform& hostToTarget) const;
   void setTranslation(QPointF t, const QTransform& hostToTarget = QTransform());
+  // Whether fingers are down on it, begun or not; the host point from which
+  // the translation is measured.
+  bool isTracking() const { return tracking_ || middleDown_; }
+  QPointF translationOrigin() const { return anchor_ - base_; }
   // How many fingers the pan takes: with fewer or more down it does not
   // begin, and a running pan ends.
   int minimumNumberOfTouches() const { return minTouches_; }

@@ -92,16 +92,17 @@ void QVPDFScrollView::setScrollEnabled(bool enabled) {
 
 void QVPDFScrollView::handlePan(gesture::Recognizer& r) {
   if (r.state() != gesture::State::Changed) return;
-  // A pinch places the page itself, about its fingers.
-  if (zooming_) {
-    pan_.setTranslation(QPointF());
-    return;
-  }
   // Whole points move; the rest waits for the next step.
   const QPointF t = pan_.translation();
   const QPointF whole(std::round(t.x()), std::round(t.y()));
   pan_.setTranslation(t - whole);
-  scrollBy(-whole);
+  if (!zooming_) {
+    scrollBy(-whole);
+  } else if (panDrivesFocus_) {
+    // Pinching: the page point under the fingers follows them.
+    gestureFocus_ += whole;
+    zoomGestureChanged(gestureScale_, gestureFocus_);
+  }
 }
 
 void QVPDFScrollView::scrollBy(QPointF delta) {
@@ -296,6 +297,7 @@ void QVPDFScrollView::scrollViewWillBeginZooming() {
   if (oldTiledPDFView_) oldTiledPDFView_->setZValue(kOldTiledZ);
   if (pdfObjectsView_) pdfObjectsView_->setHidden(true);
   zooming_ = true;
+  panDrivesFocus_ = false;
   gestureScale_ = 1;
   gestureFocus_ = QPointF(width() / 2.0, height() / 2.0);
   gestureAnchor_ = mapToScene(gestureFocus_.toPoint());
@@ -422,10 +424,17 @@ bool QVPDFScrollView::viewportEvent(QEvent* e) {
       switch (pinch->state()) {
         case Qt::GestureStarted:
           scrollViewWillBeginZooming();
-          zoomGestureChanged(float(pinch->totalScaleFactor()), focus);
+          if (pan_.isTracking()) {
+            // The fingers' pan moves the page while they pinch, from where
+            // they came down (the pinch only begins once they have moved).
+            panDrivesFocus_ = true;
+            gestureFocus_ = pan_.translationOrigin();
+            gestureAnchor_ = mapToScene(gestureFocus_.toPoint());
+          }
+          zoomGestureChanged(float(pinch->totalScaleFactor()), panDrivesFocus_ ? gestureFocus_ : focus);
           break;
         case Qt::GestureUpdated:
-          zoomGestureChanged(float(pinch->totalScaleFactor()), focus);
+          zoomGestureChanged(float(pinch->totalScaleFactor()), panDrivesFocus_ ? gestureFocus_ : focus);
           break;
         case Qt::GestureFinished:
         case Qt::GestureCanceled:

@@ -129,6 +129,7 @@ class QVPDFScrollView : public QGraphicsView {
   QGraphicsPixmapItem* backgroundImageView_ = nullptr;
   std::shared_ptr<Layer> pdfObjectsView_;
   bool zooming_ = false;
+  bool panDrivesFocus_ = false;  // a pinch: the fingers' pan moves the page
   bool placing_ = false;  // a zoom end is moving the view: no tile requests
   float gestureScale_ = 1;
   QPointF gestureFocus_;     // view point
