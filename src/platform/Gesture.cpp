@@ -252,7 +252,10 @@ void PanRecognizer::handleTouches(const QList<TouchPoint>& touches, qint64) {
   setLocation(c);
   if (state() == State::Possible) {
     // Measured from where the fingers were when their number was right.
-    if (!acceptsCount(down)) start_ = c;
+    if (!acceptsCount(down)) {
+      start_ = anchor_ = c;
+      base_ = QPointF();
+    }
     else if (distance(c, start_) > kTapSlop) transition(State::Began);
   } else if (active) {
     transition(State::Changed);
