@@ -161,7 +161,7 @@ QPointF QVShapePath::getOrthoPointFrom(QPointF f, QPointF t) const {
 QPointF QVShapePath::getGapCalculatedPoint(QPointF p) const {
   if (!isTouchInput_) return p;
   const double g = objctx::fingerToPointGap() / objctx::zoomFactor();
-  return objctx::getPoint(p, objctx::viewRotation() - kPi / 2, g);
+  return objctx::getPoint(p, gapRotation_.value_or(objctx::viewRotation()) - kPi / 2, g);
 }
 
 void QVShapePath::isHideRulerTextLayer(bool hide) { rulerTextLayer_->setHidden(hide); }

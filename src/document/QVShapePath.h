@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One stroke: a polyline and the text form of each of its points, in order.
@@ -81,6 +82,9 @@ class QVShapePath {
   // the finger. A mouse or pen puts points where it points.
   bool isTouchInput() const { return isTouchInput_; }
   void setIsTouchInput(bool v) { isTouchInput_ = v; }
+  // The turn of the view the gap points up in; without one, the settings'
+  // view rotation (a view turned against the device).
+  void setGapRotation(std::optional<double> r) { gapRotation_ = r; }
 
   bool isOrthoOn() const { return isOrthoOn_; }
   void setIsOrthoOn(bool v) { isOrthoOn_ = v; }
@@ -113,6 +117,7 @@ class QVShapePath {
   bool isContinueOn_ = false;
   bool isLinearOn_ = false;
   bool isTouchInput_ = true;
+  std::optional<double> gapRotation_;
   std::shared_ptr<QVRulerTextLayer> rulerTextLayer_;
   QVBezierPath currentBezierPath_;
   Path allBezierPaths_;

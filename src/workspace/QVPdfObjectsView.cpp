@@ -88,6 +88,9 @@ void QVPdfObjectsView::initializeOthers() {
   layer_->addSublayer(tempLayer_);
 
   shapePath_ = QVShapePath::initWithValues();
+  // The page view is shown unturned in every orientation (the window turns
+  // with the device), so the finger gap points up the page.
+  shapePath_->setGapRotation(0.0);
   shapePath_->hooks().updateTempLayerPath = [this](const Path& p) { updateTempLayerPath(p); };
   shapePath_->hooks().updateShapeButtonsEnableDisable = [](int next, int n) {
     if (auto* s = QVPdfContainerVCCommands::activeCommands()) s->bottomBar()->updateShapeButtonsEnableDisable(next, n);

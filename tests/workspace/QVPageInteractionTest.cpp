@@ -359,6 +359,26 @@ TEST_F(PageInteraction, MouseRulerEndsUnderThePointerTouchRulerShortOfTheFinger)
   EXPECT_NEAR(QLineF(rulers()[1]->endPoint(), canvasAt(to + QPointF(0, 100))).length(), gap, 0.6);
 }
 
+TEST_F(PageInteraction, FingerGapPointsUpThePageInLandscape) {
+  build(3);
+  vc->drawNormalShape();
+  QVShapePath* path = vc->objectsView()->shapePath();
+  path->setIsLinearOn(true);
+  const QPointF from(300, 300), by(200, 100);
+  auto canvasAt = [this](QPointF viewportPoint) {
+    return vc->canvas()->mapFromScene(page()->mapToScene(viewportPoint.toPoint()));
+  };
+  // Lifted at the end, the stroke is committed; its last point is where the
+  // finger was, the gap above it on the screen.
+  fingerDrag({from}, by);
+  ASSERT_FALSE(path->allBezierPathsArray().empty());
+  const QPointF last = path->allBezierPathsArray().back().getLastPoint();
+  const QPointF finger = canvasAt(from + by);
+  const double gap = settings()->fingerToPointGap() / zoom();
+  EXPECT_NEAR(last.x(), finger.x(), 0.6);
+  EXPECT_NEAR(last.y(), finger.y() - gap, 0.6);
+}
+
 TEST_F(PageInteraction, ReturnConfirmsAndEscapeCancelsTheSetScaleDialog) {
   vc->drawRuler();
   mouseDrag(QPointF(200, 400), QPointF(500, 400));
