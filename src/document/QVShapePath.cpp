@@ -159,8 +159,9 @@ QPointF QVShapePath::getOrthoPointFrom(QPointF f, QPointF t) const {
 }
 
 QPointF QVShapePath::getGapCalculatedPoint(QPointF p) const {
+  if (!isTouchInput_) return p;
   const double g = objctx::fingerToPointGap() / objctx::zoomFactor();
-  return objctx::getPoint(p, objctx::viewRotation() - kPi / 2, g);
+  return objctx::getPoint(p, gapRotation_.value_or(objctx::viewRotation()) - kPi / 2, g);
 }
 
 void QVShapePath::isHideRulerTextLayer(bool hide) { rulerTextLayer_->setHidden(hide); }
@@ -170,7 +171,7 @@ double QVShapePath::endGap() { return (objctx::isIPhone() ? 30.0 : 50.0) / objct
 void QVShapePath::endShortOfFinger(QPointF p) {
   const QPointF o = getOrthoPointFrom(startPoint_, p);
   const double a = objctx::getAngle(startPoint_, o);
-  endPoint_ = objctx::getPoint(o, a, -endGap());
+  endPoint_ = isTouchInput_ ? objctx::getPoint(o, a, -endGap()) : o;
 }
 
 void QVShapePath::updateRulerPath(QPointF p) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One stroke: a polyline and the text form of each of its points, in order.
@@ -76,6 +77,15 @@ class QVShapePath {
   // G ÷ k: how far a ruler or line ends short of the finger.
   static double endGap();
 
+  // Whether the points come from a finger, which hides what it touches: only
+  // then do strokes keep the finger gap and rulers and lines end short of
+  // the finger. A mouse or pen puts points where it points.
+  bool isTouchInput() const { return isTouchInput_; }
+  void setIsTouchInput(bool v) { isTouchInput_ = v; }
+  // The turn of the view the gap points up in; without one, the settings'
+  // view rotation (a view turned against the device).
+  void setGapRotation(std::optional<double> r) { gapRotation_ = r; }
+
   bool isOrthoOn() const { return isOrthoOn_; }
   void setIsOrthoOn(bool v) { isOrthoOn_ = v; }
   bool isContinueOn() const { return isContinueOn_; }
@@ -106,6 +116,8 @@ class QVShapePath {
   bool isOrthoOn_ = false;
   bool isContinueOn_ = false;
   bool isLinearOn_ = false;
+  bool isTouchInput_ = true;
+  std::optional<double> gapRotation_;
   std::shared_ptr<QVRulerTextLayer> rulerTextLayer_;
   QVBezierPath currentBezierPath_;
   Path allBezierPaths_;

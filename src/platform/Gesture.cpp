@@ -198,6 +198,7 @@ PanRecognizer::PanRecognizer(QObject* parent) : Recognizer(parent) {}
 
 void PanRecognizer::resetGesture() {
   tracking_ = false;
+  middleDown_ = false;
   base_ = QPointF();
   lastCount_ = 0;
 }
@@ -214,6 +215,7 @@ void PanRecognizer::setTranslation(QPointF t, const QTransform& hostToTarget) {
 }
 
 void PanRecognizer::handleTouches(const QList<TouchPoint>& touches, qint64) {
+  if (middleDown_) return;
   const int down = downCount(touches);
   const bool active = state() == State::Began || state() == State::Changed;
   if (!tracking_) {
@@ -242,13 +244,51 @@ void PanRecognizer::handleTouches(const QList<TouchPoint>& touches, qint64) {
     current_ = c;
     lastCount_ = down;
     setTouchCount(down);
+    if (active && !acceptsCount(down)) transition(State::Ended);
     return;
   }
   if (!hasPhase(touches, TouchPoint::Phase::Moved)) return;
   current_ = c;
   setLocation(c);
   if (state() == State::Possible) {
-    if (distance(c, start_) > kTapSlop) transition(State::Began);
+    // Measured from where the fingers were when their number was right.
+    if (!acceptsCount(down)) {
+      start_ = anchor_ = c;
+      base_ = QPointF();
+    }
+    else if (distance(c, start_) > kTapSlop) transition(State::Began);
+  } else if (active) {
+    transition(State::Changed);
+  }
+}
+
+void PanRecognizer::middleDrag(TouchPoint::Phase phase, QPointF pos) {
+  if (!isEnabled() || !middleButton_) return;
+  const bool active = state() == State::Began || state() == State::Changed;
+  if (phase == TouchPoint::Phase::Pressed) {
+    if (tracking_ || middleDown_) return;
+    middleDown_ = true;
+    start_ = anchor_ = current_ = pos;
+    base_ = QPointF();
+    setLocation(pos);
+    return;
+  }
+  if (!middleDown_) return;
+  if (phase == TouchPoint::Phase::Released) {
+    middleDown_ = false;
+    if (active) {
+      setTouchCount(0);
+      transition(State::Ended);
+    }
+    return;
+  }
+  current_ = pos;
+  setLocation(pos);
+  if (state() == State::Possible) {
+    if (distance(pos, start_) > kTapSlop) {
+      setTouchCount(1);
+      transition(State::Began);
+    }
   } else if (active) {
     transition(State::Changed);
   }

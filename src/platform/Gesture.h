@@ -81,6 +81,11 @@ class Recognizer : public QObject {
     Q_UNUSED(phase);
     Q_UNUSED(pos);
   }
+  // A drag with the middle button.
+  virtual void middleDrag(TouchPoint::Phase phase, QPointF pos) {
+    Q_UNUSED(phase);
+    Q_UNUSED(pos);
+  }
 
  protected:
   virtual void handleTouches(const QList<TouchPoint>& touches, qint64 ms) = 0;
@@ -151,12 +156,30 @@ class PanRecognizer : public Recognizer {
   QPointF translation() const;
   QPointF translationIn(const QTransform& hostToTarget) const;
   void setTranslation(QPointF t, const QTransform& hostToTarget = QTransform());
+  // Whether fingers are down on it, begun or not; the host point from which
+  // the translation is measured.
+  bool isTracking() const { return tracking_ || middleDown_; }
+  QPointF translationOrigin() const { return anchor_ - base_; }
+  // How many fingers the pan takes: with fewer or more down it does not
+  // begin, and a running pan ends.
+  int minimumNumberOfTouches() const { return minTouches_; }
+  void setMinimumNumberOfTouches(int n) { minTouches_ = n < 1 ? 1 : n; }
+  int maximumNumberOfTouches() const { return maxTouches_; }
+  void setMaximumNumberOfTouches(int n) { maxTouches_ = n < 1 ? 1 : n; }
+  // Whether a middle-button drag pans too, whatever the number of touches.
+  void setPansWithMiddleButton(bool on) { middleButton_ = on; }
+  void middleDrag(TouchPoint::Phase phase, QPointF pos) override;
 
  protected:
   void handleTouches(const QList<TouchPoint>& touches, qint64 ms) override;
   void resetGesture() override;
 
  private:
+  bool acceptsCount(int down) const { return down >= minTouches_ && down <= maxTouches_; }
+  int minTouches_ = 1;
+  int maxTouches_ = 1000;
+  bool middleButton_ = false;
+  bool middleDown_ = false;
   bool tracking_ = false;
   QPointF start_;
   QPointF anchor_;

@@ -134,6 +134,20 @@ void GestureHost::secondaryDrag(TouchPoint::Phase phase, QPointF pos) {
     if (r && fed(r)) r->secondaryDrag(phase, pos);
 }
 
+void GestureHost::feedFrom(InputSource source, const QList<TouchPoint>& touches, qint64 ms) {
+  // The host may go in a handler.
+  QPointer<GestureHost> self(this);
+  const InputSource saved = source_;
+  source_ = source;
+  feed(touches, ms);
+  if (self) source_ = saved;
+}
+
+void GestureHost::middleDrag(TouchPoint::Phase phase, QPointF pos) {
+  for (const auto& r : live())
+    if (r && fed(r)) r->middleDrag(phase, pos);
+}
+
 void GestureHost::press(QPointF p, qint64 ms) { feed({TouchPoint{0, p, TouchPoint::Phase::Pressed}}, ms); }
 void GestureHost::move(QPointF p, qint64 ms) { feed({TouchPoint{0, p, TouchPoint::Phase::Moved}}, ms); }
 void GestureHost::release(QPointF p, qint64 ms) { feed({TouchPoint{0, p, TouchPoint::Phase::Released}}, ms); }
@@ -157,6 +171,15 @@ bool fromTouchScreen(const QMouseEvent* e) {
   return e->device() && e->device()->type() == QInputDevice::DeviceType::TouchScreen;
 }
 
+InputSource sourceOf(const QMouseEvent* e) {
+  const auto* d = e->pointingDevice();
+  if (d && (d->pointerType() == QPointingDevice::PointerType::Pen ||
+            d->pointerType() == QPointingDevice::PointerType::Eraser))
+    return InputSource::Pen;
+  return InputSource::Mouse;
+}
+
+
 }  // namespace
 
 bool GestureHost::eventFilter(QObject* watched, QEvent* event) {
@@ -168,7 +191,7 @@ bool GestureHost::eventFilter(QObject* watched, QEvent* event) {
       auto* te = static_cast<QTouchEvent*>(event);
       QList<TouchPoint> pts;
       for (const auto& p : te->points()) pts.push_back(TouchPoint{p.id(), p.position(), phaseOf(p.state())});
-      feed(pts, qint64(te->timestamp()));
+      feedFrom(InputSource::Touch, pts, qint64(te->timestamp()));
       te->accept();
       return true;
     }
@@ -179,10 +202,17 @@ bool GestureHost::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       auto* me = static_cast<QMouseEvent*>(event);
       if (fromTouchScreen(me)) return true;
+      if (me->button() == Qt::MiddleButton && !middleDown_) {
+        middleDown_ = true;
+        middleDrag(TouchPoint::Phase::Pressed, me->position());
+        return true;
+      }
       if (me->button() == Qt::LeftButton && !mouseDown_ && !rightDown_) {
         mouseDown_ = true;
-        feed({TouchPoint{0, me->position(), TouchPoint::Phase::Pressed}}, qint64(me->timestamp()));
-        return consumes_;
+        // The host may go in a handler: what to answer is read before.
+        const bool consume = consumes_;
+        feedFrom(sourceOf(me), {TouchPoint{0, me->position(), TouchPoint::Phase::Pressed}}, qint64(me->timestamp()));
+        return consume;
       }
       if (me->button() == Qt::RightButton && !mouseDown_ && !rightDown_) {
         rightDown_ = true;
@@ -194,23 +224,33 @@ bool GestureHost::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
       auto* me = static_cast<QMouseEvent*>(event);
       if (fromTouchScreen(me)) return true;
+      if (middleDown_) middleDrag(TouchPoint::Phase::Moved, me->position());
       if (mouseDown_) {
-        feed({TouchPoint{0, me->position(), TouchPoint::Phase::Moved}}, qint64(me->timestamp()));
-        return consumes_;
+        // The host may go in a handler: what to answer is read before.
+        const bool consume = consumes_;
+        feedFrom(sourceOf(me), {TouchPoint{0, me->position(), TouchPoint::Phase::Moved}}, qint64(me->timestamp()));
+        return consume;
       }
       if (rightDown_) {
         secondaryDrag(TouchPoint::Phase::Moved, me->position());
         return true;
       }
-      return false;
+      return middleDown_;
     }
     case QEvent::MouseButtonRelease: {
       auto* me = static_cast<QMouseEvent*>(event);
       if (fromTouchScreen(me)) return true;
+      if (me->button() == Qt::MiddleButton && middleDown_) {
+        middleDown_ = false;
+        middleDrag(TouchPoint::Phase::Released, me->position());
+        return true;
+      }
       if (me->button() == Qt::LeftButton && mouseDown_) {
         mouseDown_ = false;
-        feed({TouchPoint{0, me->position(), TouchPoint::Phase::Released}}, qint64(me->timestamp()));
-        return consumes_;
+        // The host may go in a handler: what to answer is read before.
+        const bool consume = consumes_;
+        feedFrom(sourceOf(me), {TouchPoint{0, me->position(), TouchPoint::Phase::Released}}, qint64(me->timestamp()));
+        return consume;
       }
       if (me->button() == Qt::RightButton && rightDown_) {
         rightDown_ = false;

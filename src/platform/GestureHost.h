@@ -1,7 +1,8 @@
 #pragma once
 // Feeds the gesture recognisers of one widget from its Qt events: touch
 // events as they come, the left mouse button as one finger, the right button
-// as a rotation drag, and the wheel with Ctrl (pinch) or Shift (rotation).
+// as a rotation drag, the middle button as a drag of its own (the page's
+// pan), and the wheel with Ctrl (pinch) or Shift (rotation).
 // A touch receiver (the view's own touch road) gets the first finger of each
 // touch sequence, after the recognisers, and sees it cancelled when a
 // recogniser that cancels touches begins.
@@ -15,6 +16,9 @@
 namespace gesture {
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
+// What the touches being delivered come from. A finger hides the point it
+// touches; a mouse pointer or a pen tip does not.
+enum class InputSource { Touch, Mouse, Pen };
 
 class GestureHost : public QObject {
   Q_OBJECT
@@ -41,6 +45,10 @@ class GestureHost : public QObject {
   // Whether a recogniser took the step.
   bool wheel(QPointF pos, QPoint angleDelta, Qt::KeyboardModifiers mods);
   void secondaryDrag(TouchPoint::Phase phase, QPointF pos);
+  void middleDrag(TouchPoint::Phase phase, QPointF pos);
+  // While touches are delivered: where they come from. Calls made straight
+  // to feed, press, move and release count as touches.
+  InputSource inputSource() const { return source_; }
   // One finger: press, moves, lift, at the given times.
   void press(QPointF p, qint64 ms = 0);
   void move(QPointF p, qint64 ms = 0);
@@ -52,6 +60,7 @@ class GestureHost : public QObject {
   std::vector<QPointer<Recognizer>> live() const;
   bool fed(const Recognizer* r) const;
   void deliver(TouchPhase phase, QPointF pos);
+  void feedFrom(InputSource source, const QList<TouchPoint>& touches, qint64 ms);
 
   QPointer<QWidget> widget_;
   std::vector<QPointer<Recognizer>> recognizers_;
@@ -64,6 +73,8 @@ class GestureHost : public QObject {
   bool receiverCancelled_ = false;
   bool mouseDown_ = false;
   bool rightDown_ = false;
+  bool middleDown_ = false;
+  InputSource source_ = InputSource::Touch;
 };
 
 }  // namespace gesture

@@ -14,6 +14,7 @@
 #include "context/QVHelper.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
+#include "platform/GestureHost.h"
 #include "platform/Layer.h"
 #include "workspace/QVTiledPDFView.h"
 
@@ -22,6 +23,8 @@ namespace {
 constexpr double kBackgroundZ = 0, kOldTiledZ = 1, kTiledZ = 2, kCanvasZ = 10;
 // One gesture zooms at most this much (the scroll view's limits).
 constexpr float kMaxZoomPerGesture = 1000.0f;
+// One wheel notch scrolls this many points (three lines).
+constexpr double kWheelNotchPoints = 60.0;
 
 // The page's picture at the fit scale, behind everything. Where every tile of
 // the tiled view over the part to paint is there, the tiles hide it, and it
@@ -75,10 +78,47 @@ QVPDFScrollView::QVPDFScrollView(const QRectF& frame) {
   connect(&wheelEnd_, &QTimer::timeout, this, [this] {
     if (zooming_) scrollViewDidEndZooming(gestureScale_);
   });
+  pan_.setPansWithMiddleButton(true);
+  pan_.setHandler([this](gesture::Recognizer& r) { handlePan(r); });
+  setScrollEnabled(true);
+}
+
+void QVPDFScrollView::setScrollEnabled(bool enabled) {
+  scrollEnabled_ = enabled;
+  // Two fingers always scroll, so the page moves also while a tool owns the
+  // one-finger drag.
+  pan_.setMinimumNumberOfTouches(enabled ? 1 : 2);
+}
+
+void QVPDFScrollView::handlePan(gesture::Recognizer& r) {
+  if (r.state() != gesture::State::Changed) return;
+  // Whole points move; the rest waits for the next step.
+  const QPointF t = pan_.translation();
+  const QPointF whole(std::round(t.x()), std::round(t.y()));
+  pan_.setTranslation(t - whole);
+  if (!zooming_) {
+    scrollBy(-whole);
+  } else if (panDrivesFocus_) {
+    // Pinching: the page point under the fingers follows them.
+    gestureFocus_ += whole;
+    zoomGestureChanged(gestureScale_, gestureFocus_);
+  }
+}
+
+void QVPDFScrollView::scrollBy(QPointF delta) {
+  QScrollBar* h = horizontalScrollBar();
+  QScrollBar* v = verticalScrollBar();
+  h->setValue(h->value() + qRound(delta.x()));
+  v->setValue(v->value() + qRound(delta.y()));
+}
+
+QRectF QVPDFScrollView::visibleSceneRect() const {
+  return mapToScene(viewport()->rect()).boundingRect();
 }
 
 QVPDFScrollView::~QVPDFScrollView() {
   wheelEnd_.stop();
+  ownHost_.reset();
   // The tiled views stop before they go, so no late tile reaches them.
   if (tiledPDFView_) tiledPDFView_->setIsCallDrawLayer(false);
   if (oldTiledPDFView_) oldTiledPDFView_->setIsCallDrawLayer(false);
@@ -204,6 +244,12 @@ void QVPDFScrollView::addPdfObjectsView(const QRectF&) {
   canvas->setDepth(kCanvasZ);
   scene_.addItem(canvas.get());
   pdfObjectsView_ = std::move(canvas);
+  // A canvas made by the hook takes the viewport's touches and feeds the
+  // page's pan; a plain one leaves them to the page view.
+  if (!hooks.make && !ownHost_) {
+    ownHost_ = std::make_unique<gesture::GestureHost>(viewport());
+    ownHost_->addRecognizer(&pan_, false);
+  }
 }
 
 void QVPDFScrollView::setBackgroundColorToOriginal() { setBackgroundBrush(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f)); }
@@ -251,6 +297,7 @@ void QVPDFScrollView::scrollViewWillBeginZooming() {
   if (oldTiledPDFView_) oldTiledPDFView_->setZValue(kOldTiledZ);
   if (pdfObjectsView_) pdfObjectsView_->setHidden(true);
   zooming_ = true;
+  panDrivesFocus_ = false;
   gestureScale_ = 1;
   gestureFocus_ = QPointF(width() / 2.0, height() / 2.0);
   gestureAnchor_ = mapToScene(gestureFocus_.toPoint());
@@ -306,6 +353,18 @@ void QVPDFScrollView::scrollViewDidEndZooming(float scale) {
   emit zoomEnded(p);
 }
 
+void QVPDFScrollView::zoomToRect(const QRectF& sceneRect) {
+  if (!(sceneRect.width() > 0) || !(sceneRect.height() > 0)) return;
+  const double step = std::min(double(width()) / sceneRect.width(), double(height()) / sceneRect.height());
+  if (!(step > 0) || !std::isfinite(step)) return;
+  scrollViewWillBeginZooming();
+  // The rectangle's centre comes to the middle of the view.
+  gestureAnchor_ = sceneRect.center();
+  gestureFocus_ = QPointF(width() / 2.0, height() / 2.0);
+  zoomGestureChanged(float(step), gestureFocus_);
+  scrollViewDidEndZooming(float(step));
+}
+
 void QVPDFScrollView::zoomExtents() {
   scrollViewWillBeginZooming();
   scrollViewDidEndZooming(kZoomExtentsStep);
@@ -340,7 +399,13 @@ void QVPDFScrollView::scrollContentsBy(int dx, int dy) {
 
 void QVPDFScrollView::wheelEvent(QWheelEvent* e) {
   if (!(e->modifiers() & Qt::ControlModifier)) {
-    QGraphicsView::wheelEvent(e);
+    // A trackpad gives points, a wheel notches; both scroll either way, and
+    // Shift turns a vertical wheel sideways.
+    QPointF d = !e->pixelDelta().isNull() ? QPointF(e->pixelDelta())
+                                          : QPointF(e->angleDelta()) / 120.0 * kWheelNotchPoints;
+    if ((e->modifiers() & Qt::ShiftModifier) && d.x() == 0) d = QPointF(d.y(), 0);
+    if (!zooming_) scrollBy(-d);
+    e->accept();
     return;
   }
   // A burst of Ctrl+wheel steps is one zoom gesture.
@@ -359,10 +424,17 @@ bool QVPDFScrollView::viewportEvent(QEvent* e) {
       switch (pinch->state()) {
         case Qt::GestureStarted:
           scrollViewWillBeginZooming();
-          zoomGestureChanged(float(pinch->totalScaleFactor()), focus);
+          if (pan_.isTracking()) {
+            // The fingers' pan moves the page while they pinch, from where
+            // they came down (the pinch only begins once they have moved).
+            panDrivesFocus_ = true;
+            gestureFocus_ = pan_.translationOrigin();
+            gestureAnchor_ = mapToScene(gestureFocus_.toPoint());
+          }
+          zoomGestureChanged(float(pinch->totalScaleFactor()), panDrivesFocus_ ? gestureFocus_ : focus);
           break;
         case Qt::GestureUpdated:
-          zoomGestureChanged(float(pinch->totalScaleFactor()), focus);
+          zoomGestureChanged(float(pinch->totalScaleFactor()), panDrivesFocus_ ? gestureFocus_ : focus);
           break;
         case Qt::GestureFinished:
         case Qt::GestureCanceled:

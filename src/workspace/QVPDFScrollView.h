@@ -12,11 +12,15 @@
 #include <functional>
 #include <memory>
 
+#include "platform/Gesture.h"
 #include "platform/PdfTiles.h"
 
 class Layer;
 class QGraphicsPixmapItem;
 class QVTiledPDFView;
+namespace gesture {
+class GestureHost;
+}
 
 class QVPDFScrollView : public QGraphicsView {
   Q_OBJECT
@@ -61,6 +65,24 @@ class QVPDFScrollView : public QGraphicsView {
   bool isZooming() const { return zooming_; }
   // Back to the fit scale.
   void zoomExtents();
+  // The zoom of the gesture under way; 1 between gestures, since every
+  // gesture starts from a tiled view made at its level.
+  float zoomScale() const { return zooming_ ? gestureScale_ : 1.0f; }
+  // Zooms so that the rectangle (scene coordinates) fills the view, its
+  // centre in the middle as far as the page allows.
+  void zoomToRect(const QRectF& sceneRect);
+
+  // Scrolling: the page's own pan. One finger or the left button pans while
+  // scrolling is on; two fingers and the middle button always do. The
+  // recogniser is fed by whoever takes the viewport's touches (the canvas),
+  // or by the page view's own host when there is no canvas.
+  gesture::PanRecognizer* panGestureRecognizer() { return &pan_; }
+  bool isScrollEnabled() const { return scrollEnabled_; }
+  void setScrollEnabled(bool enabled);
+  // Moves the visible region by the vector (view points), within the page.
+  void scrollBy(QPointF delta);
+  // The visible region in scene coordinates.
+  QRectF visibleSceneRect() const;
   // Stops and removes the placeholder of the previous zoom level.
   void dropOldTiledView();
 
@@ -95,6 +117,7 @@ class QVPDFScrollView : public QGraphicsView {
  private:
   explicit QVPDFScrollView(const QRectF& frame);
   QVTiledPDFView* makeTiledView(float scale);
+  void handlePan(gesture::Recognizer& r);
   void requestVisibleTiles();
 
   QGraphicsScene scene_;
@@ -106,10 +129,14 @@ class QVPDFScrollView : public QGraphicsView {
   QGraphicsPixmapItem* backgroundImageView_ = nullptr;
   std::shared_ptr<Layer> pdfObjectsView_;
   bool zooming_ = false;
+  bool panDrivesFocus_ = false;  // a pinch: the fingers' pan moves the page
   bool placing_ = false;  // a zoom end is moving the view: no tile requests
   float gestureScale_ = 1;
   QPointF gestureFocus_;     // view point
   QPointF gestureAnchor_;    // scene point under it when the gesture began
   QTimer wheelEnd_;
   float pinchBase_ = 1;
+  gesture::PanRecognizer pan_;
+  bool scrollEnabled_ = true;
+  std::unique_ptr<gesture::GestureHost> ownHost_;
 };

@@ -11,6 +11,7 @@
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVPdfContainerState.h"
+#include "context/QVProgressView.h"
 #include "context/QVSettings.h"
 #include "document/QVAnnotationLayer.h"
 #include "document/QVCameraLayer.h"
@@ -18,6 +19,8 @@
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"
+#include "document/QVRulerTextLayer.h"
+#include "document/QVShapePath.h"
 #include "workspace/QVColorPickerVC.h"
 #include "workspace/QVPdfObjectsView.h"
 #include "document/QVShapeLayer.h"
@@ -41,6 +44,12 @@ QPointer<QVPdfContainerVC>& current() {
 }
 
 QVHelper* helper() { return QVHelper::instance(); }
+
+// Every progress box lies in the device window; each centres itself again
+// over the screen it blocks.
+void repositionProgressViews() {
+  for (QVProgressView* p : ui::Window::instance()->findChildren<QVProgressView*>()) p->updatePosition();
+}
 
 }  // namespace
 
@@ -398,6 +407,7 @@ QTransform QVPdfContainerVC::getRotationFromInterfaceOrientation() const {
 }
 
 void QVPdfContainerVC::willRotateToInterfaceOrientation(int toOrientation) {
+  repositionProgressViews();
   if (toOrientation >= 1 && toOrientation <= 4) pageViewRotation_ = getRotationFromInterfaceOrientation(toOrientation);
   helper()->updateSettingsViewRotationVariable(toOrientation);
   // The placeholder of the previous zoom level goes.
@@ -405,6 +415,8 @@ void QVPdfContainerVC::willRotateToInterfaceOrientation(int toOrientation) {
 }
 
 void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
+  repositionProgressViews();
+  closeAllPopoverControllers();
   if (toolBarVC_) {
     toolBarVC_->showHideToolbar();
     toolBarVC_->hideToolbar();
@@ -422,7 +434,8 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
   }
   if (pdfScrollView_) pdfScrollView_->setGeometry(rect());
   if (subSymbolsLayer_) {
-    if (QVSettings* s = helper()->settings()) subSymbolsLayer_->updateRotationTo(s->viewRotation());
+    // The page view is shown unturned, so the markers stand upright unturned.
+    subSymbolsLayer_->updateRotationTo(0.0);
     subSymbolsLayer_->updateScaleTo(state_->zoomFactor());
   }
   if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
@@ -455,6 +468,10 @@ void QVPdfContainerVC::onZoomEnded(float) {
   if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
   const double z = state_->zoomFactor();
   if (subSymbolsLayer_) subSymbolsLayer_->updateScaleTo(z);
+  // The label of the shape being sketched keeps its size on screen too.
+  if (QVPdfObjectsView* v = objectsView())
+    if (QVShapePath* path = v->shapePath())
+      if (path->rulerTextLayer()) path->rulerTextLayer()->updateContentScale();
   Layer* c = canvas();
   if (!c) return;
   for (const std::shared_ptr<Layer>& l : c->sublayers()) {

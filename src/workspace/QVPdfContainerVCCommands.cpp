@@ -147,6 +147,8 @@ void QVPdfContainerVCCommands::drawText() {
   startPlacingTool(COMMAND_DRAW_TEXT);
   ui::Alert* a = ask(DRAWING_ALERT_TEXT, tr5("00307"), tr5("10006"), tr5("00308"));
   a->addTextField();
+  a->setDefaultButtonIndex(1);
+  a->setEscapeButtonIndex(0);
   a->setButtonEnabledRule(1, [w = std::weak_ptr<int>(token(this)), this](const ui::Alert& al) {
     return !w.expired() && alertViewShouldEnableFirstOtherButton(al);
   });
@@ -446,10 +448,15 @@ void QVPdfContainerVCCommands::deleteSelectedObject() {
   QVPdfContainerState* st = state();
   std::shared_ptr<Layer> selected = st->selectedObject();
   // An object switched off by kind cannot be deleted unseen.
-  if (selected && objkind::isObjectLayer(selected.get()) && !selected->isHidden()) selected->removeFromSuperlayer();
+  if (selected && objkind::isObjectLayer(selected.get()) && !selected->isHidden()) {
+    // Its markers go with it.
+    if (st->selectedObjectType() != SELECTED_OBJECT_NONE) objkind::unhighlight(selected.get());
+    selected->removeFromSuperlayer();
+  }
   st->setSelectedObject(nullptr);
   unHighlightSelectedGeometry();
-  if (subSymbolsLayer_) subSymbolsLayer_->hide();
+  // The overlay the screen put on the page, whoever handed it in.
+  if (QVSubSymbolsLayer* overlay = subSymbolsLayer()) overlay->hide();
   markChanged();
 }
 
@@ -492,6 +499,9 @@ ui::Alert* QVPdfContainerVCCommands::askLength(int tag) {
   ui::Alert* a = ask(tag, QStringLiteral("%1 %2").arg(tr5("00309"), unit), tr5("10006"), tr5("00310"));
   QLineEdit* field = a->addTextField();
   field->setInputMethodHints(Qt::ImhDigitsOnly);
+  // Return confirms, Escape cancels.
+  a->setDefaultButtonIndex(1);
+  a->setEscapeButtonIndex(0);
   if (ruler && ruler->rulerTextLayer()) field->setText(ruler->rulerTextLayer()->getRulerLengthAsString());
   a->setButtonEnabledRule(1, [w = std::weak_ptr<int>(token(this)), this](const ui::Alert& al) {
     return !w.expired() && alertViewShouldEnableFirstOtherButton(al);

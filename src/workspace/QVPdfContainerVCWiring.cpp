@@ -73,21 +73,18 @@ void QVPdfContainerVC::wireObjectCommands() {
   h.canvas = [this] { return objectsViewOf(canvas()); };
   h.screenView = [this]() -> QWidget* { return this; };
   h.setPageScrollAndZoomEnabled = [this](bool enabled) {
-    // While the page stands still the canvas keeps the mouse to itself.
+    // While the page stands still the canvas keeps the mouse to itself, and
+    // only two fingers or the middle button move the page.
     if (QVPdfObjectsView* c = objectsView()) c->gestureHost()->setConsumesEvents(!enabled);
+    if (pdfScrollView_) pdfScrollView_->setScrollEnabled(enabled);
   };
-  h.pageZoomScale = [this] {
-    const float fit = pdfScrollView_ ? pdfScrollView_->fitScale() : 1.0f;
-    return fit > 0 ? double(state_->pdfScale()) / double(fit) : 1.0;
+  h.setPageScrollEnabled = [this](bool enabled) {
+    if (pdfScrollView_) pdfScrollView_->setScrollEnabled(enabled);
   };
+  h.pageZoomScale = [this] { return pdfScrollView_ ? double(pdfScrollView_->zoomScale()) : 1.0; };
   h.pageViewFrameSize = [this] { return pdfScrollView_ ? QSizeF(pdfScrollView_->size()) : QSizeF(size()); };
   h.zoomToRect = [this](QRectF rect, bool) {
-    if (!pdfScrollView_ || rect.isEmpty()) return;
-    const double step = double(pdfScrollView_->width()) / rect.width();
-    const QPointF focus = pdfScrollView_->mapFromScene(rect.center());
-    pdfScrollView_->scrollViewWillBeginZooming();
-    pdfScrollView_->zoomGestureChanged(float(step), focus);
-    pdfScrollView_->scrollViewDidEndZooming(float(step));
+    if (pdfScrollView_) pdfScrollView_->zoomToRect(rect);
   };
 
   if (!h.removeAllCurrentDrawingObjects) h.removeAllCurrentDrawingObjects = [] {

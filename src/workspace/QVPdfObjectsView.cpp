@@ -15,11 +15,11 @@
 #include "context/QVSymbolInfo.h"
 #include "workspace/QVColorPickerVC.h"
 #include "workspace/QVObjectKinds.h"
+#include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfContainerVCCommands.h"
 
 #include <QGraphicsView>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -88,6 +88,9 @@ void QVPdfObjectsView::initializeOthers() {
   layer_->addSublayer(tempLayer_);
 
   shapePath_ = QVShapePath::initWithValues();
+  // The page view is shown unturned in every orientation (the window turns
+  // with the device), so the finger gap points up the page.
+  shapePath_->setGapRotation(0.0);
   shapePath_->hooks().updateTempLayerPath = [this](const Path& p) { updateTempLayerPath(p); };
   shapePath_->hooks().updateShapeButtonsEnableDisable = [](int next, int n) {
     if (auto* s = QVPdfContainerVCCommands::activeCommands()) s->bottomBar()->updateShapeButtonsEnableDisable(next, n);
@@ -108,6 +111,8 @@ void QVPdfObjectsView::addGestureRecognizers() {
   pinch_->setHandler([this](gesture::Recognizer& r) { handleScale(r); });
   pinch_->setEnabled(false);
   pan_ = std::make_unique<gesture::PanRecognizer>();
+  // A second finger pans the page instead.
+  pan_->setMaximumNumberOfTouches(1);
   pan_->setHandler([this](gesture::Recognizer& r) { handleMove(r); });
   pan_->setEnabled(false);
   rotation_ = std::make_unique<gesture::RotationRecognizer>();
@@ -132,6 +137,9 @@ void QVPdfObjectsView::attachToView(QGraphicsView* view) {
                                                                             rotation_.get()})
     if (r) host->addRecognizer(r);
   if (pan_) host->addRecognizer(pan_.get(), false);
+  // The page's own pan sees the same touches, whether or not the canvas
+  // takes them.
+  if (auto* page = qobject_cast<QVPDFScrollView*>(view)) host->addRecognizer(page->panGestureRecognizer(), false);
   host->setTouchReceiver([this](gesture::TouchPhase ph, QPointF p) { onTouch(ph, p); });
   host->setConsumesEvents(true);
   host_ = std::move(host);
@@ -153,6 +161,7 @@ QPointF QVPdfObjectsView::pageViewToCanvas(QPointF p) const { return layer_->map
 
 void QVPdfObjectsView::onTouch(gesture::TouchPhase phase, QPointF hostPoint) {
   const QPointF p = hostToCanvas().map(hostPoint);
+  shapePath_->setIsTouchInput(host_->inputSource() == gesture::InputSource::Touch);
   switch (phase) {
     case gesture::TouchPhase::Began:
       touchesBegan(p);
@@ -366,7 +375,9 @@ void QVPdfObjectsView::addShape() {
   }
   if (cmd == COMMAND_DRAW_AREA) {
     shape->addAreaTextAtPosition(shape->position(), area);
-    shape->updateAreaFillColor(shape->strokeColor(), settings()->viewRotation(), true);
+    // The page view is shown unturned (the window turns with the device), so
+    // the label stands upright unturned, as a portrait view would store it.
+    shape->updateAreaFillColor(shape->strokeColor(), 0.0f, true);
   }
   markChanged();
 }
@@ -460,7 +471,7 @@ void QVPdfObjectsView::touchesCancelled(QPointF) {
 
 void QVPdfObjectsView::addNormalText(QPointF point, const QString& text) {
   auto t = QVTextLayer::initWithPosition(point, text);
-  t->updateTextRotation(settings()->viewRotation());
+  // Upright on the unturned page view in every orientation (see addShape).
   t->textId = QVHelper::getUniqueId();
   addOnTop(t);
   markChanged();
@@ -484,7 +495,7 @@ std::shared_ptr<QVSymbolLayer> QVPdfObjectsView::addSymbol(QPointF point) {
   state()->setSymbolTextNextNumber(n + 1);
   auto sym = QVSymbolLayer::initWithPosition(point, *info, QString::number(n));
   sym->symbolId = QVHelper::getUniqueId();
-  sym->updateSymbolRotation(settings()->viewRotation());
+  // Upright on the unturned page view, like texts.
   addOnTop(sym);
   markChanged();
   return sym;
@@ -553,11 +564,13 @@ void QVPdfObjectsView::handleSingleTap(gesture::Recognizer& recognizer) {
 void QVPdfObjectsView::lockDeleteHiliteUnhilite(QPointF pointInPageView) {
   QVPdfContainerVCCommands* s = screen();
   Layer* hit = layer_->hitTest(pointInPageView);
-  if (dynamic_cast<QVLockLayer*>(hit)) {
+  // The markers act on the selection; without one they are empty ground.
+  const bool selection = state()->selectedObject() && state()->selectedObjectType() != SELECTED_OBJECT_NONE;
+  if (dynamic_cast<QVLockLayer*>(hit) && selection) {
     if (s) s->btnLockUnlock_click();
     return;
   }
-  if (dynamic_cast<QVDeleteLayer*>(hit)) {
+  if (dynamic_cast<QVDeleteLayer*>(hit) && selection) {
     if (s) s->btnDelete_click();
     return;
   }
@@ -618,10 +631,10 @@ void QVPdfObjectsView::handleDoubleTap(gesture::Recognizer& recognizer) {
 void QVPdfObjectsView::zoomToDoubleTappedPoint(QPointF point) {
   QVPdfContainerVCCommands* s = screen();
   if (!s || !s->hooks().zoomToRect) return;
-  const float rot = settings()->viewRotation();
-  const bool upright = rot == 0.0f || rot == std::numbers::pi_v<float>;
-  QSizeF frame = s->hooks().pageViewFrameSize ? s->hooks().pageViewFrameSize() : QSizeF(frame_.size());
-  if (!upright) frame.transpose();
+  // The page view is never turned by a transform here (the window turns with
+  // the device), so its frame has the proportions of what it shows in every
+  // orientation.
+  const QSizeF frame = s->hooks().pageViewFrameSize ? s->hooks().pageViewFrameSize() : QSizeF(frame_.size());
   const double zoom = s->hooks().pageZoomScale ? s->hooks().pageZoomScale() : 1.0;
   const double z = zoom * 1.5;
   if (!(z > 0)) return;

@@ -404,3 +404,92 @@ TEST(Gesture, WheelStepsNoRecogniserTakesReachTheWidget) {
   send();
   EXPECT_EQ(w.wheels, 1);  // the page zooms instead
 }
+
+TEST(Gesture, PanTakesItsNumberOfFingersAndTheMiddleButtonWhenAsked) {
+  PanRecognizer two, one;
+  two.setMinimumNumberOfTouches(2);
+  two.setPansWithMiddleButton(true);
+  one.setMaximumNumberOfTouches(1);
+  Log twoLog, oneLog;
+  twoLog.attach(two);
+  oneLog.attach(one);
+  auto feed = [&](const QList<TouchPoint>& t, qint64 ms) {
+    two.feed(t, ms);
+    one.feed(t, ms);
+  };
+  // One finger: only the one-finger pan.
+  feed({tp(0, {0, 0}, Phase::Pressed)}, 0);
+  feed({tp(0, {30, 0}, Phase::Moved)}, 10);
+  EXPECT_TRUE(twoLog.states.empty());
+  ASSERT_EQ(oneLog.states.size(), 1u);
+  // A second finger: the one-finger pan ends, the two-finger pan begins
+  // from where both were down.
+  feed({tp(0, {30, 0}, Phase::Stationary), tp(1, {30, 100}, Phase::Pressed)}, 20);
+  EXPECT_EQ(oneLog.states.back(), State::Ended);
+  feed({tp(0, {35, 0}, Phase::Moved), tp(1, {35, 100}, Phase::Moved)}, 30);
+  EXPECT_TRUE(twoLog.states.empty());  // within the slop
+  feed({tp(0, {50, 0}, Phase::Moved), tp(1, {50, 100}, Phase::Moved)}, 40);
+  ASSERT_EQ(twoLog.states.size(), 1u);
+  EXPECT_EQ(two.translation(), QPointF(20, 0));
+  EXPECT_EQ(oneLog.states.size(), 2u);  // and the other does not begin again
+  feed({tp(0, {50, 0}, Phase::Released), tp(1, {50, 100}, Phase::Released)}, 50);
+  EXPECT_EQ(twoLog.states.back(), State::Ended);
+
+  // The middle button pans the pan that asks for it, past the slop.
+  one.middleDrag(Phase::Pressed, {0, 0});
+  two.middleDrag(Phase::Pressed, {0, 0});
+  two.middleDrag(Phase::Moved, {0, 5});
+  EXPECT_EQ(twoLog.states.size(), 2u);
+  two.middleDrag(Phase::Moved, {0, 40});
+  two.middleDrag(Phase::Moved, {0, 50});
+  EXPECT_EQ(two.translation(), QPointF(0, 50));
+  two.middleDrag(Phase::Released, {0, 50});
+  EXPECT_EQ(twoLog.states, (std::vector<State>{State::Began, State::Ended, State::Began, State::Changed, State::Ended}));
+  EXPECT_EQ(oneLog.states.size(), 2u);
+}
+
+TEST(Gesture, HostTellsTheReceiverWhetherAFingerOrAPointerDrives) {
+  QWidget w;
+  w.resize(300, 300);
+  w.show();
+  GestureHost host(&w);
+  PanRecognizer pan;
+  pan.setPansWithMiddleButton(true);
+  host.addRecognizer(&pan);
+  std::vector<InputSource> seen;
+  host.setTouchReceiver([&](TouchPhase, QPointF) { seen.push_back(host.inputSource()); });
+  QPointF panned;
+  pan.setHandler([&](Recognizer&) {
+    panned += pan.translation();
+    pan.setTranslation({});
+  });
+
+  QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  ASSERT_FALSE(seen.empty());
+  for (InputSource s : seen) EXPECT_EQ(s, InputSource::Mouse);
+  seen.clear();
+  QPointingDevice* screen = QTest::createTouchDevice();
+  QTest::touchEvent(&w, screen).press(0, QPoint(50, 50));
+  QTest::touchEvent(&w, screen).release(0, QPoint(50, 50));
+  ASSERT_FALSE(seen.empty());
+  for (InputSource s : seen) EXPECT_EQ(s, InputSource::Touch);
+  // Direct feeding counts as touches.
+  seen.clear();
+  host.press({10, 10});
+  host.release({10, 10});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], InputSource::Touch);
+
+  // The middle button drags the pan and reaches no receiver.
+  seen.clear();
+  auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButton b, Qt::MouseButtons held) {
+    QMouseEvent e(type, p, w.mapToGlobal(p), b, held, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+  };
+  send(QEvent::MouseButtonPress, {100, 100}, Qt::MiddleButton, Qt::MiddleButton);
+  send(QEvent::MouseMove, {130, 100}, Qt::NoButton, Qt::MiddleButton);
+  send(QEvent::MouseMove, {160, 90}, Qt::NoButton, Qt::MiddleButton);
+  send(QEvent::MouseButtonRelease, {160, 90}, Qt::MiddleButton, Qt::NoButton);
+  EXPECT_EQ(panned, QPointF(60, -10));
+  EXPECT_TRUE(seen.empty());
+}

@@ -433,9 +433,11 @@ TEST_F(Canvas, DoubleTapZoomsByOneAndAHalfBelowTwelve) {
   doubleTap({300, 400});
   ASSERT_EQ(zooms.size(), 2u);
   EXPECT_NEAR(zooms[1].width(), 768 / 1.5, 1e-9);
+  // A quarter turn too: the page view is never turned by a transform, so its
+  // frame has the proportions of what it shows.
   settings()->setViewRotation(float(M_PI / 2));
   doubleTap({300, 400});
-  EXPECT_NEAR(zooms.back().width(), 1024 / 1.5, 1e-9);
+  EXPECT_NEAR(zooms.back().width(), 768 / 1.5, 1e-9);
 
   state->setPdfScale(12.0f);
   doubleTap({300, 400});

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -184,6 +185,23 @@ Alert* Alert::topAlert() {
 bool Alert::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize && open_) fitToParent();
   return QWidget::eventFilter(watched, event);
+}
+
+void Alert::keyPressEvent(QKeyEvent* event) {
+  // The fields and buttons leave these keys to the alert.
+  const int key = event->key();
+  const bool plain = !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
+  if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter) && defaultIndex_ >= 0) {
+    clickButton(defaultIndex_);
+    event->accept();
+    return;
+  }
+  if (plain && key == Qt::Key_Escape && escapeIndex_ >= 0) {
+    clickButton(escapeIndex_);
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void Alert::paintEvent(QPaintEvent*) {

@@ -56,6 +56,15 @@ class Alert : public QWidget {
   void setCancelButtonIndex(int index);
   int cancelButtonIndex() const { return cancelIndex_; }
 
+  // Keys of a dialog: Return or Enter taps the default button, Escape the
+  // escape button (as a tap, so a disabled button takes neither). -1, the
+  // default, leaves the key alone: a question says which answer a key may
+  // give.
+  void setDefaultButtonIndex(int index) { defaultIndex_ = index; }
+  int defaultButtonIndex() const { return defaultIndex_; }
+  void setEscapeButtonIndex(int index) { escapeIndex_ = index; }
+  int escapeButtonIndex() const { return escapeIndex_; }
+
   QLineEdit* addTextField(const QString& placeholder = {}, bool secure = false);
   QLineEdit* textFieldAtIndex(int index) const;
   int numberOfTextFields() const { return static_cast<int>(fields_.size()); }
@@ -81,6 +90,7 @@ class Alert : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void relayoutButtons();
@@ -89,6 +99,8 @@ class Alert : public QWidget {
 
   int tag_ = 0;
   int cancelIndex_ = -1;
+  int defaultIndex_ = -1;
+  int escapeIndex_ = -1;
   bool open_ = false;
   bool answered_ = false;
   AlertDelegate* delegate_ = nullptr;
