@@ -281,9 +281,43 @@ void QVHelper::copyFileAtPathWithOverride(const QString& from, const QString& to
   if (files::exists(from)) files::copyOverride(from, toPathFile);
 }
 
+namespace {
+// `folder`/`sub`/`name`, the sub-folder made when missing.
+QString fileInSubFolder(const QString& folder, const QString& sub, const QString& name) {
+  if (folder.isEmpty() || !files::isSafeName(name)) return QString();
+  if (sub.isEmpty()) return folder + "/" + name;
+  const QString dir = files::joinInside(folder, sub);
+  if (dir.isEmpty()) return QString();
+  files::makePath(dir);
+  return dir + "/" + name;
+}
+}  // namespace
+
+QString QVHelper::drawingSubFolder(const QString& drawingPartialPath) {
+  // The partial path of a drawing outside the drawing folder is absolute
+  // (or "startup"): such a drawing keeps the plain names.
+  const qsizetype slash = drawingPartialPath.lastIndexOf(u'/');
+  if (slash <= 0) return QString();
+  const QString folder = drawingPartialPath.left(slash);
+  if (!files::isSafeRelativePath(folder)) return QString();
+  return folder.split(u'/', Qt::SkipEmptyParts).join(u'/');
+}
+
+QString QVHelper::drawingDataPathFile(const QString& drawingPartialPath, const QString& name) const {
+  return fileInSubFolder(pathPdfDataPlists_, drawingSubFolder(drawingPartialPath), name);
+}
+
+QString QVHelper::drawingPhotoPathFile(const QString& drawingPartialPath, const QString& name) const {
+  return fileInSubFolder(pathPhotos_, drawingSubFolder(drawingPartialPath), name);
+}
+
+QString QVHelper::currentDrawingDataPathFile(const QString& name) const {
+  if (currentDrawingName().isEmpty()) return QString();
+  return drawingDataPathFile(currentDrawingPartialPath(), name);
+}
+
 QString QVHelper::getPhotosPathFile(const QString& name) const {
-  if (pathPhotos_.isEmpty() || !files::isSafeName(name)) return QString();
-  return pathPhotos_ + "/" + name;
+  return drawingPhotoPathFile(currentDrawingPartialPath(), name);
 }
 
 QImage QVHelper::getPhotoImage(const QString& name) const {
