@@ -261,6 +261,10 @@ class QVHelper {
   QString drawingPhotoPathFile(const QString& drawingPartialPath, const QString& name) const;
   // The same for the open drawing; empty when none is open.
   QString currentDrawingDataPathFile(const QString& name) const;
+  // Once per user store (at a valid login): each drawing below a folder gets
+  // a copy of the plain-named files it used before they were kept apart
+  // (where it has no file of that name of its own).
+  void adoptPlainNamedDrawingFiles();
   QImage getPhotoImage(const QString& name) const;
   QString getStartupPdfPathFile() const;
   QString getTempPathFile(const QString& name) const;

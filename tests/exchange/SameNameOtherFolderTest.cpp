@@ -165,3 +165,42 @@ TEST_F(SameNameOtherFolderTest, ADrawingDirectlyInTheDrawingFolderKeepsThePlainN
 }
 
 }  // namespace
+
+namespace {
+
+class PlainNamedFilesOfBeforeTest : public testsupport::ExchangeFixture {};
+
+TEST_F(PlainNamedFilesOfBeforeTest, DrawingsBelowAFolderAdoptThemOnceAtTheFirstLogin) {
+  // A store written while every drawing used its plain-named files.
+  const QString user = store() + "/ProjectFiles/1001";
+  const QString pdfs = user + "/Pdfs";
+  const QString dataDir = user + "/Plists/PdfDataPlists";
+  for (const QString& f : {"Pelko Zezare Files/Office/Floor 1.pdf", "Floor 1.pdf"}) {
+    files::makePath(QFileInfo(pdfs + "/" + f).path());
+    files::writeAtomic(pdfs + "/" + f, testsupport::drawingBytes(1));
+  }
+  files::makePath(dataDir);
+  files::makePath(user + "/Photos");
+  files::writeAtomic(dataDir + "/Floor 1_Local.plist", "local of before");
+  files::writeAtomic(dataDir + "/Floor 1.plist", "server copy of before");
+  files::writeAtomic(user + "/Photos/Floor 1_2_1.jpg", "photo of before");
+  files::writeAtomic(user + "/Photos/Roof_1_1.jpg", "another drawing's photo");
+
+  ASSERT_TRUE(login("demo", "demo1234"));
+  const QString own = dataDir + "/Pelko Zezare Files/Office";
+  EXPECT_EQ(files::readAll(own + "/Floor 1_Local.plist").value_or(""), "local of before");
+  EXPECT_EQ(files::readAll(own + "/Floor 1.plist").value_or(""), "server copy of before");
+  EXPECT_EQ(files::readAll(user + "/Photos/Pelko Zezare Files/Office/Floor 1_2_1.jpg").value_or(""), "photo of before");
+  EXPECT_FALSE(files::exists(user + "/Photos/Pelko Zezare Files/Office/Roof_1_1.jpg"));
+  // The drawing directly in the drawing folder keeps them where they are.
+  EXPECT_EQ(files::readAll(dataDir + "/Floor 1_Local.plist").value_or(""), "local of before");
+
+  // Once only: later plain-named files stay the top drawing's own.
+  files::remove(own + "/Floor 1_Local.plist");
+  files::writeAtomic(dataDir + "/Floor 1_Local.plist", "top drawing's later save");
+  drawingScreens = 0;
+  ASSERT_TRUE(login("demo", "demo1234"));
+  EXPECT_FALSE(files::exists(own + "/Floor 1_Local.plist"));
+}
+
+}  // namespace
