@@ -175,7 +175,7 @@ TEST_F(PlainNamedFilesOfBeforeTest, DrawingsBelowAFolderAdoptThemOnceAtTheFirstL
   const QString user = store() + "/ProjectFiles/1001";
   const QString pdfs = user + "/Pdfs";
   const QString dataDir = user + "/Plists/PdfDataPlists";
-  for (const QString& f : {"Pelko Zezare Files/Office/Floor 1.pdf", "Floor 1.pdf"}) {
+  for (const char* f : {"Pelko Zezare Files/Office/Floor 1.pdf", "Floor 1.pdf"}) {
     files::makePath(QFileInfo(pdfs + "/" + f).path());
     files::writeAtomic(pdfs + "/" + f, testsupport::drawingBytes(1));
   }

@@ -14,7 +14,9 @@
 namespace testsupport {
 
 inline QString pdfDataFixture(const QString& name) {
-  return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("pdfdata/") + name);
+  // Absolute: __FILE__ is relative to the build folder when that lies in
+  // the source tree, and tests run from elsewhere.
+  return QDir(QStringLiteral(PZ_TEST_SUPPORT_DIR)).filePath(QStringLiteral("pdfdata/") + name);
 }
 
 // Copies a fixture to `folder/target` and returns the target's path.
