@@ -111,7 +111,7 @@ class StoredFilesUnderFaults : public testsupport::ExchangeFixture, public ::tes
   void run(Stored kind, const QByteArray& expected) {
     const QString path = storedPath(kind);
     auto arrived = [&] { return files::readAll(path).value_or("") == expected; };
-    auto alerted = [&] { return dt()->connectionAlertsShown() > 0; };
+    auto alerted = [&] { return alerts() > 0; };
     switch (kind) {
       case Stored::Drawing:
       case Stored::Icon:
@@ -144,11 +144,14 @@ class StoredFilesUnderFaults : public testsupport::ExchangeFixture, public ::tes
 
   void freshRun() {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
-    QVDataTransfer::resetForTests();
+    alertsBefore = dt()->connectionAlertsShown();
     server->clear();
     drawingScreens = 0;
     loginErrors.clear();
   }
+  // Connection alerts of this run.
+  int alerts() { return dt()->connectionAlertsShown() - alertsBefore; }
+  int alertsBefore = 0;
 };
 
 TEST_P(StoredFilesUnderFaults, TheStoredFileIsEitherItsOldBytesOrTheWholeNewOnes) {
@@ -174,11 +177,11 @@ TEST_P(StoredFilesUnderFaults, TheStoredFileIsEitherItsOldBytesOrTheWholeNewOnes
     // HTTP's own failures are; Qt reports a chunked body cut at a chunk's
     // end as either, so there it may be told or not.
     if (row.kind != Stored::DrawingData)
-      EXPECT_EQ(dt()->connectionAlertsShown(), 1);
+      EXPECT_EQ(alerts(), 1);
     else if (QString(fault) == "chunkedcut")
-      EXPECT_LE(dt()->connectionAlertsShown(), 1);
+      EXPECT_LE(alerts(), 1);
     else
-      EXPECT_EQ(dt()->connectionAlertsShown(), isTransportFault(fault) ? 1 : 0);
+      EXPECT_EQ(alerts(), isTransportFault(fault) ? 1 : 0);
     EXPECT_TRUE(loginErrors.isEmpty());
     // No half-written file is left beside it.
     for (const QString& name : files::list(QFileInfo(path).path()))
@@ -190,7 +193,7 @@ TEST_P(StoredFilesUnderFaults, TheStoredFileIsEitherItsOldBytesOrTheWholeNewOnes
   const QByteArray last = newVersion(row.kind, v);
   run(row.kind, last);
   EXPECT_EQ(files::readAll(path).value_or(""), last);
-  EXPECT_EQ(dt()->connectionAlertsShown(), 0);
+  EXPECT_EQ(alerts(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
