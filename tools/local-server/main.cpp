@@ -203,6 +203,7 @@ void cutMidBody(httplib::Response& res, const std::string& mode) {
   std::string type = res.get_header_value("Content-Type");
   if (type.empty()) type = "application/octet-stream";
   res.body.clear();
+  res.headers.erase("Content-Type");  // the provider sets it again
   const size_t half = body->size() / 2;
   if (mode == "drop") {
     res.set_content_provider(body->size(), type,
