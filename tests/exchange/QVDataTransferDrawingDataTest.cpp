@@ -285,6 +285,20 @@ TEST_F(QVDataTransferDrawingDataTest, BarcodeDrawingIsStoredUnderTheNextFreeName
   ASSERT_TRUE(waitFor([&] { return dt()->connectionAlertsShown() > 0; }));
   EXPECT_EQ(opened.size(), 1);
   EXPECT_FALSE(files::exists(dir + "/F2-2.pdf"));
+
+  // An error page with status 200, or a drawing cut without a length, is no
+  // drawing either.
+  code = "Floor 2";
+  for (const char* mode : {"html", "cutnolength"}) {
+    SCOPED_TRACE(mode);
+    server->clear();
+    server->fault("lookup", mode);
+    const int alerts = dt()->connectionAlertsShown();
+    dt()->downloadBarcodePdf();
+    ASSERT_TRUE(waitFor([&] { return dt()->connectionAlertsShown() > alerts; }));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_FALSE(files::exists(dir + "/F2-2.pdf"));
+  }
 }
 
 }  // namespace
