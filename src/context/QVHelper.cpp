@@ -1,6 +1,7 @@
 #include "context/QVHelper.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTimeZone>
 #include <QUrl>
@@ -217,6 +218,37 @@ void QVHelper::readLoginInfo(const QVariantMap& reply) {
   pathCurrentUser_ = userFolder;
   createCurrentUserFolders();
   copyStartupPdfToStaticFilesFolder();
+  adoptPlainNamedDrawingFiles();
+}
+
+void QVHelper::adoptPlainNamedDrawingFiles() {
+  if (pathPdfDataPlists_.isEmpty() || pathPdfs_.isEmpty()) return;
+  const QString marker = pathPdfDataPlists_ + "/.drawing-folders";
+  if (files::exists(marker)) return;
+  // Before, every drawing named B used B's plain-named files, wherever it
+  // lay: each drawing below a folder gets a copy of what it showed then.
+  const QStringList photos = files::list(pathPhotos_);
+  QDirIterator it(pathPdfs_, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString pdf = it.next();
+    if (QFileInfo(pdf).suffix().compare("pdf", Qt::CaseInsensitive) != 0) continue;
+    const QString partial = getDrawingPartialPath(pdf);
+    if (drawingSubFolder(partial).isEmpty()) continue;
+    const QString base = QFileInfo(pdf).completeBaseName();
+    for (const QString& name : {base + "_Local.plist", base + ".plist", base + "_AllPhotos.plist"}) {
+      const QString plain = pathPdfDataPlistsFile(name);
+      if (!files::exists(plain)) continue;
+      const QString own = drawingDataPathFile(partial, name);
+      if (!own.isEmpty() && !files::exists(own)) files::copy(plain, own);
+    }
+    // Its photos are named after it ("B_page_number.jpg").
+    for (const QString& name : photos) {
+      if (!name.startsWith(base + "_") || !files::isSafeName(name) || files::isDir(pathPhotos_ + "/" + name)) continue;
+      const QString own = drawingPhotoPathFile(partial, name);
+      if (!own.isEmpty() && !files::exists(own)) files::copy(pathPhotos_ + "/" + name, own);
+    }
+  }
+  files::writeAtomic(marker, "Drawings below a folder keep their files below that folder's path.\n");
 }
 
 void QVHelper::setUserPaths() {
@@ -281,9 +313,43 @@ void QVHelper::copyFileAtPathWithOverride(const QString& from, const QString& to
   if (files::exists(from)) files::copyOverride(from, toPathFile);
 }
 
+namespace {
+// `folder`/`sub`/`name`, the sub-folder made when missing.
+QString fileInSubFolder(const QString& folder, const QString& sub, const QString& name) {
+  if (folder.isEmpty() || !files::isSafeName(name)) return QString();
+  if (sub.isEmpty()) return folder + "/" + name;
+  const QString dir = files::joinInside(folder, sub);
+  if (dir.isEmpty()) return QString();
+  files::makePath(dir);
+  return dir + "/" + name;
+}
+}  // namespace
+
+QString QVHelper::drawingSubFolder(const QString& drawingPartialPath) {
+  // The partial path of a drawing outside the drawing folder is absolute
+  // (or "startup"): such a drawing keeps the plain names.
+  const qsizetype slash = drawingPartialPath.lastIndexOf(u'/');
+  if (slash <= 0) return QString();
+  const QString folder = drawingPartialPath.left(slash);
+  if (!files::isSafeRelativePath(folder)) return QString();
+  return folder.split(u'/', Qt::SkipEmptyParts).join(u'/');
+}
+
+QString QVHelper::drawingDataPathFile(const QString& drawingPartialPath, const QString& name) const {
+  return fileInSubFolder(pathPdfDataPlists_, drawingSubFolder(drawingPartialPath), name);
+}
+
+QString QVHelper::drawingPhotoPathFile(const QString& drawingPartialPath, const QString& name) const {
+  return fileInSubFolder(pathPhotos_, drawingSubFolder(drawingPartialPath), name);
+}
+
+QString QVHelper::currentDrawingDataPathFile(const QString& name) const {
+  if (currentDrawingName().isEmpty()) return QString();
+  return drawingDataPathFile(currentDrawingPartialPath(), name);
+}
+
 QString QVHelper::getPhotosPathFile(const QString& name) const {
-  if (pathPhotos_.isEmpty() || !files::isSafeName(name)) return QString();
-  return pathPhotos_ + "/" + name;
+  return drawingPhotoPathFile(currentDrawingPartialPath(), name);
 }
 
 QImage QVHelper::getPhotoImage(const QString& name) const {

@@ -174,8 +174,9 @@ class QVHelper {
   QString pathCurrentUser() const { return pathCurrentUser_; }
   QString pathPlists() const { return pathPlists_; }
   QString pathPdfDataPlists() const { return pathPdfDataPlists_; }
-  // A file of that folder by its plain name; empty when the name is no plain
-  // file name (it comes from outside values) or the folder is not set.
+  // A file directly in that folder by its plain name; empty when the name is
+  // no plain file name (it comes from outside values) or the folder is not
+  // set. A drawing's own files: drawingDataPathFile.
   QString pathPdfDataPlistsFile(const QString& name) const;
   QString pathPdfs() const { return pathPdfs_; }
   QString pathPelkoZezareFiles() const { return pathPelkoZezareFiles_; }
@@ -242,8 +243,28 @@ class QVHelper {
   void copyFileAtPath(const QString& from, const QString& toPathFile);
   void copyFileAtPathWithOverride(const QString& from, const QString& toPathFile);
   // Paths below the user's folders from outside names; empty when the name
-  // would lead outside its folder or no user is logged in.
+  // would lead outside its folder or no user is logged in. A photo of the
+  // open drawing (see drawingPhotoPathFile).
   QString getPhotosPathFile(const QString& name) const;
+  // Device-side names of a drawing's files. Two drawings with the same file
+  // name in different folders must not share their data files and photos:
+  // a drawing in a sub-folder of the drawing folder keeps them in the same
+  // sub-folder path below the data folder and the photo folder; one directly
+  // in the drawing folder, or outside it, keeps the plain names. What the
+  // company server sees (file names, DrawingPartialPath) does not change.
+  // The sub-folder of a drawing by its DrawingPartialPath; empty for none.
+  static QString drawingSubFolder(const QString& drawingPartialPath);
+  // A file of the drawing's data / photo folder by its plain name, the
+  // folder made when missing; empty when the name is no plain file name or
+  // no user is logged in.
+  QString drawingDataPathFile(const QString& drawingPartialPath, const QString& name) const;
+  QString drawingPhotoPathFile(const QString& drawingPartialPath, const QString& name) const;
+  // The same for the open drawing; empty when none is open.
+  QString currentDrawingDataPathFile(const QString& name) const;
+  // Once per user store (at a valid login): each drawing below a folder gets
+  // a copy of the plain-named files it used before they were kept apart
+  // (where it has no file of that name of its own).
+  void adoptPlainNamedDrawingFiles();
   QImage getPhotoImage(const QString& name) const;
   QString getStartupPdfPathFile() const;
   QString getTempPathFile(const QString& name) const;

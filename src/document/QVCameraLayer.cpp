@@ -102,7 +102,6 @@ std::shared_ptr<QVCameraLayer> QVCameraLayer::clonedCamera() const {
 }
 
 QString QVCameraLayer::photoPath() const {
-  const QString folder = objctx::pathPhotos();
-  if (photoFile.isEmpty() || folder.isEmpty()) return QString();
-  return files::joinInside(folder, photoFile);
+  if (photoFile.isEmpty()) return QString();
+  return objctx::photoPathFile(photoFile);
 }

@@ -49,8 +49,8 @@ int currentPageNo() { return int(state()->currentPageNo()); }
 void setPdfScaleToScale1FromPlist(double s) { state()->setPdfScaleToScale1FromPlist(float(s)); }
 void setUserDrawingScale(double s) { state()->setUserDrawingScale(s); }
 
-QString pathPhotos() { return QVHelper::instance()->pathPhotos(); }
-QString pathPdfDataPlists() { return QVHelper::instance()->pathPdfDataPlists(); }
+QString currentDrawingDataPathFile(const QString& name) { return QVHelper::instance()->currentDrawingDataPathFile(name); }
+QString photoPathFile(const QString& name) { return QVHelper::instance()->getPhotosPathFile(name); }
 QString currentPdfBaseName() {
   auto* folder = QVHelper::instance()->currentfolderInfo();
   return folder ? folder->currentPdfNameWithOutPathAndExtension() : QString();

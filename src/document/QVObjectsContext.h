@@ -51,8 +51,10 @@ void setPdfScaleToScale1FromPlist(double s);
 void setUserDrawingScale(double s);
 
 // Application context.
-QString pathPhotos();
-QString pathPdfDataPlists();
+// A file of the open drawing's data folder and a photo of the open drawing,
+// by plain name (QVHelper::drawingDataPathFile); empty when there is none.
+QString currentDrawingDataPathFile(const QString& name);
+QString photoPathFile(const QString& name);
 // The open drawing's file name without folder and extension.
 QString currentPdfBaseName();
 QString applicationTitle();

@@ -100,11 +100,7 @@ std::vector<std::shared_ptr<L>> buildKind(const QVariantMap& page, const QString
 
 qint64 nextNumberOf(const QStringList& numbers) { return pdfdata::nextNumber(numbers); }
 
-QString dataFilePath(const QString& name) {
-  const QString folder = objctx::pathPdfDataPlists();
-  if (folder.isEmpty() || objctx::currentPdfBaseName().isEmpty()) return QString();
-  return files::joinInside(folder, name);
-}
+QString dataFilePath(const QString& name) { return objctx::currentDrawingDataPathFile(name); }
 
 QString chosenPath(int loadDataFrom) {
   return loadDataFrom == LOAD_DATA_FROM_DEVICE ? QVPlistPdfLayers::getLocalPdfPlistWithFullPath()

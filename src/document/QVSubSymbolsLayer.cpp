@@ -200,8 +200,7 @@ void QVSubSymbolsLayer::showPhoto() {
   photoFile_.clear();
   if (!photoLayer_ || !objctx::isShowCameraPhoto() || name.isEmpty()) return;
   // The name comes from a record: it must stay inside the photo folder.
-  const QString folder = objctx::pathPhotos();
-  const QString path = folder.isEmpty() ? QString() : files::joinInside(folder, name);
+  const QString path = objctx::photoPathFile(name);
   if (path.isEmpty()) return;
   QImage photo;
   if (files::exists(path)) photo.load(path);

@@ -15,6 +15,7 @@
 #include "context/QVSymbolInfo.h"
 #include "context/QVFolderInfo.h"
 #include "document/QVPdfDataFile.h"
+#include "exchange/QVDownloadChecks.h"
 #include "exchange/QVPhotoInfo.h"
 #include "exchange/QVPlistPdfInfo.h"
 #include "platform/Files.h"
@@ -109,7 +110,11 @@ void QVDataTransfer::createNetworkQueue() {
 
 void QVDataTransfer::addRequest(const QString& url, int tag, const QString& downloadFile) {
   auto r = std::make_unique<http::Request>(QUrl(url), tag);
-  if (!downloadFile.isEmpty()) r->setDestinationFile(downloadFile);
+  // A drawing or an icon takes the stored file's place only when it is one.
+  std::function<bool(const QString&)> check;
+  if (tag == DT_TAG_DOWNLOAD_PDF) check = downloadcheck::isDrawingFile;
+  if (tag == DT_TAG_DOWNLOAD_SYMBOL) check = downloadcheck::isImageFile;
+  if (!downloadFile.isEmpty()) r->setDestinationFile(downloadFile, check);
   networkQueue_->add(std::move(r));
 }
 
@@ -277,12 +282,13 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
   if (drawingDataRequestFinished(r)) return;
   switch (r->tag()) {
     case DT_TAG_LOGIN_PLIST: {
-      files::writeAtomic(h->pathFileLoginPlist(), r->responseData());
-      const auto dict = r->isSuccessStatus() ? plist::dictFromData(r->responseData()) : std::nullopt;
+      // Only a reply that is a login reply replaces the stored one.
+      const auto dict = r->isSuccessStatus() ? downloadcheck::propertyListDict(r->responseData()) : std::nullopt;
       if (!dict) {
         formRequestFailed(r);
         return;
       }
+      files::writeAtomic(h->pathFileLoginPlist(), r->responseData());
       validateLoginInfo(*dict);
       return;
     }
@@ -311,7 +317,7 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
       const QString temp = h->getTempPathFile("Temp.plist");
       if (r->isSuccessStatus() && !temp.isEmpty() && files::writeAtomic(temp, r->responseData()) &&
           plist::readDictFile(temp)) {
-        const QString server = QVHelper::instance()->pathPdfDataPlistsFile(pdfdata::serverFileName(name));
+        const QString server = h->currentDrawingDataPathFile(pdfdata::serverFileName(name));
         if (!server.isEmpty()) files::writeAtomic(server, r->responseData());
       }
       if (onCurrentDrawingPlistDownloaded) onCurrentDrawingPlistDownloaded();
@@ -321,9 +327,17 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
       return;
     }
     case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST: {
-      const QString list = QVHelper::instance()->getCurrentDrawingPhotosPlistPathFile();
-      if (r->isSuccessStatus() && !list.isEmpty()) files::writeAtomic(list, r->responseData());
+      // Only a property list replaces the stored list; otherwise the stored
+      // one (of this drawing) is read again and the run has failed.
+      const QString list = h->getCurrentDrawingPhotosPlistPathFile();
+      const bool stored = r->isSuccessStatus() && !list.isEmpty() &&
+                          downloadcheck::propertyListDict(r->responseData()) &&
+                          files::writeAtomic(list, r->responseData());
       h->readCurrentDrawingPhotosPlist();
+      if (!stored) {
+        formRequestFailed(r);
+        return;
+      }
       isErrorDisplayed_ = true;
       closeProgressView();
       return;
@@ -333,7 +347,7 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
       // local one (an error page or a cut-short body is reported instead).
       const QString path = h->getPhotosPathFile(photoFileName_);
       const bool stored = r->isSuccessStatus() && !path.isEmpty() &&
-                          r->responseData().startsWith("\xFF\xD8\xFF") &&
+                          downloadcheck::isJpeg(r->responseData()) &&
                           files::writeAtomic(path, r->responseData());
       if (!stored) {
         formRequestFailed(r);
@@ -363,17 +377,23 @@ void QVDataTransfer::formRequestFailed(http::Request* r) {
 }
 
 void QVDataTransfer::plainRequestFinished(http::Request* r) {
-  if (r->tag() == DT_TAG_DOWNLOAD_PDF || r->tag() == DT_TAG_DOWNLOAD_SYMBOL) return;
+  if (r->tag() == DT_TAG_DOWNLOAD_PDF || r->tag() == DT_TAG_DOWNLOAD_SYMBOL) {
+    // The body was no drawing or icon, or came with an error status: the
+    // stored file stays, the queue goes on, and the user hears of it once.
+    if (!r->wroteDestination()) formRequestFailed(r);
+    return;
+  }
   if (r->tag() != DT_TAG_PROJECT_PDFS_PLIST) return;
   QVHelper* h = QVHelper::instance();
   closeProgressView();
-  if (r->isSuccessStatus()) {
+  if (r->isSuccessStatus() && downloadcheck::propertyListDict(r->responseData())) {
     files::writeAtomic(h->pathFileProjectPdfsPlist(), r->responseData());
     h->readProjectPdfsPlist();
   } else {
-    // An error page is no catalogue: keep the stored one, download and
-    // delete nothing.
+    // No catalogue: keep the stored one, download and delete nothing, and
+    // say so; the chain goes on with the icons.
     h->plistPdfsInfoArray().clear();
+    formRequestFailed(r);
   }
   downloadPdfs();
 }

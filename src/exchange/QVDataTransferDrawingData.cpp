@@ -14,6 +14,7 @@
 #include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"
 #include "exchange/QVDataTransfer.h"
+#include "exchange/QVDownloadChecks.h"
 #include "exchange/QVExportOptions.h"
 #include "exchange/QVMailAttachmentInfo.h"
 #include "platform/Files.h"
@@ -25,11 +26,11 @@ QVFolderInfo* folder() { return QVHelper::instance()->currentfolderInfo(); }
 
 QString serverCopyPath() {
   const QString base = QVHelper::instance()->currentDrawingName();
-  return base.isEmpty() ? QString() : QVHelper::instance()->pathPdfDataPlistsFile(pdfdata::serverFileName(base));
+  return QVHelper::instance()->currentDrawingDataPathFile(pdfdata::serverFileName(base));
 }
 QString localCopyPath() {
   const QString base = QVHelper::instance()->currentDrawingName();
-  return base.isEmpty() ? QString() : QVHelper::instance()->pathPdfDataPlistsFile(pdfdata::localFileName(base));
+  return QVHelper::instance()->currentDrawingDataPathFile(pdfdata::localFileName(base));
 }
 
 QString userId() {
@@ -40,8 +41,6 @@ QString companyId() {
   auto* c = QVHelper::instance()->loginCredentialsInfo();
   return c ? c->companyId() : QString();
 }
-
-bool startsWithPdf(const QByteArray& b) { return b.startsWith("%PDF-"); }
 
 }  // namespace
 
@@ -134,13 +133,13 @@ bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
       const QByteArray& bytes = r->responseData();
       const QString name = h->getBarcodePdfName();
       const QString dir = h->pathTemporaryFiles();
-      if (!r->isSuccessStatus() || !startsWithPdf(bytes) || dir.isEmpty() || !files::isSafeName(name)) {
+      if (!r->isSuccessStatus() || dir.isEmpty() || !files::isSafeName(name)) {
         formRequestFailed(r);
         return true;
       }
       files::makePath(dir);
       const QString path = dir + "/" + name;
-      if (!files::writeAtomic(path, bytes)) {
+      if (!downloadcheck::storeIfValid(path, bytes, downloadcheck::isDrawingFile)) {
         formRequestFailed(r);
         return true;
       }

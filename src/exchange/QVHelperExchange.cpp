@@ -96,7 +96,7 @@ void QVHelper::deletePdfsAndPathsIfDoesNotExistInServer() {
 }
 
 QString QVHelper::getCurrentDrawingPhotosPlistPathFile() const {
-  return pathPdfDataPlistsFile(currentDrawingName() + "_AllPhotos.plist");
+  return currentDrawingDataPathFile(currentDrawingName() + "_AllPhotos.plist");
 }
 
 void QVHelper::readCurrentDrawingPhotosPlist() {

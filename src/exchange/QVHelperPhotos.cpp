@@ -165,7 +165,7 @@ std::vector<QVMailAttachmentInfo> QVHelper::getNonUploadedPhotosAttachmentsInAll
     const QVariantMap pages = entry.value(kPages).toMap();
     for (const QVariant& page : pages) {
       for (const QString& name : namesOf(page)) {
-        const QString file = getPhotosPathFile(name);
+        const QString file = drawingPhotoPathFile(uploadPath, name);
         if (file.isEmpty() || !files::exists(file)) continue;
         const auto bytes = files::readAll(file);
         if (!bytes) continue;

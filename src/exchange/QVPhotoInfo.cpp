@@ -1,6 +1,7 @@
 #include "exchange/QVPhotoInfo.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTimeZone>
 
 #include "context/QVHelper.h"
@@ -15,7 +16,10 @@ std::shared_ptr<QVPhotoInfo> QVPhotoInfo::initWithDictionary(const QVariantMap& 
 }
 
 bool QVPhotoInfo::checkIsPhotoExistAndDateToDownload() const {
-  return checkIsPhotoExistAndDateToDownload(QVHelper::instance()->pathPhotos());
+  // The open drawing's photo folder.
+  const QString local = QVHelper::instance()->getPhotosPathFile(fileName_);
+  if (local.isEmpty()) return false;
+  return checkIsPhotoExistAndDateToDownload(QFileInfo(local).path());
 }
 
 bool QVPhotoInfo::checkIsPhotoExistAndDateToDownload(const QString& photosFolder) const {

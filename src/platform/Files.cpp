@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <filesystem>
 
 namespace files {
 
@@ -47,6 +48,14 @@ bool copyOverride(const QString& from, const QString& to) {
 bool rename(const QString& from, const QString& to) {
   if (from.isEmpty() || to.isEmpty() || exists(to)) return false;
   return QFile::rename(from, to);
+}
+
+bool moveOver(const QString& from, const QString& to) {
+  if (from.isEmpty() || to.isEmpty()) return false;
+  std::error_code ec;
+  std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                          std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
+  return !ec;
 }
 
 std::optional<QDateTime> modificationTime(const QString& path) {

@@ -23,6 +23,9 @@ bool copy(const QString& from, const QString& to);
 bool copyOverride(const QString& from, const QString& to);
 // Moves a file, replacing nothing.
 bool rename(const QString& from, const QString& to);
+// Moves a file over another in one step: the target is afterwards either
+// its old file or the moved one, never a part of either.
+bool moveOver(const QString& from, const QString& to);
 std::optional<QDateTime> modificationTime(const QString& path);
 // Entry names of a folder (no "." or ".."), sorted by name; empty when the
 // folder is missing.

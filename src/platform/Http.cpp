@@ -6,9 +6,12 @@
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>
+#include <unistd.h>
+
+#include "platform/Files.h"
 
 namespace http {
 namespace {
@@ -78,11 +81,14 @@ void Request::start() {
   if (!url_.isValid() || url_.scheme().isEmpty()) return failLater("invalid address");
 
   if (!destination_.isEmpty()) {
-    // Written beside the destination and renamed over it on commit.
-    saveFile_ = std::make_unique<QSaveFile>(destination_);
-    if (!saveFile_->open(QIODevice::WriteOnly)) {
-      saveFile_.reset();
-      return failLater("cannot write " + QFileInfo(destination_).fileName());
+    // Written beside the destination (same file system) and moved over it
+    // once complete and accepted. The name ends in ".part", which no listing
+    // or pruning of drawings takes for a drawing.
+    const QFileInfo fi(destination_);
+    tempFile_ = std::make_unique<QTemporaryFile>(fi.absolutePath() + "/." + fi.fileName() + ".XXXXXX.part");
+    if (!tempFile_->open()) {
+      tempFile_.reset();
+      return failLater("cannot write " + fi.fileName());
     }
   }
 
@@ -136,8 +142,8 @@ void Request::readChunk() {
   const QByteArray chunk = reply_->readAll();
   if (chunk.isEmpty()) return;
   received_ += chunk.size();
-  if (saveFile_) {
-    if (saveFile_->write(chunk) != chunk.size()) {
+  if (tempFile_) {
+    if (tempFile_->write(chunk) != chunk.size()) {
       writeFailed_ = true;
       reply_->abort();
     }
@@ -174,17 +180,21 @@ void Request::complete() {
   if (lengthOk && received_ < length && responseHeader("Content-Encoding").isEmpty())
     return fail("transfer cut short");
 
-  if (saveFile_) {
-    if (isSuccessStatus()) {
-      if (!saveFile_->commit()) {
-        saveFile_.reset();
-        return fail("cannot write " + QFileInfo(destination_).fileName());
-      }
-      wroteDestination_ = true;
+  if (tempFile_) {
+    const QString temp = tempFile_->fileName();
+    if (!tempFile_->flush()) return fail("cannot write " + QFileInfo(destination_).fileName());
+    if (!isSuccessStatus() || (isValidDestination_ && !isValidDestination_(temp))) {
+      refusedDestination_ = true;
+      dropTemp();
     } else {
-      saveFile_->cancelWriting();
+      tempFile_->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+      ::fsync(tempFile_->handle());  // on disk before it takes the old file's place
+      tempFile_->close();
+      if (!files::moveOver(temp, destination_)) return fail("cannot write " + QFileInfo(destination_).fileName());
+      tempFile_->setAutoRemove(false);
+      tempFile_.reset();
+      wroteDestination_ = true;
     }
-    saveFile_.reset();
   }
   done_ = true;
   if (onFinished) onFinished(this);
@@ -198,12 +208,7 @@ void Request::fail(const QString& why) {
   if (onFailed) onFailed(this);
 }
 
-void Request::dropTemp() {
-  if (saveFile_) {
-    saveFile_->cancelWriting();
-    saveFile_.reset();
-  }
-}
+void Request::dropTemp() { tempFile_.reset(); }  // removes the file
 
 void Request::cancel() {
   if (done_) return;

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class QSaveFile;
+class QTemporaryFile;
 class QNetworkAccessManager;
 
 namespace http {
@@ -50,10 +50,14 @@ class Request : public QObject {
   // A file makes the body multipart, the file being the part "file" under
   // its own name.
   void setFile(const QString& path) { filePath_ = path; }
-  // The body goes to a temporary file beside this path, renamed over it
-  // only when the transfer is complete and its status is a success; an
-  // error status leaves the old file in place.
-  void setDestinationFile(const QString& path) { destination_ = path; }
+  // The body goes to a temporary file beside this path and is moved over it
+  // in one step only when the transfer is complete, its status a success
+  // and `isValid` (when given) accepts the temporary file; otherwise the old
+  // file stays as it was.
+  void setDestinationFile(const QString& path, std::function<bool(const QString& tempPath)> isValid = {}) {
+    destination_ = path;
+    isValidDestination_ = std::move(isValid);
+  }
   const QString& destinationFile() const { return destination_; }
   void setTimeoutMs(int ms) { timeoutMs_ = ms; }
 
@@ -81,6 +85,9 @@ class Request : public QObject {
   QString errorString() const { return error_; }
   // Whether the destination file was replaced by this request.
   bool wroteDestination() const { return wroteDestination_; }
+  // Whether the body was kept from the destination because its status was
+  // no success or the check refused it (the request still finished).
+  bool refusedDestination() const { return refusedDestination_; }
 
  private:
   void readChunk();
@@ -94,9 +101,10 @@ class Request : public QObject {
   QList<QPair<QString, QString>> fields_;
   QString filePath_;
   QString destination_;
+  std::function<bool(const QString&)> isValidDestination_;
   int timeoutMs_;
   QPointer<QNetworkReply> reply_;
-  std::unique_ptr<QSaveFile> saveFile_;
+  std::unique_ptr<QTemporaryFile> tempFile_;
   bool writeFailed_ = false;
   QByteArray body_;
   QList<QPair<QByteArray, QByteArray>> headers_;
@@ -107,6 +115,7 @@ class Request : public QObject {
   bool cancelled_ = false;
   bool headersSeen_ = false;
   bool wroteDestination_ = false;
+  bool refusedDestination_ = false;
 };
 
 // Runs queued requests at most `maxConcurrent` at a time. At the first

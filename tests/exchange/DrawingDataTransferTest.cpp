@@ -1,5 +1,6 @@
 // The drawing-data, photo-list and photo requests against the local server.
 #include <QFile>
+#include <QFileInfo>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "support/ExchangeFixture.h"
+#include "support/FileFixtures.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
 
@@ -30,7 +32,10 @@ class DrawingDataTransferTest : public testsupport::ExchangeFixture {
     QVDataTransfer::onCurrentDrawingPlistDownloadFailed = [this] { ++failed; };
     server->clear();
   }
-  QString serverCopy() { return QVHelper::instance()->pathPdfDataPlists() + "/Floor 1.plist"; }
+  // A drawing below a folder keeps its files in that folder's path.
+  QString serverCopy() {
+    return QVHelper::instance()->pathPdfDataPlists() + "/Pelko Zezare Files/Office/Floor 1.plist";
+  }
   void runDrawingData() {
     QVDataTransfer::instance()->downloadCurrentDrawingPlist();
     ASSERT_TRUE(waitFor([this] {
@@ -70,6 +75,7 @@ TEST_F(DrawingDataTransferTest, SavedDataBecomesTheServerCopyThenThePhotoListFol
 TEST_F(DrawingDataTransferTest, ANonPlistOrMissingReplyKeepsTheServerCopyAndGoesOn) {
   for (const char* mode : {"notplist", "none"}) {  // none: the server has no saved data (404)
     SCOPED_TRACE(mode);
+    files::makePath(QFileInfo(serverCopy()).path());
     files::writeAtomic(serverCopy(), "<plist>old</plist>");
     server->clear();
     if (QString(mode) != "none") server->fault("DownloadSavedData", mode);
@@ -92,7 +98,8 @@ TEST_F(DrawingDataTransferTest, AFailedDownloadLoadsNothingAndStops) {
 
 TEST_F(DrawingDataTransferTest, PhotoNamesWithBlanksAndSwedishLettersArrive) {
   const QString name = QString::fromUtf8("Bild \xC3\x85 1.jpg");
-  serverFile("uploads/" + partial + "/" + name, "\xFF\xD8\xFF jpeg with ring");
+  const QByteArray jpeg = testsupport::jpegBytes(3);
+  serverFile("uploads/" + partial + "/" + name, jpeg);
   QStringList arrived;
   QVDataTransfer::onPhotoDownloaded = [&](const QString& n) { arrived << n; };
   for (const QString& n : {name, QString("../escape.jpg")}) {
@@ -102,7 +109,8 @@ TEST_F(DrawingDataTransferTest, PhotoNamesWithBlanksAndSwedishLettersArrive) {
   }
   QVDataTransfer::onPhotoDownloaded = nullptr;
   EXPECT_EQ(arrived, QStringList{name});
-  EXPECT_EQ(files::readAll(QVHelper::instance()->getPhotosPathFile(name)).value_or(""), "\xFF\xD8\xFF jpeg with ring");
+  EXPECT_EQ(files::readAll(QVHelper::instance()->pathPhotos() + "/Pelko Zezare Files/Office/" + name).value_or(""),
+            jpeg);
   EXPECT_FALSE(files::exists(QVHelper::instance()->pathCurrentUser() + "/escape.jpg"));
 }
 

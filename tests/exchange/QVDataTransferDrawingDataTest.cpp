@@ -59,15 +59,18 @@ class QVDataTransferDrawingDataTest : public testsupport::ExchangeFixture {
     h()->currentfolderInfo()->updateCurrentPdfPathFile(h()->pathPelkoZezareFiles() + "/" + relative);
     QVPdfContainerState::instance()->setCurrentPageNo(page);
     canvas->removeAllSublayers();
+    // A drawing's photos lie below its folder's path.
+    photoDir = h()->pathPhotos() + "/Pelko Zezare Files/" + QFileInfo(relative).path();
   }
+  QString photoDir;
   std::shared_ptr<QVCameraLayer> camera(const QString& photo, bool updated) {
     auto c = QVCameraLayer::initWithPosition(QPointF(40, 50), "1");
     c->cameraId = "cam-" + photo;
     c->photoFile = photo;
     c->isPhotoUpdated = updated;
     canvas->addSublayer(c);
-    files::makePath(h()->pathPhotos());
-    if (files::isSafeName(photo)) files::writeAtomic(h()->pathPhotos() + "/" + photo, kJpeg + photo.toUtf8());
+    files::makePath(photoDir);
+    if (files::isSafeName(photo)) files::writeAtomic(photoDir + "/" + photo, kJpeg + photo.toUtf8());
     return c;
   }
   // One run to its end: the last reply handled or the alert shown.
@@ -271,7 +274,7 @@ TEST_F(QVDataTransferDrawingDataTest, BarcodeDrawingIsStoredUnderTheNextFreeName
   ASSERT_TRUE(waitFor([&] { return !opened.isEmpty() || dt()->connectionAlertsShown() > 0; }));
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0], dir + "/F2-1.pdf|1|0|0");
-  EXPECT_EQ(files::readAll(dir + "/F2-1.pdf").value_or(""), "%PDF-1.4 floor two");
+  EXPECT_EQ(files::readAll(dir + "/F2-1.pdf").value_or(""), serverBytes("Office/Floor 2.pdf"));
   EXPECT_EQ(dropped, 1);
   EXPECT_EQ(h()->currentfolderInfo()->path(), dir);
   EXPECT_EQ(h()->currentfolderInfo()->selectedPdfOnList(), "F2-1");
@@ -282,6 +285,20 @@ TEST_F(QVDataTransferDrawingDataTest, BarcodeDrawingIsStoredUnderTheNextFreeName
   ASSERT_TRUE(waitFor([&] { return dt()->connectionAlertsShown() > 0; }));
   EXPECT_EQ(opened.size(), 1);
   EXPECT_FALSE(files::exists(dir + "/F2-2.pdf"));
+
+  // An error page with status 200, or a drawing cut without a length, is no
+  // drawing either.
+  code = "Floor 2";
+  for (const char* mode : {"html", "cutnolength"}) {
+    SCOPED_TRACE(mode);
+    server->clear();
+    server->fault("lookup", mode);
+    const int alerts = dt()->connectionAlertsShown();
+    dt()->downloadBarcodePdf();
+    ASSERT_TRUE(waitFor([&] { return dt()->connectionAlertsShown() > alerts; }));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_FALSE(files::exists(dir + "/F2-2.pdf"));
+  }
 }
 
 }  // namespace

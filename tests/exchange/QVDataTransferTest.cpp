@@ -14,6 +14,7 @@
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
 #include "support/ExchangeFixture.h"
+#include "support/FileFixtures.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
 
@@ -60,10 +61,11 @@ TEST_F(QVDataTransferTest, AValidLoginStoresEverythingAndOpensTheDrawingScreen) 
 
   // Catalogue, drawings and icons.
   EXPECT_TRUE(plistutilXml(h()->pathFileProjectPdfsPlist()).contains("Office/Floor 2.pdf"));
-  EXPECT_EQ(files::readAll(pzf() + "/Office/Floor 1.pdf").value_or(""), "%PDF-1.4 floor one");
-  EXPECT_EQ(files::readAll(pzf() + "/Office/Floor 2.pdf").value_or(""), "%PDF-1.4 floor two");
-  EXPECT_EQ(files::readAll(h()->pathSymbols() + "/Fire.png").value_or(""), "png fire");
-  EXPECT_EQ(files::readAll(h()->pathSymbols() + "/First aid.png").value_or(""), "png first aid");
+  EXPECT_EQ(files::readAll(pzf() + "/Office/Floor 1.pdf").value_or(""), serverBytes("Office/Floor 1.pdf"));
+  EXPECT_EQ(files::readAll(pzf() + "/Office/Floor 2.pdf").value_or(""), serverBytes("Office/Floor 2.pdf"));
+  EXPECT_EQ(files::readAll(h()->pathSymbols() + "/Fire.png").value_or(""), serverBytes("symbols/Safety/Fire.png"));
+  EXPECT_EQ(files::readAll(h()->pathSymbols() + "/First aid.png").value_or(""),
+            serverBytes("symbols/Safety/First aid.png"));
   EXPECT_EQ(h()->plistPdfsInfoArray().size(), 2u);
 
   // The values reached the server intact, the GET-with-credentials too.
@@ -136,7 +138,7 @@ TEST_F(QVDataTransferTest, ALoginThatTimesOutFails) {
 
 TEST_F(QVDataTransferTest, AQueueOfSixWithOneFailureShowsOneAlertAndGoesOn) {
   for (int i = 3; i <= 6; ++i)
-    serverFile(QString("Office/Floor %1.pdf").arg(i), QByteArray(50000, char('0' + i)));
+    serverFile(QString("Office/Floor %1.pdf").arg(i), testsupport::drawingBytes(i));
   server->fault("SingleFile", "stall", 0, 250, 4);
   server->fault("Floor 5.pdf", "drop");
   ASSERT_TRUE(login("a b", "p&q+r=#%"));
@@ -149,11 +151,13 @@ TEST_F(QVDataTransferTest, AQueueOfSixWithOneFailureShowsOneAlertAndGoesOn) {
     const QByteArray got = files::readAll(pzf() + "/Office/" + name).value_or("");
     EXPECT_EQ(got, files::readAll(data() + "/42/Office/" + name).value_or("?")) << name.toStdString();
   }
-  EXPECT_EQ(files::readAll(h()->pathSymbols() + "/Fire.png").value_or(""), "png fire");
+  EXPECT_EQ(files::readAll(h()->pathSymbols() + "/Fire.png").value_or(""), serverBytes("symbols/Safety/Fire.png"));
 }
 
-TEST_F(QVDataTransferTest, AnErrorStatusForADrawingKeepsTheOldFile) {
+TEST_F(QVDataTransferTest, AnErrorStatusForADrawingKeepsTheOldFileAndIsReportedOnce) {
   ASSERT_TRUE(login("a b", "p&q+r=#%"));
+  const QByteArray oldDrawing = serverBytes("Office/Floor 1.pdf");
+  const QByteArray oldIcon = serverBytes("symbols/Safety/Fire.png");
   // The server's copy becomes newer; its script then answers with an error.
   const QString local = pzf() + "/Office/Floor 1.pdf";
   {
@@ -161,14 +165,19 @@ TEST_F(QVDataTransferTest, AnErrorStatusForADrawingKeepsTheOldFile) {
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime);
   }
+  server->clear();
   server->fault("Floor 1.pdf", "status", 500);
   server->fault("Fire.png", "status", 404);
   drawingScreens = 0;
   ASSERT_TRUE(login("a b", "p&q+r=#%"));
+  ASSERT_TRUE(waitFor([&] { return drawingScreens > 0; }));
   EXPECT_EQ(drawingScreens, 1);
-  EXPECT_EQ(dt()->connectionAlertsShown(), 0);
-  EXPECT_EQ(files::readAll(local).value_or(""), "%PDF-1.4 floor one");
-  EXPECT_EQ(files::readAll(h()->pathSymbols() + "/Fire.png").value_or(""), "png fire");
+  // One alert for the drawings, one for the icons: each queue is a run.
+  EXPECT_EQ(dt()->connectionAlertsShown(), 2);
+  EXPECT_EQ(files::readAll(local).value_or(""), oldDrawing);
+  EXPECT_EQ(files::readAll(h()->pathSymbols() + "/Fire.png").value_or(""), oldIcon);
+  // The other icon of the queue still came.
+  EXPECT_EQ(server->count("icons"), 2);
 }
 
 TEST_F(QVDataTransferTest, ANonCatalogueReplyDeletesNothing) {
@@ -176,11 +185,15 @@ TEST_F(QVDataTransferTest, ANonCatalogueReplyDeletesNothing) {
   files::writeAtomic(pzf() + "/Office/local only.pdf", "mine");
   for (const char* mode : {"notplist", "status"}) {
     SCOPED_TRACE(mode);
+    QVDataTransfer::resetForTests();
     server->clear();
     server->fault("CatalogStructure", mode);
     drawingScreens = 0;
     ASSERT_TRUE(login("a b", "p&q+r=#%"));
+    // Told once; the chain goes on with the icons.
+    ASSERT_TRUE(waitFor([&] { return drawingScreens > 0; }));
     EXPECT_EQ(drawingScreens, 1);
+    EXPECT_EQ(dt()->connectionAlertsShown(), 1);
     EXPECT_TRUE(files::exists(pzf() + "/Office/local only.pdf"));
     EXPECT_TRUE(files::exists(pzf() + "/Office/Floor 1.pdf"));
   }
@@ -285,7 +298,7 @@ TEST_F(QVDataTransferTest, ASyncRefreshesDrawingsAndListsThemInsteadOfOpeningThe
   };
   for (const Case& c : {Case{true, 1}, Case{false, 0}}) {
     SCOPED_TRACE(c.newDrawing);
-    if (c.newDrawing) serverFile("Annex/Plan.pdf", "%PDF-1.4 annex");
+    if (c.newDrawing) serverFile("Annex/Plan.pdf", testsupport::drawingBytes(9));
     server->clear();
     drawingScreens = 0;
     reloads = 0;
@@ -301,7 +314,7 @@ TEST_F(QVDataTransferTest, ASyncRefreshesDrawingsAndListsThemInsteadOfOpeningThe
     EXPECT_EQ(server->count("icons"), 0);
   }
   QVDataTransfer::onReloadPdfs = nullptr;
-  EXPECT_EQ(files::readAll(pzf() + "/Annex/Plan.pdf").value_or(""), "%PDF-1.4 annex");
+  EXPECT_EQ(files::readAll(pzf() + "/Annex/Plan.pdf").value_or(""), serverBytes("Annex/Plan.pdf"));
 }
 
 }  // namespace

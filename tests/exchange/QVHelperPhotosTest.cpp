@@ -41,6 +41,8 @@ class QVHelperPhotosTest : public ::testing::Test {
     ctx.reset();
   }
   QVHelper* h() { return QVHelper::instance(); }
+  // The open drawing Office/Plan keeps its photos below its folder's path.
+  QString photoDir() { return h()->pathPhotos() + "/Office"; }
 
   void openDrawing(const QString& relative, long page) {
     h()->currentfolderInfo()->updateCurrentPdfPathFile(h()->pathPdfs() + "/" + relative);
@@ -56,8 +58,8 @@ class QVHelperPhotosTest : public ::testing::Test {
     c->isPhotoUpdated = updated;
     ctx->canvas->addSublayer(c);
     if (withFile && files::isSafeName(photo)) {
-      files::makePath(h()->pathPhotos());
-      files::writeAtomic(h()->pathPhotos() + "/" + photo, "\xFF\xD8\xFF photo " + photo.toUtf8());
+      files::makePath(photoDir());
+      files::writeAtomic(photoDir() + "/" + photo, "\xFF\xD8\xFF photo " + photo.toUtf8());
     }
     return c;
   }
@@ -82,8 +84,8 @@ TEST_F(QVHelperPhotosTest, AttachmentRecordHoldsItsFiveValues) {
 }
 
 TEST_F(QVHelperPhotosTest, PhotoOfferFollowsTheStockholmDateAndItsMargin) {
-  files::makePath(h()->pathPhotos());
-  const QString path = h()->pathPhotos() + "/p.jpg";
+  files::makePath(photoDir());
+  const QString path = photoDir() + "/p.jpg";
   files::writeAtomic(path, "\xFF\xD8\xFF");
   // Local file written at a whole second in winter (Stockholm = UTC+1).
   const QDateTime local(QDate(2026, 1, 15), QTime(10, 0, 0), QTimeZone::utc());
@@ -115,7 +117,7 @@ TEST_F(QVHelperPhotosTest, PhotoOfferFollowsTheStockholmDateAndItsMargin) {
 
 TEST_F(QVHelperPhotosTest, PhotoListReplacesTheRecordsOnlyWhenTheFileIsThere) {
   const QString path = h()->getCurrentDrawingPhotosPlistPathFile();
-  EXPECT_EQ(path, h()->pathPdfDataPlists() + "/Plan_AllPhotos.plist");
+  EXPECT_EQ(path, h()->pathPdfDataPlists() + "/Office/Plan_AllPhotos.plist");
   h()->plistPhotosInfoDictionary()["old.jpg"] = QVPhotoInfo::initWithValues();
   h()->readCurrentDrawingPhotosPlist();
   EXPECT_TRUE(h()->plistPhotosInfoDictionary().contains("old.jpg"));
@@ -173,8 +175,8 @@ TEST_F(QVHelperPhotosTest, PendingListKeepsEveryPageAndDrawingUntilItsPhotosAreG
 
 TEST_F(QVHelperPhotosTest, PendingAttachmentsSkipNamesOutsideThePhotosFolder) {
   files::makePath(h()->pathPdfDataPlists());
-  files::makePath(h()->pathPhotos());
-  files::writeAtomic(h()->pathPhotos() + "/ok.jpg", "\xFF\xD8\xFF ok");
+  files::makePath(photoDir());
+  files::writeAtomic(photoDir() + "/ok.jpg", "\xFF\xD8\xFF ok");
   // Something outside the Photos folder that must never be sent.
   files::writeAtomic(h()->pathCurrentUser() + "/x.jpg", "secret");
   plist::writeXmlFile(h()->getAllPdfsNonUploadedPhotosInfoPlistWithFullPath(),
@@ -185,7 +187,7 @@ TEST_F(QVHelperPhotosTest, PendingAttachmentsSkipNamesOutsideThePhotosFolder) {
   EXPECT_EQ(list[0].fileName, "ok.jpg");
   EXPECT_EQ(list[0].fileType, "image/jpg");
   EXPECT_EQ(list[0].uploadPath, "Office/Plan");
-  EXPECT_EQ(list[0].originalPathFile, h()->pathPhotos() + "/ok.jpg");
+  EXPECT_EQ(list[0].originalPathFile, photoDir() + "/ok.jpg");
 }
 
 TEST_F(QVHelperPhotosTest, ExportPhotosByChoice) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -153,12 +154,29 @@ TEST_F(HttpTest, DestinationIsReplacedOnlyByACompleteSuccessfulReply) {
     EXPECT_FALSE(r.wroteDestination());
     EXPECT_EQ(files::list(tmp.path()).filter("out").size(), 1) << files::list(tmp.path()).join(",").toStdString();
   }
+  // A whole body that its check refuses finishes, and the old file stays.
   server->clear();
+  {
+    QString checked;
+    http::Request r(singleFile(1));
+    r.setDestinationFile(dest, [&](const QString& temp) {
+      checked = temp;
+      return false;
+    });
+    ASSERT_TRUE(run(r).finished);
+    EXPECT_EQ(QFileInfo(checked).path(), QFileInfo(dest).path());
+    EXPECT_NE(checked, dest);
+    EXPECT_FALSE(files::exists(checked));
+    EXPECT_EQ(files::readAll(dest).value_or(""), "old");
+    EXPECT_FALSE(r.wroteDestination());
+    EXPECT_TRUE(r.refusedDestination());
+  }
   http::Request r(singleFile(1));
-  r.setDestinationFile(dest);
+  r.setDestinationFile(dest, [](const QString& temp) { return files::readAll(temp).value_or("").size() == 20001; });
   ASSERT_TRUE(run(r).finished);
   EXPECT_EQ(files::readAll(dest).value_or("").size(), 20001);
   EXPECT_TRUE(r.wroteDestination());
+  EXPECT_EQ(files::list(tmp.path()).filter("out").size(), 1);
 }
 
 TEST_F(HttpTest, QueueRunsFourAtATimeAndStopsAtTheFirstFailure) {

@@ -293,9 +293,10 @@ class QVPdfSelectionVCUploadTest : public QVPdfSelectionVCTest {
     f()->updateCurrentPdfPathFile(pdfs + "/Office/Plan.pdf");
     f()->setSelectedPdfOnList("Plan");
     QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(false);
-    // The open drawing's local copy, as the save timer left it.
-    files::makePath(h()->pathPdfDataPlists());
-    files::writeAtomic(h()->pathPdfDataPlists() + "/Plan_Local.plist",
+    // The open drawing's local copy, as the save timer left it (below its
+    // folder's path, as the drawing lies in Office).
+    files::makePath(h()->pathPdfDataPlists() + "/Office");
+    files::writeAtomic(h()->pathPdfDataPlists() + "/Office/Plan_Local.plist",
                        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>3.1</key><dict/></dict></plist>");
   }
   void TearDown() override {

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/ui/Alert.h"
+#include "support/FileFixtures.h"
 #include "support/Wait.h"
 
 namespace testsupport {
@@ -12,10 +13,10 @@ namespace testsupport {
 void ExchangeFixture::SetUp() {
   QDir().mkpath(data() + "/42");
   QDir().mkpath(store());
-  serverFile("Office/Floor 1.pdf", "%PDF-1.4 floor one");
-  serverFile("Office/Floor 2.pdf", "%PDF-1.4 floor two");
-  serverFile("symbols/Safety/Fire.png", "png fire");
-  serverFile("symbols/Safety/First aid.png", "png first aid");
+  serverFile("Office/Floor 1.pdf", drawingBytes(1));
+  serverFile("Office/Floor 2.pdf", drawingBytes(2));
+  serverFile("symbols/Safety/Fire.png", pngBytes(1));
+  serverFile("symbols/Safety/First aid.png", pngBytes(2));
   server = std::make_unique<LocalServer>(
       data(), QStringList{"a b\tp&q+r=#%\t1003\t42\tPelko Zezare", "sorel\tpw12\t1002\t42\tsorel",
                           "demo\tdemo1234\t1001\t42\tPelko Zezare"});
@@ -51,6 +52,10 @@ void ExchangeFixture::serverFile(const QString& relative, const QByteArray& byte
   const QString path = data() + "/42/" + relative;
   QDir().mkpath(QFileInfo(path).path());
   files::writeAtomic(path, bytes);
+}
+
+QByteArray ExchangeFixture::serverBytes(const QString& relative) const {
+  return files::readAll(data() + "/42/" + relative).value_or("(missing)");
 }
 
 bool ExchangeFixture::chainEnded() const {

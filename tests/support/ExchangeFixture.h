@@ -20,8 +20,9 @@ class ExchangeFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Writes a file below the server's company folder.
+  // Writes and reads a file below the server's company folder.
   void serverFile(const QString& relative, const QByteArray& bytes);
+  QByteArray serverBytes(const QString& relative) const;
   // Sets the stored credentials and logs in as from the login screen;
   // returns when the chain has ended (drawing screen, error line or alert).
   bool login(const QString& user, const QString& password, bool fromLoginView = true);

@@ -26,7 +26,8 @@ class LocalServer {
   const QString& dataDir() const { return data_; }
 
   // Fault knobs: every request whose path, fields or file name contain
-  // `match` answers by `mode` (refuse, notplist, status, stall, drop).
+  // `match` answers by `mode` (refuse, status, html, notplist, stall, drop,
+  // chunkedcut, cutnolength; tools/local-server/main.cpp tells what each does).
   void fault(const QString& match, const QString& mode, int status = 500, int ms = 0,
              int times = -1);
   void clear();

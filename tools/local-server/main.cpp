@@ -11,8 +11,17 @@
 // (fields split on tabs, or on blanks when a line has no tab; "#" starts a
 // comment line).
 //
-// Test controls under /_control/: fault (match, mode = refuse | notplist |
-// status | stall | drop, status, ms, times), clear, stats, last?script=NAME.
+// Test controls under /_control/: fault (match, mode, status, ms, times),
+// clear, stats, last?script=NAME. Fault modes:
+//   refuse      the script refuses the user (as for wrong credentials)
+//   status      an HTML error page with the given status
+//   html        an HTML error page with status 200
+//   notplist    a plain text with status 200: no property list, PDF or image
+//   stall       waits ms before answering
+//   drop        announces the whole length, sends half the body, closes
+//   chunkedcut  sends half the body in chunks, closes before the last chunk
+//   cutnolength sends half the body without a length, then closes: as far
+//               as HTTP can tell, a complete reply
 #include <httplib.h>
 
 #include <QCoreApplication>
@@ -185,20 +194,40 @@ void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-// Sends the first half of the body, then closes the connection.
-void dropMidBody(httplib::Response& res) {
+// Sends the first half of the body, then closes the connection: with the
+// whole length announced, in chunks without the closing one, or with no
+// length at all (the end of the connection then ends the body).
+void cutMidBody(httplib::Response& res, const std::string& mode) {
   auto body = std::make_shared<std::string>(res.body);
   if (body->size() < 2) *body = std::string(4096, 'x');
-  const std::string type = res.get_header_value("Content-Type");
+  std::string type = res.get_header_value("Content-Type");
+  if (type.empty()) type = "application/octet-stream";
   res.body.clear();
-  res.set_content_provider(
-      body->size(), type.empty() ? "application/octet-stream" : type,
-      [body](size_t offset, size_t length, httplib::DataSink& sink) {
-        const size_t half = body->size() / 2;
-        if (offset >= half) return false;
-        sink.write(body->data() + offset, std::min(length, half - offset));
-        return true;
-      });
+  res.headers.erase("Content-Type");  // the provider sets it again
+  const size_t half = body->size() / 2;
+  if (mode == "drop") {
+    res.set_content_provider(body->size(), type,
+                             [body, half](size_t offset, size_t length, httplib::DataSink& sink) {
+                               if (offset >= half) return false;
+                               sink.write(body->data() + offset, std::min(length, half - offset));
+                               return true;
+                             });
+    return;
+  }
+  auto sent = std::make_shared<size_t>(0);
+  auto provider = [body, half, sent](size_t, httplib::DataSink& sink) {
+    if (*sent >= half) return false;  // aborts: no closing chunk is written
+    const size_t n = std::min<size_t>(1024, half - *sent);
+    sink.write(body->data() + *sent, n);
+    *sent += n;
+    return true;
+  };
+  if (mode == "chunkedcut") {
+    res.set_chunked_content_provider(type, provider);
+  } else {
+    res.set_header("Connection", "close");
+    res.set_content_provider(type, provider);
+  }
 }
 
 using Handler = std::function<void(const httplib::Request&, httplib::Response&, bool refuse)>;
@@ -217,10 +246,15 @@ httplib::Server::Handler script(const std::string& name, Handler h) {
     } leave;
     const auto fault = takeFault(name, req);
     if (fault && fault->mode == "stall") sleepMs(fault->ms);
-    if (fault && fault->mode == "notplist") return sendText(res, 200, "Not a property list");
+    if (fault && fault->mode == "notplist") {
+      res.set_content("Not a property list, nor a drawing or a picture.\n", "text/plain");
+      return;
+    }
+    if (fault && fault->mode == "html") return sendText(res, 200, "<h1>Internal error</h1>Please try again later.");
     if (fault && fault->mode == "status") return sendText(res, fault->status, "Server error");
     h(req, res, fault && fault->mode == "refuse");
-    if (fault && fault->mode == "drop") dropMidBody(res);
+    if (fault && (fault->mode == "drop" || fault->mode == "chunkedcut" || fault->mode == "cutnolength"))
+      cutMidBody(res, fault->mode);
   };
 }
 
