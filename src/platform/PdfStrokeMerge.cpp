@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <unordered_map>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace pdf::engine {
@@ -24,6 +24,7 @@ struct Held {
   std::vector<float> reach;  // per stroke: how far its paint reaches from its centre line
   std::vector<std::pair<size_t, size_t>> ranges;  // per stroke: its pieces
   std::vector<fz_rect> bounds;                    // per stroke: its centre line's box
+  std::vector<Piece> next;                        // the stroke coming in
 };
 
 struct MergeDevice {
@@ -226,7 +227,7 @@ void flush(fz_context* ctx, MergeDevice* d) {
 }
 
 // Takes a stroke into the held run's record.
-void hold(MergeDevice* d, std::vector<Piece>& pieces, fz_rect bounds, float reach) {
+void hold(MergeDevice* d, const std::vector<Piece>& pieces, fz_rect bounds, float reach) {
   Held& h = *d->held;
   h.ranges.emplace_back(h.pieces.size(), h.pieces.size() + pieces.size());
   h.pieces.insert(h.pieces.end(), pieces.begin(), pieces.end());
@@ -244,7 +245,8 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     return;
   }
   const fz_rect box = fz_bound_path(ctx, path, stroke, ctm);
-  std::vector<Piece> mine;
+  std::vector<Piece>& mine = d->held->next;
+  mine.clear();
   Outline outline{&mine, ctm};
   fz_walk_path(ctx, path, &kOutline, &outline);
   outline.endSubpath();

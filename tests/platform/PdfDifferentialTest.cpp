@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "BuildInfo.h"
 #include "platform/PdfDocument.h"
 #include "platform/PdfTiles.h"
 #include "support/PdfFixtures.h"
@@ -22,7 +23,8 @@ namespace {
 
 const QSize kWindow(768, 1024);
 
-QString corpusDir() { return QStringLiteral(PZ_TEST_DATA "/pdf-corpus"); }
+// From the source tree: the tests run elsewhere.
+QString corpusDir() { return QDir::cleanPath(QStringLiteral(PZ_SOURCE_RESOURCES "/../tests/data/pdf-corpus")); }
 
 // The scale at which the page fits the window upright.
 double fitScale(const QRectF& media) {
@@ -331,8 +333,12 @@ TEST(PdfDifferential, PatternOfOneDocumentIsNotDrawnForAnother) {
   const QImage aTiles = tilePath(a->content(), scale, window);
   ASSERT_FALSE(aDirect.isNull() || aTiles.isNull());
   const QImage want = direct(*own, scale, window);
-  EXPECT_EQ(compare(direct(*b, scale, window), want).offShare, 0.0);
-  EXPECT_LE(compare(tilePath(b->content(), scale, window), want).offShare, 0.005);
+  EXPECT_EQ(compare(direct(*b, scale, window), want).worst, 0);
+  const QSize frame = b->content()->frameSize(scale);
+  EXPECT_EQ(compare(tilePath(b->content(), scale, window),
+                    directInRegions(*own, scale, window, tileRegions(frame, window)))
+                .worst,
+            0);
   // And A is still A's.
   EXPECT_GT(compare(aDirect, want).offShare, 0.05);
 }
