@@ -60,4 +60,37 @@ inline void setCalls(fz_device* d, const DeviceCalls& c) {
   d->end_layer = c.endLayer;
 }
 
+// A path of its own with the commands of `path`, for a device that records
+// it again: MuPDF's list device cannot always repack a path that is packed
+// already (one taken from a list). The caller drops it.
+inline fz_path* copyPath(fz_context* ctx, const fz_path* path) {
+  static const fz_path_walker walker = {
+      [](fz_context* c, void* a, float x, float y) { fz_moveto(c, static_cast<fz_path*>(a), x, y); },
+      [](fz_context* c, void* a, float x, float y) { fz_lineto(c, static_cast<fz_path*>(a), x, y); },
+      [](fz_context* c, void* a, float x1, float y1, float x2, float y2, float x3, float y3) {
+        fz_curveto(c, static_cast<fz_path*>(a), x1, y1, x2, y2, x3, y3);
+      },
+      [](fz_context* c, void* a) { fz_closepath(c, static_cast<fz_path*>(a)); },
+      [](fz_context* c, void* a, float x1, float y1, float x2, float y2) {
+        fz_quadto(c, static_cast<fz_path*>(a), x1, y1, x2, y2);
+      },
+      [](fz_context* c, void* a, float x2, float y2, float x3, float y3) {
+        fz_curvetov(c, static_cast<fz_path*>(a), x2, y2, x3, y3);
+      },
+      [](fz_context* c, void* a, float x1, float y1, float x3, float y3) {
+        fz_curvetoy(c, static_cast<fz_path*>(a), x1, y1, x3, y3);
+      },
+      [](fz_context* c, void* a, float x0, float y0, float x1, float y1) {
+        fz_rectto(c, static_cast<fz_path*>(a), x0, y0, x1, y1);
+      },
+  };
+  fz_path* copy = fz_new_path(ctx);
+  fz_try(ctx) { fz_walk_path(ctx, path, &walker, copy); }
+  fz_catch(ctx) {
+    fz_drop_path(ctx, copy);
+    fz_rethrow(ctx);
+  }
+  return copy;
+}
+
 }  // namespace pdf::engine

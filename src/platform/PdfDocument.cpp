@@ -22,18 +22,37 @@ using engine::caught;
 
 // ---- Cancel ----
 
+// Each render has a cookie of its own (MuPDF counts a render's errors in
+// it, and the parts of one tile are drawn at once); cancelling aborts them
+// all.
 struct Cancel::Impl {
-  fz_cookie cookie{};
+  std::mutex mutex;
+  std::vector<fz_cookie*> cookies;
+  std::atomic<bool> cancelled{false};
 };
 
 struct CancelAccess {
-  static fz_cookie* cookie(Cancel* c) { return c ? &c->d->cookie : nullptr; }
+  static void attach(Cancel* c, fz_cookie* cookie) {
+    if (!c) return;
+    std::lock_guard<std::mutex> lock(c->d->mutex);
+    c->d->cookies.push_back(cookie);
+    if (c->d->cancelled) reinterpret_cast<volatile int&>(cookie->abort) = 1;
+  }
+  static void detach(Cancel* c, fz_cookie* cookie) {
+    if (!c) return;
+    std::lock_guard<std::mutex> lock(c->d->mutex);
+    std::erase(c->d->cookies, cookie);
+  }
 };
 
 Cancel::Cancel() : d(std::make_unique<Impl>()) {}
 Cancel::~Cancel() = default;
-void Cancel::cancel() { reinterpret_cast<volatile int&>(d->cookie.abort) = 1; }
-bool Cancel::isCancelled() const { return reinterpret_cast<const volatile int&>(d->cookie.abort) != 0; }
+void Cancel::cancel() {
+  std::lock_guard<std::mutex> lock(d->mutex);
+  d->cancelled = true;
+  for (fz_cookie* c : d->cookies) reinterpret_cast<volatile int&>(c->abort) = 1;
+}
+bool Cancel::isCancelled() const { return d->cancelled; }
 
 namespace {
 
@@ -59,11 +78,19 @@ QRectF toRect(const fz_rect& r) {
   return QRectF(QPointF(qMin(r.x0, r.x1), qMin(r.y0, r.y1)), QPointF(qMax(r.x0, r.x1), qMax(r.y0, r.y1)));
 }
 
-// Draws into a fresh white image with `run` (a device and a matrix).
+// Frame pixels up to this far from the origin are device pixels too, as when
+// MuPDF draws a whole page; beyond it MuPDF's coverage grid would overflow,
+// and a region's own corner is the origin instead.
+constexpr int kFrameDeviceLimit = 1 << 16;
+
+// Draws `drawn` (frame pixels) into a fresh white image with `run` (a
+// device, a matrix from the source to the device, a cookie) and keeps the
+// part `kept` of it; `toFrame` takes the source to frame pixels. `errors`
+// gets the count of what MuPDF swallowed on the way.
 template <typename RunFn>
-Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
+Render draw(const QRect& drawn, const QRect& kept, fz_matrix toFrame, Cancel* cancel, int* errors, RunFn run) {
   Render out;
-  if (region.isEmpty()) {
+  if (kept.isEmpty() || !drawn.contains(kept)) {
     out.error = QStringLiteral("empty region");
     return out;
   }
@@ -74,22 +101,37 @@ Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
   }
   // Drawn without alpha (MuPDF paints opaque spans faster), then turned into
   // the format the screen paints fastest.
-  QImage image(region.size(), QImage::Format_RGB888);
+  QImage image(drawn.size(), QImage::Format_RGB888);
   if (image.isNull()) {
     out.error = QStringLiteral("out of memory for the image");
     return out;
   }
   image.fill(Qt::white);
-  fz_cookie* volatile cookie = CancelAccess::cookie(cancel);
+  // The device's pixels are the frame's where they can be: MuPDF places
+  // pattern cells by truncating toward zero, so a cell left of or above the
+  // device origin would sit a pixel off from where the page puts it.
+  const bool frameIsDevice = std::max({std::abs(drawn.left()), std::abs(drawn.top()), std::abs(drawn.right()),
+                                       std::abs(drawn.bottom())}) < kFrameDeviceLimit;
+  const QPoint origin = frameIsDevice ? drawn.topLeft() : QPoint(0, 0);
+  const fz_matrix ctm =
+      frameIsDevice ? toFrame : fz_concat(toFrame, fz_translate(float(-drawn.x()), float(-drawn.y())));
+  fz_cookie cookie{};
+  CancelAccess::attach(cancel, &cookie);
+  fz_cookie* volatile cookiePtr = &cookie;
   fz_pixmap* volatile pix = nullptr;
   fz_device* volatile dev = nullptr;
   volatile bool failed = false;
   QString message;
   fz_try(ctx) {
-    pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), region.width(), region.height(), nullptr, 0,
+    pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), drawn.width(), drawn.height(), nullptr, 0,
                                   int(image.bytesPerLine()), image.bits());
+    pix->x = origin.x();
+    pix->y = origin.y();
     dev = fz_new_draw_device(ctx, fz_identity, pix);
-    run(ctx, dev, ctm, fz_make_rect(0, 0, float(region.width()), float(region.height())), cookie);
+    run(ctx, dev, ctm,
+        fz_make_rect(float(origin.x()), float(origin.y()), float(origin.x() + drawn.width()),
+                     float(origin.y() + drawn.height())),
+        cookiePtr);
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
@@ -100,6 +142,8 @@ Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
     failed = true;
     message = caught(ctx);
   }
+  CancelAccess::detach(cancel, &cookie);
+  if (errors) *errors = cookie.errors;
   if (cancel && cancel->isCancelled()) {
     out.cancelled = true;
     return out;
@@ -108,8 +152,25 @@ Render draw(const QRect& region, fz_matrix ctm, Cancel* cancel, RunFn run) {
     out.error = message;
     return out;
   }
-  out.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QPoint at = kept.topLeft() - drawn.topLeft();
+  const QImage part(image.constBits() + at.y() * image.bytesPerLine() + at.x() * 3, kept.width(), kept.height(),
+                    image.bytesPerLine(), QImage::Format_RGB888);
+  out.image = part.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return out;
+}
+
+// Runs a list into a device through one of our own: the stroke merge, or
+// MuPDF's devices as they are with pattern ids of the run's own.
+void runList(fz_context* ctx, fz_display_list* list, bool merge, fz_device* dev, fz_matrix m, fz_rect scissor,
+             fz_cookie* c) {
+  fz_device* volatile front = nullptr;
+  fz_try(ctx) {
+    front = merge ? engine::newStrokeMergeDevice(ctx, dev) : engine::newFreshPatternDevice(ctx, dev);
+    fz_run_display_list(ctx, list, front, m, scissor, c);
+    fz_close_device(ctx, front);
+  }
+  fz_always(ctx) { fz_drop_device(ctx, front); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
 }  // namespace
@@ -152,6 +213,9 @@ struct PageContent::List {
   };
   std::mutex mutex;
   std::condition_variable cutDone;
+  // The whole list itself fails in a replay: what fails in a piece is the
+  // list's own, drawn as it is.
+  std::atomic<bool> replayFails{false};
   // The sources being cut from, under `mutex`. The whole list counts as two:
   // a zoom's cells need not wait for the coarse ones of the view before it.
   std::unordered_set<quint32> cutting;
@@ -423,32 +487,43 @@ Render PageContent::render(const QRect& region, double scale, Cancel* cancel) co
     none.error = QStringLiteral("page loaded without a display list");
     return none;
   }
-  fz_matrix ctm = fz_concat(toFz(pageToUser_), userToRegion(mediaBox_, scale, region));
+  // A little more is drawn and only the region kept (kRegionMargin).
+  const QRect drawn = region.adjusted(-kRegionMargin, -kRegionMargin, kRegionMargin, kRegionMargin);
+  const fz_matrix toFrame = fz_concat(toFz(pageToUser_), userToRegion(mediaBox_, scale, QRect()));
+  const fz_matrix ctm = fz_concat(toFrame, fz_translate(float(-drawn.x()), float(-drawn.y())));
   // Cells are axis-aligned, so only a transform that keeps rectangles
   // rectangles (scale, flip, quarter turns) may cut a piece.
   // The piece is the one of the squares of the tile grid the region lies in:
-  // a tile's parts draw from the tile's piece.
+  // a tile's parts draw from the tile's piece (its slack holds the margin).
   std::shared_ptr<List::Cell> piece;
-  fz_display_list* list = list_->list;
+  fz_display_list* whole = list_->list;
+  fz_display_list* list = whole;
   if (!region.isEmpty() && ((ctm.b == 0 && ctm.c == 0) || (ctm.a == 0 && ctm.d == 0))) {
     const QRect square = pieceSquare(region);
     piece = list_->piece(squareArea(pageToUser_, mediaBox_, square, scale));
     if (piece)
-      list = piece->list ? piece->list : list_->list;
+      list = piece->list ? piece->list : whole;
     else
-      list = list_->listFor(fz_transform_rect(fz_make_rect(0, 0, float(region.width()), float(region.height())),
+      list = list_->listFor(fz_transform_rect(fz_make_rect(0, 0, float(drawn.width()), float(drawn.height())),
                                               fz_invert_matrix(ctm)));
   }
-  return draw(region, ctm, cancel, [list](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect scissor, fz_cookie* c) {
-    fz_device* volatile merge = nullptr;
-    fz_try(ctx) {
-      merge = engine::newStrokeMergeDevice(ctx, dev);
-      fz_run_display_list(ctx, list, merge, m, scissor, c);
-      fz_close_device(ctx, merge);
-    }
-    fz_always(ctx) { fz_drop_device(ctx, merge); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-  });
+  int errors = 0;
+  Render r = draw(drawn, region, toFrame, cancel, &errors,
+                  [list](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect scissor, fz_cookie* c) {
+                    runList(ctx, list, true, dev, m, scissor, c);
+                  });
+  // Whatever went wrong in a piece or the merge, the region is drawn again
+  // from the whole list as it stands: nothing is dropped. A list that fails
+  // that way too (a broken image of the page, say) is not drawn twice again.
+  if (!r.cancelled && (errors > 0 || !r.error.isEmpty()) && !list_->replayFails) {
+    int again = 0;
+    r = draw(drawn, region, toFrame, cancel, &again,
+             [whole](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect scissor, fz_cookie* c) {
+               runList(ctx, whole, false, dev, m, scissor, c);
+             });
+    if (!r.cancelled && (again > 0 || !r.error.isEmpty())) list_->replayFails = true;
+  }
+  return r;
 }
 
 AheadOfNeed::AheadOfNeed() : before_(aheadOfNeed) { aheadOfNeed = true; }
@@ -466,11 +541,22 @@ struct Page::Impl {
 Page::~Page() = default;
 
 Render Page::renderDirect(const QRect& region, double scale, Cancel* cancel) const {
-  fz_matrix ctm = fz_concat(toFz(content_->pageToUser_), userToRegion(content_->mediaBox_, scale, region));
+  const fz_matrix toFrame = fz_concat(toFz(content_->pageToUser_), userToRegion(content_->mediaBox_, scale, QRect()));
   fz_page* page = d->page;
-  return draw(region, ctm, cancel, [page](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect, fz_cookie* c) {
-    fz_run_page(ctx, page, dev, m, c);
-  });
+  // MuPDF's own drawing, except that a pattern cell drawn by another run
+  // (another region, another document with the same object number) is not
+  // taken for this one's.
+  return draw(region, region, toFrame, cancel, nullptr,
+              [page](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect, fz_cookie* c) {
+                fz_device* volatile front = nullptr;
+                fz_try(ctx) {
+                  front = engine::newFreshPatternDevice(ctx, dev);
+                  fz_run_page(ctx, page, front, m, c);
+                  fz_close_device(ctx, front);
+                }
+                fz_always(ctx) { fz_drop_device(ctx, front); }
+                fz_catch(ctx) { fz_rethrow(ctx); }
+              });
 }
 
 // ---- Document ----

@@ -56,6 +56,11 @@ class AheadOfNeed {
   bool before_;
 };
 
+// Pixels a region is drawn with beyond its edges, then cut away: MuPDF clips
+// an edge at the border of what it draws on its coarse coverage grid, so
+// the border pixels of a region are not those of a larger one.
+inline constexpr int kRegionMargin = 4;
+
 // The page's display list with the page frame: immutable once built, so any
 // thread may render from it at the same time.
 class PageContent {

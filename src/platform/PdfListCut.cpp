@@ -2,6 +2,8 @@
 
 #include "PdfDeviceCalls.h"
 
+#include <vector>
+
 namespace pdf::engine {
 namespace {
 
@@ -27,6 +29,20 @@ void draw(fz_device* dev, fz_rect r, Fn fn) {
   for (Piece& p : pieces(dev))
     if (!p.clipped && touches(p, r)) fn(p.dev);
 }
+// The same for a path node: the pieces get a copy of the path, made once.
+template <typename Fn>
+void drawPath(fz_context* ctx, fz_device* dev, const fz_path* path, fz_rect r, Fn fn) {
+  fz_path* volatile copy = nullptr;
+  fz_try(ctx) {
+    for (Piece& p : pieces(dev)) {
+      if (p.clipped || !touches(p, r)) continue;
+      if (!copy) copy = copyPath(ctx, path);
+      fn(p.dev, copy);
+    }
+  }
+  fz_always(ctx) { fz_drop_path(ctx, copy); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
 // A node that opens a clip, mask or group: a piece it misses skips up to the
 // matching close.
 template <typename Fn>
@@ -39,6 +55,21 @@ void open(fz_device* dev, fz_rect r, Fn fn) {
     else
       fn(p.dev);
   }
+}
+// The same for a clip path. The depths are counted before any piece is
+// given the node, so a throw leaves them as the close will expect.
+template <typename Fn>
+void openPath(fz_context* ctx, fz_device* dev, const fz_path* path, fz_rect r, Fn fn) {
+  std::vector<fz_device*> targets;
+  open(dev, r, [&](fz_device* d) { targets.push_back(d); });
+  if (targets.empty()) return;
+  fz_path* volatile copy = nullptr;
+  fz_try(ctx) {
+    copy = copyPath(ctx, path);
+    for (fz_device* d : targets) fn(d, copy);
+  }
+  fz_always(ctx) { fz_drop_path(ctx, copy); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
 }
 template <typename Fn>
 void close(fz_device* dev, Fn fn) {
@@ -59,22 +90,22 @@ void always(fz_device* dev, Fn fn) {
 // The rectangles are the ones the list device records for each node.
 void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_colorspace* cs,
               const float* color, float alpha, fz_color_params params) {
-  draw(dev, fz_bound_path(ctx, path, nullptr, ctm),
-       [&](fz_device* d) { fz_fill_path(ctx, d, path, evenOdd, ctm, cs, color, alpha, params); });
+  drawPath(ctx, dev, path, fz_bound_path(ctx, path, nullptr, ctm),
+           [&](fz_device* d, fz_path* p) { fz_fill_path(ctx, d, p, evenOdd, ctm, cs, color, alpha, params); });
 }
 void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm,
                 fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
-  draw(dev, fz_bound_path(ctx, path, stroke, ctm),
-       [&](fz_device* d) { fz_stroke_path(ctx, d, path, stroke, ctm, cs, color, alpha, params); });
+  drawPath(ctx, dev, path, fz_bound_path(ctx, path, stroke, ctm),
+           [&](fz_device* d, fz_path* p) { fz_stroke_path(ctx, d, p, stroke, ctm, cs, color, alpha, params); });
 }
 void clipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect scissor) {
-  open(dev, fz_intersect_rect(fz_bound_path(ctx, path, nullptr, ctm), scissor),
-       [&](fz_device* d) { fz_clip_path(ctx, d, path, evenOdd, ctm, scissor); });
+  openPath(ctx, dev, path, fz_intersect_rect(fz_bound_path(ctx, path, nullptr, ctm), scissor),
+           [&](fz_device* d, fz_path* p) { fz_clip_path(ctx, d, p, evenOdd, ctm, scissor); });
 }
 void clipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                     fz_matrix ctm, fz_rect scissor) {
-  open(dev, fz_intersect_rect(fz_bound_path(ctx, path, stroke, ctm), scissor),
-       [&](fz_device* d) { fz_clip_stroke_path(ctx, d, path, stroke, ctm, scissor); });
+  openPath(ctx, dev, path, fz_intersect_rect(fz_bound_path(ctx, path, stroke, ctm), scissor),
+           [&](fz_device* d, fz_path* p) { fz_clip_stroke_path(ctx, d, p, stroke, ctm, scissor); });
 }
 void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
               const float* color, float alpha, fz_color_params params) {
@@ -133,12 +164,14 @@ void endGroup(fz_context* ctx, fz_device* dev) {
   close(dev, [&](fz_device* d) { fz_end_group(ctx, d); });
 }
 int beginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep, fz_matrix ctm,
-              int id) {
+              int) {
   for (Piece& p : pieces(dev)) {
     if (p.clipped) continue;
     ++p.tiled;
-    // A list device never has a cell already, so the cell is always drawn.
-    fz_begin_tile_id(ctx, p.dev, area, view, xstep, ystep, ctm, id);
+    // No id: a cell drawn for one region is never reused for another, whose
+    // phase may differ. A list device never has a cell already, so the cell
+    // is always recorded.
+    fz_begin_tile_id(ctx, p.dev, area, view, xstep, ystep, ctm, 0);
   }
   return 0;
 }
@@ -185,13 +218,18 @@ std::vector<fz_display_list*> cutLists(fz_context* ctx, fz_display_list* from, c
   }
   fz_device* volatile fan = nullptr;
   volatile bool failed = false;
+  // The list swallows what a node throws and goes on; the device that threw
+  // is then disabled and every piece it fed lacks the rest. Any error fails
+  // the whole cut: its regions are drawn from the source instead.
+  fz_cookie cookie{};
   fz_try(ctx) {
     for (size_t k = 0; k < areas.size(); ++k) {
       out[k] = fz_new_display_list(ctx, areas[k]);
       targets[k].dev = fz_new_list_device(ctx, out[k]);
     }
     fan = newFanOut(ctx, &targets);
-    fz_run_display_list(ctx, from, fan, fz_identity, all, nullptr);
+    fz_run_display_list(ctx, from, fan, fz_identity, all, &cookie);
+    fz_close_device(ctx, fan);
     for (Piece& p : targets) fz_close_device(ctx, p.dev);
   }
   fz_always(ctx) {
@@ -199,6 +237,7 @@ std::vector<fz_display_list*> cutLists(fz_context* ctx, fz_display_list* from, c
     for (Piece& p : targets) fz_drop_device(ctx, p.dev);
   }
   fz_catch(ctx) { failed = true; }
+  if (cookie.errors > 0 || cookie.incomplete) failed = true;
   if (failed) {
     for (fz_display_list*& l : out) {
       fz_drop_display_list(ctx, l);

@@ -253,10 +253,40 @@ TEST(PdfDocument, TilesDrawnAtOnceFromCellsCutTogether) {
       const Render part = content->render(r, scale);
       drawn[tiles.indexOf(r)] = part.ok() ? part.image : QImage();
     });
+    // A tile is drawn with a margin around it (no edge is clipped at its
+    // border), so it is the page run for the tile and that margin.
     for (qsizetype k = 0; k < tiles.size(); ++k) {
-      const Render direct = page->renderDirect(tiles[k], scale);
+      const QRect grown = tiles[k].adjusted(-kRegionMargin, -kRegionMargin, kRegionMargin, kRegionMargin);
+      const Render direct = page->renderDirect(grown, scale);
       ASSERT_TRUE(direct.ok());
-      ASSERT_EQ(drawn[k], direct.image) << tiles[k].x() << "," << tiles[k].y();
+      ASSERT_EQ(drawn[k], direct.image.copy(tiles[k].translated(-grown.topLeft())))
+          << tiles[k].x() << "," << tiles[k].y();
     }
+  }
+}
+
+// Strokes of one pen that share pixels are drawn one over another, as the
+// page does, not as one path: their union would paint a shared pixel once
+// (lines drawn twice, crossings, lines closer than a pixel).
+TEST(PdfDocument, StrokesThatSharePixelsAreDrawnOneByOne) {
+  testsupport::TempDir dir;
+  QByteArray c = "0 0 0 RG 0.3 w\n";
+  for (int k = 0; k < 3; ++k) c += "20 20 m 380 140 l S\n";  // a border drawn three times
+  for (int k = 0; k < 30; ++k)                                   // a hatch and its crossing one
+    c += QByteArray::number(20 + 8 * k) + " 160 m " + QByteArray::number(60 + 8 * k) + " 280 l S " +
+         QByteArray::number(60 + 8 * k) + " 160 m " + QByteArray::number(20 + 8 * k) + " 280 l S\n";
+  for (int k = 0; k < 20; ++k)  // contour lines a tenth of a point apart
+    c += "20 " + QByteArray::number(150 + 0.1 * k) + " m 140 " + QByteArray::number(60 + 0.1 * k) + " 260 " +
+         QByteArray::number(60 + 0.1 * k) + " 380 " + QByteArray::number(150 + 0.1 * k) + " c S\n";
+  ASSERT_TRUE(testsupport::writeContentPdf(dir.file("shared.pdf"), QRectF(0, 0, 400, 300), c));
+  auto page = Document::open(dir.file("shared.pdf"))->loadPage(0);
+  ASSERT_TRUE(page);
+  for (const double scale : {1.3, 4.0, 9.0}) {
+    SCOPED_TRACE(scale);
+    const QRect whole(QPoint(0, 0), page->content()->frameSize(scale));
+    const Render list = page->content()->render(whole, scale);
+    const Render direct = page->renderDirect(whole, scale);
+    ASSERT_TRUE(list.ok() && direct.ok());
+    EXPECT_EQ(list.image, direct.image);
   }
 }
