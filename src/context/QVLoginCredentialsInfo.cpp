@@ -67,7 +67,8 @@ bool QVLoginCredentialsInfo::writePlist(const QString& path) {
   if (path.isEmpty()) return false;
   const bool own = path == QVHelper::instance()->pathFileLoginCredentialsPlist();
   QVariantMap root = plist::readDictFile(path).value_or(QVariantMap());
-  const QString filePassword = own ? QString("") : plist::string(root, "Password", "");
+  const QString filePassword =
+      own ? QString("") : (isPasswordTyped_ ? password_ : plist::string(root, "Password", ""));
   root["LoggedIn"] = isLoggedIn_;
   root["Username"] = QVHelper::getStringIfNil(userName_);
   root["Password"] = filePassword;

@@ -3,6 +3,8 @@
 // server refuses.
 #include "screens/QVLoginScreens.h"
 
+#include <QFile>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "context/QVHelper.h"
@@ -13,6 +15,8 @@
 #include "platform/Files.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Window.h"
+#include "platform/Plist.h"
+#include "screens/QVAppDelegate.h"
 #include "screens/QVInitialVC.h"
 #include "screens/QVLoginVC.h"
 #include "workspace/QVPDFScrollView.h"
@@ -95,6 +99,54 @@ TEST_F(LaunchTest, ANewUserLogsInAndGetsTheDrawingScreen) {
   EXPECT_EQ(again->lblErrorMessage()->text(), tr5("00104"));
   EXPECT_EQ(again->txtUserName()->text(), "demo");
   EXPECT_FALSE(QVDataTransfer::instance()->isProgressShown());
+}
+
+TEST_F(LaunchTest, ALoginCorrectedAfterAHandOverIsWrittenBackWithItsPassword) {
+  // A sibling hands over a user whose password has changed since.
+  const QString folder = tmp.path() + "/sibling";
+  files::makePath(folder);
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QString handOver = folder + "/LoginCredentials.plist";
+  plist::writeXmlFile(handOver, QVariantMap{{"LoggedIn", true}, {"Username", "demo"}, {"Password", "old-pw"},
+                                            {"LastUpdateDate", ""}, {"ApplicationID", "7"}});
+  const QString url = QVHelper::instance()->urlSchemePelko() + "://" +
+                      QString::fromLatin1(QUrl::toPercentEncoding(folder, "/"));
+  {
+    QVAppDelegate delegate;
+    delegate.applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
+    ASSERT_EQ(QVHelper::instance()->appFlowFrom(), 7);
+    // The server refuses the handed-over password: the login screen.
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<QVLoginVC*>(window->rootScreen()) != nullptr; }));
+    ASSERT_TRUE(waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }));
+    auto* login = qobject_cast<QVLoginVC*>(window->rootScreen());
+    EXPECT_EQ(login->lblErrorMessage()->text(), tr5("00104"));
+    login->txtUserName()->setText("demo");
+    login->txtPassword()->setText("demo1234");
+    login->btnLogin()->click();
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<ui::NavigationStack*>(window->rootScreen()) != nullptr; }));
+  }
+  const auto written = plist::readDictFile(handOver);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->value("Username").toString(), "demo");
+  EXPECT_EQ(written->value("Password").toString(), "demo1234") << "the typed password, not the old one";
+  EXPECT_TRUE(written->value("LoggedIn").toBool());
+  EXPECT_EQ(written->value("ApplicationID").toString(), "7");
+  // The own file keeps no password.
+  if (const auto own = plist::readDictFile(QVHelper::instance()->pathFileLoginCredentialsPlist())) {
+    EXPECT_EQ(own->value("Password").toString(), "");
+  }
+
+  // The sibling's next launch with that file logs in without the login screen.
+  ASSERT_TRUE(waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }));
+  window->setRootScreen(nullptr);
+  QVPdfContainerVC::resetForTests();
+  QVDataTransfer::resetForTests();
+  QVHelper::resetForTests();
+  roots.clear();
+  QVAppDelegate again;
+  again.applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
+  ASSERT_TRUE(waitFor([this] { return qobject_cast<ui::NavigationStack*>(window->rootScreen()) != nullptr; }));
+  EXPECT_FALSE(roots.contains("QVLoginVC"));
 }
 
 }  // namespace
