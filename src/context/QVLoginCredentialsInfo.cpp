@@ -43,11 +43,23 @@ void QVLoginCredentialsInfo::readFile(const QString& path) {
   readDictionary(QVariantMap());
   if (path.isEmpty()) return;
   if (const auto root = plist::readDictFile(path)) readDictionary(*root);
-  if (password_.isEmpty() && !userName_.isEmpty()) {
-    password_ = secrets::readNow(secretService(), secretKey(userName_)).value_or(QString(""));
+  // A missing password comes from the secret store (readStoredPassword).
+}
+
+void QVLoginCredentialsInfo::readStoredPassword(const std::shared_ptr<QVLoginCredentialsInfo>& credentials,
+                                                std::function<void(bool)> done) {
+  if (!credentials || !credentials->password_.isEmpty() || credentials->userName_.isEmpty()) {
+    if (done) done(credentials && !credentials->password_.isEmpty());
+    return;
   }
-  // Without the password an automatic login cannot succeed: ask for it.
-  if (password_.isEmpty() && !isFromHandOver()) isLoggedIn_ = false;
+  std::weak_ptr<QVLoginCredentialsInfo> weak = credentials;
+  secrets::readWithin(secretService(), secretKey(credentials->userName_), kSecretStoreTimeoutMs,
+                      [weak, done](std::optional<QString> secret) {
+                        auto c = weak.lock();
+                        if (!c) return;
+                        if (secret && c->password_.isEmpty()) c->password_ = *secret;
+                        if (done) done(!c->password_.isEmpty());
+                      });
 }
 
 void QVLoginCredentialsInfo::readDictionary(const QVariantMap& root) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class QVLoginCredentialsInfo {
@@ -25,6 +26,13 @@ class QVLoginCredentialsInfo {
   static QString sourceApplicationPlistPath();
 
   void readDictionary(const QVariantMap& root);
+  // A stored login's password lies in the secret store: asks it without
+  // waiting. `done` hears once, on the main thread, whether the credentials
+  // now have a password (at once when they need none from the store).
+  static void readStoredPassword(const std::shared_ptr<QVLoginCredentialsInfo>& credentials,
+                                 std::function<void(bool hasPassword)> done);
+  // How long a start waits for the secret store before it asks the user.
+  static constexpr int kSecretStoreTimeoutMs = 5000;
   // Writes to the file this object belongs to.
   bool writePlist();
   // Writes the five keys to the path: any other keys already in the file
