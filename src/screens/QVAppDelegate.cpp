@@ -16,6 +16,8 @@
 #include "platform/Config.h"
 #include "platform/Files.h"
 #include "platform/NumberText.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -192,6 +194,11 @@ bool QVAppDelegate::applicationOpenURL(const QString& url, const QString& source
     updateOtherAppsLaunchingDetails(url);
     if (h->isApplicationLaunched()) {
       saveOpenDrawing();
+      // The relaunch covers the drawing screen: what it showed above itself
+      // goes, or a tap there would still act on the hidden screen.
+      for (ui::Alert* alert : ui::Alert::openAlerts()) alert->dismiss();
+      if (window_)
+        for (ui::Popover* popover : window_->findChildren<ui::Popover*>()) popover->dismiss(false);
       h->setDeviceTypeAndIsValid();
       launchApplicationFully(url);
     }

@@ -9,6 +9,8 @@
 #include "platform/CloudLink.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
+#include "platform/ui/NavigationStack.h"
+#include "platform/ui/Popover.h"
 #include "screens/QVAppDelegate.h"
 #include "screens/ShellFixture.h"
 #include "support/QtPrint.h"
@@ -243,6 +245,33 @@ TEST_F(QVAppDelegateTest, HandOverAfterTheFirstDrawingRelaunchesWithTheSibling) 
   auto* now = qobject_cast<QVPlaceholderScreen*>(window->rootScreen());
   ASSERT_TRUE(now);
   EXPECT_EQ(now->kind(), "login");
+}
+
+TEST_F(QVAppDelegateTest, ARelaunchClosesWhatTheDrawingScreenShowedAboveItself) {
+  delegate.applicationDidFinishLaunchingWithOptions({});
+  openADrawing();
+  auto* popover = new ui::Popover(new ui::NavigationStack(new ui::Screen));
+  popover->setPopoverContentSize(QSize(500, 300));
+  popover->presentFromRect(QRect(0, 0, 60, 1), window, ui::Popover::ArrowUp, false);
+  auto* question = new ui::Alert("Pelko Zezare", "Do you want to log out?");
+  int answered = 0;
+  question->setHandler([&](ui::Alert&, int) { ++answered; });
+  question->addButton("Yes");
+  question->open();
+  ASSERT_TRUE(popover->isPopoverVisible());
+
+  delegate.applicationOpenURL(handOverUrl(handOverFolder(true)), QVAppDelegate::kSourceHandOver);
+  auto* splash = qobject_cast<QVPlaceholderScreen*>(window->rootScreen());
+  ASSERT_TRUE(splash);
+  EXPECT_EQ(splash->kind(), "splash");
+  EXPECT_FALSE(popover->isPopoverVisible());
+  EXPECT_FALSE(popover->isVisible());
+  EXPECT_TRUE(ui::Alert::openAlerts().isEmpty());
+  EXPECT_EQ(answered, 0) << "closed without an answer";
+  // A tap where the popover stood reaches the splash.
+  QWidget* hit = window->childAt(QPoint(250, 100));
+  EXPECT_TRUE(hit == splash || splash->isAncestorOf(hit));
+  delete popover;
 }
 
 TEST_F(QVAppDelegateTest, HandOverFolderOthersCanWriteIsIgnored) {
