@@ -130,13 +130,14 @@ bool QVAppDelegate::openMailFile(const QString& url) {
     saveOpenDrawing();
     const QString folder = h->pathTemporaryFiles();
     h->createPathIfNotExist(folder);
-    const QString target = files::joinInside(folder, name);
+    // A file of that name stays; other bytes (a re-sent revision) go
+    // beside it under a free name, the same bytes open the file there.
+    QString target = files::copyBeside(*path, folder, name);
+    if (target.isEmpty()) target = files::joinInside(folder, name);  // reported as missing when opened
     h->setDrawingPathFileToOpen(target);
-    // An existing file of that name stays, and it is the one opened.
-    h->copyFileAtPath(*path, target);
     if (QVFolderInfo* f = h->currentfolderInfo()) {
       f->setPath(folder);
-      f->setSelectedPdfOnList(QFileInfo(name).completeBaseName());
+      f->setSelectedPdfOnList(QFileInfo(target).completeBaseName());
     }
     auto& hooks = QVScreenFactory::hooks();
     if (hooks.dropFileBrowserPopover) hooks.dropFileBrowserPopover();

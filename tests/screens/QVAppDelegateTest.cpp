@@ -158,11 +158,19 @@ TEST_F(QVAppDelegateTest, MailFileWhileADrawingIsOpenIsCopiedFoldedAndOpened) {
   EXPECT_EQ(calls.dropFileBrowserPopover, 1);
   EXPECT_EQ(calls.saveDataIfUpdated, 1) << "the open drawing is saved before another opens";
 
-  // A second attachment of that name: the file already there stays and opens.
+  // A second attachment of that name with other bytes: the file already
+  // there stays, the new one opens beside it.
   const QString other = writeFile(root.file("mail2/K\u00e4rta \u00c5.pdf"), "%PDF-1.4 other");
   delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(other), QVAppDelegate::kSourceMail);
   EXPECT_EQ(files::readAll(target).value_or(""), "%PDF-1.4 mail");
-  EXPECT_EQ(calls.openFile.size(), 2);
+  const QString beside = h->pathTemporaryFiles() + "/Karta A (2).pdf";
+  EXPECT_EQ(files::readAll(beside).value_or(""), "%PDF-1.4 other");
+  ASSERT_EQ(calls.openFile.size(), 2);
+  EXPECT_EQ(calls.openFile.last(), beside + "|1|1|1");
+  EXPECT_EQ(h->currentfolderInfo()->selectedPdfOnList(), "Karta A (2)");
+  // The first bytes again open the first file.
+  delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(source), QVAppDelegate::kSourceMail);
+  EXPECT_EQ(calls.openFile.last(), target + "|1|1|1");
 }
 
 TEST_F(QVAppDelegateTest, MailUrlThatIsNoFileOrNoUtf8IsIgnored) {

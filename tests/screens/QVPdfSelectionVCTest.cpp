@@ -600,4 +600,72 @@ TEST_F(DrawingFlow, OnThePhoneUploadFirstOpensTheChoiceOnceTheServerHasTheData) 
   EXPECT_TRUE(browser.isNull());
 }
 
+TEST_F(DrawingFlow, AMailedRevisionOfANameOpensAsItsOwnFileAndTheSameBytesOpenTheFirst) {
+  QVHelper* h = QVHelper::instance();
+  h->loginCredentialsInfo()->setUserName("demo");
+  h->loginCredentialsInfo()->setPassword("demo1234");
+  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
+  QVDataTransfer::instance()->downloadLoginInfo();
+  ASSERT_TRUE(testsupport::waitFor([] {
+    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
+           !QVDataTransfer::instance()->isProgressShown();
+  }, 20000));
+  testsupport::spin(100);
+  ASSERT_TRUE(h->isApplicationLaunched());
+
+  const QString first = tmp.path() + "/mail1/Plan.pdf";
+  const QString second = tmp.path() + "/mail2/Plan.pdf";
+  QDir().mkpath(QFileInfo(first).path());
+  QDir().mkpath(QFileInfo(second).path());
+  ASSERT_TRUE(testsupport::writeDrawnPdf(first, {QSizeF(842, 595)}));
+  ASSERT_TRUE(testsupport::writeDrawnPdf(second, {QSizeF(595, 842), QSizeF(595, 842)}));
+  QVAppDelegate delegate;
+  const QString temporary = h->pathTemporaryFiles();
+  auto mail = [&](const QString& file) {
+    EXPECT_TRUE(delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(file), QVAppDelegate::kSourceMail));
+    testsupport::spin(50);
+    return h->currentfolderInfo()->currentPdfPathFile();
+  };
+  struct Step {
+    QString file, opens;
+  };
+  for (const Step& s : {Step{first, "Plan.pdf"}, Step{second, "Plan (2).pdf"}, Step{first, "Plan.pdf"},
+                        Step{second, "Plan (2).pdf"}}) {
+    const QString opened = mail(s.file);
+    EXPECT_EQ(opened, temporary + "/" + s.opens) << s.file.toStdString();
+    EXPECT_EQ(files::readAll(opened), files::readAll(s.file)) << "the mailed bytes are what opens";
+    EXPECT_EQ(h->currentfolderInfo()->selectedPdfOnList(), QFileInfo(s.opens).completeBaseName());
+  }
+  EXPECT_EQ(files::list(temporary), (QStringList{"Plan (2).pdf", "Plan.pdf"}));
+}
+
+TEST_F(DrawingFlow, AMailedPdfRememberedAtTheStartOpensBesideAnOlderRevision) {
+  QVHelper* h = QVHelper::instance();
+  // An earlier revision of "Plan.pdf" mailed in an earlier run.
+  const QString temporary = tmp.path() + "/store/ProjectFiles/1001/Pdfs/Temporary Files";
+  QDir().mkpath(temporary);
+  ASSERT_TRUE(testsupport::writeDrawnPdf(temporary + "/Plan.pdf", {QSizeF(842, 595)}));
+  const QString mailed = tmp.path() + "/mail/Plan.pdf";
+  QDir().mkpath(QFileInfo(mailed).path());
+  ASSERT_TRUE(testsupport::writeDrawnPdf(mailed, {QSizeF(595, 842), QSizeF(595, 842)}));
+  QVAppDelegate delegate;
+  delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(mailed), QVAppDelegate::kSourceMail);
+  ASSERT_EQ(h->appFlowFrom(), APP_FLOW_FROM_MAIL);
+
+  h->loginCredentialsInfo()->setUserName("demo");
+  h->loginCredentialsInfo()->setPassword("demo1234");
+  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
+  QVDataTransfer::instance()->downloadLoginInfo();
+  ASSERT_TRUE(testsupport::waitFor([] {
+    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
+           !QVDataTransfer::instance()->isProgressShown();
+  }, 20000));
+  testsupport::spin(100);
+  ASSERT_EQ(QDir::cleanPath(h->pathTemporaryFiles()), QDir::cleanPath(temporary));
+  EXPECT_EQ(h->currentfolderInfo()->currentPdfPathFile(), h->pathTemporaryFiles() + "/Plan (2).pdf");
+  EXPECT_EQ(files::readAll(h->pathTemporaryFiles() + "/Plan (2).pdf"), files::readAll(mailed));
+  EXPECT_NE(files::readAll(h->pathTemporaryFiles() + "/Plan.pdf"), files::readAll(mailed));
+  EXPECT_EQ(h->currentfolderInfo()->selectedPdfOnList(), "Plan (2)");
+}
+
 }  // namespace
