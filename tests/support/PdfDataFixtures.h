@@ -8,13 +8,17 @@
 
 #include <optional>
 
+#include "BuildInfo.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
 
 namespace testsupport {
 
+// Found from the source tree the build was made from: __FILE__ can be
+// relative to the build folder (a shared compiler cache rewrites paths), and
+// the tests run elsewhere.
 inline QString pdfDataFixture(const QString& name) {
-  return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("pdfdata/") + name);
+  return QDir::cleanPath(QStringLiteral(PZ_SOURCE_RESOURCES "/../tests/support/pdfdata/") + name);
 }
 
 // Copies a fixture to `folder/target` and returns the target's path.
