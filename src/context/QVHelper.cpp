@@ -141,11 +141,23 @@ void QVHelper::launchApplication() {
     loginCredentialsInfo_->setApplicationID(QString::number(appFlowFrom_));
   }
   navigateToInitialView();
-  if (loginCredentialsInfo_ && loginCredentialsInfo_->isLoggedIn()) {
-    if (onDownloadLoginInfo) onDownloadLoginInfo();
-  } else {
+  const std::shared_ptr<QVLoginCredentialsInfo> credentials = loginCredentialsInfo_;
+  if (!credentials || !credentials->isLoggedIn()) {
     navigateToLoginView();
+    return;
   }
+  // The stored password comes from the secret store while the splash shows;
+  // no answer (no store, nothing stored) asks the user.
+  QVLoginCredentialsInfo::readStoredPassword(credentials, [credentials](bool hasPassword) {
+    QVHelper* h = instance();
+    if (h->loginCredentialsInfo_ != credentials) return;  // a later launch took over
+    if (!hasPassword && !credentials->isFromHandOver()) {
+      credentials->setIsLoggedIn(false);
+      h->navigateToLoginView();
+      return;
+    }
+    if (onDownloadLoginInfo) onDownloadLoginInfo();
+  });
 }
 
 QString QVHelper::getApplicationTitle() const {

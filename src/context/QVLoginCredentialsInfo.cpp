@@ -43,11 +43,23 @@ void QVLoginCredentialsInfo::readFile(const QString& path) {
   readDictionary(QVariantMap());
   if (path.isEmpty()) return;
   if (const auto root = plist::readDictFile(path)) readDictionary(*root);
-  if (password_.isEmpty() && !userName_.isEmpty()) {
-    password_ = secrets::readNow(secretService(), secretKey(userName_)).value_or(QString(""));
+  // A missing password comes from the secret store (readStoredPassword).
+}
+
+void QVLoginCredentialsInfo::readStoredPassword(const std::shared_ptr<QVLoginCredentialsInfo>& credentials,
+                                                std::function<void(bool)> done) {
+  if (!credentials || !credentials->password_.isEmpty() || credentials->userName_.isEmpty()) {
+    if (done) done(credentials && !credentials->password_.isEmpty());
+    return;
   }
-  // Without the password an automatic login cannot succeed: ask for it.
-  if (password_.isEmpty() && !isFromHandOver()) isLoggedIn_ = false;
+  std::weak_ptr<QVLoginCredentialsInfo> weak = credentials;
+  secrets::readWithin(secretService(), secretKey(credentials->userName_), kSecretStoreTimeoutMs,
+                      [weak, done](std::optional<QString> secret) {
+                        auto c = weak.lock();
+                        if (!c) return;
+                        if (secret && c->password_.isEmpty()) c->password_ = *secret;
+                        if (done) done(!c->password_.isEmpty());
+                      });
 }
 
 void QVLoginCredentialsInfo::readDictionary(const QVariantMap& root) {
@@ -67,7 +79,8 @@ bool QVLoginCredentialsInfo::writePlist(const QString& path) {
   if (path.isEmpty()) return false;
   const bool own = path == QVHelper::instance()->pathFileLoginCredentialsPlist();
   QVariantMap root = plist::readDictFile(path).value_or(QVariantMap());
-  const QString filePassword = own ? QString("") : plist::string(root, "Password", "");
+  const QString filePassword =
+      own ? QString("") : (isPasswordTyped_ ? password_ : plist::string(root, "Password", ""));
   root["LoggedIn"] = isLoggedIn_;
   root["Username"] = QVHelper::getStringIfNil(userName_);
   root["Password"] = filePassword;

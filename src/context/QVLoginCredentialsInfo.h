@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class QVLoginCredentialsInfo {
@@ -25,12 +26,20 @@ class QVLoginCredentialsInfo {
   static QString sourceApplicationPlistPath();
 
   void readDictionary(const QVariantMap& root);
+  // A stored login's password lies in the secret store: asks it without
+  // waiting. `done` hears once, on the main thread, whether the credentials
+  // now have a password (at once when they need none from the store).
+  static void readStoredPassword(const std::shared_ptr<QVLoginCredentialsInfo>& credentials,
+                                 std::function<void(bool hasPassword)> done);
+  // How long a start waits for the secret store before it asks the user.
+  static constexpr int kSecretStoreTimeoutMs = 5000;
   // Writes to the file this object belongs to.
   bool writePlist();
   // Writes the five keys to the path: any other keys already in the file
-  // stay; "Password" is never written from memory (the own file keeps ""; a
-  // hand-over file keeps what its application put there). The password goes
-  // to the secret store.
+  // stay. The own file's "Password" stays ""; the password goes to the
+  // secret store. A hand-over file keeps the password its application put
+  // there, unless one was typed on the login screen: the sibling logs in
+  // with the file's user name and password, so they must belong together.
   bool writePlist(const QString& path);
 
   // Where the object belongs: empty means the own file.
@@ -44,6 +53,12 @@ class QVLoginCredentialsInfo {
   void setUserName(const QString& v) { userName_ = v; }
   QString password() const { return password_; }
   void setPassword(const QString& v) { password_ = v; }
+  // The password the user typed on the login screen.
+  void setTypedPassword(const QString& v) {
+    password_ = v;
+    isPasswordTyped_ = true;
+  }
+  bool isPasswordTyped() const { return isPasswordTyped_; }
   QString userId() const { return userId_; }
   void setUserId(const QString& v) { userId_ = v; }
   QString companyId() const { return companyId_; }
@@ -61,5 +76,6 @@ class QVLoginCredentialsInfo {
   QString userName_{""}, password_{""}, userId_{""}, companyId_{""}, lastUpdateDate_{""};
   QString applicationID_{"0"};
   bool isLoggedIn_ = false;
+  bool isPasswordTyped_ = false;
   QString belongsTo_;
 };

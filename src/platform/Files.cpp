@@ -45,6 +45,33 @@ bool copyOverride(const QString& from, const QString& to) {
   return QFile::copy(from, to);
 }
 
+bool sameBytes(const QString& a, const QString& b) {
+  QFile fa(a), fb(b);
+  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+  if (fa.size() != fb.size()) return false;
+  constexpr qint64 kChunk = 1 << 16;
+  while (!fa.atEnd()) {
+    const QByteArray ca = fa.read(kChunk);
+    if (ca != fb.read(kChunk)) return false;
+  }
+  return true;
+}
+
+QString copyBeside(const QString& from, const QString& folder, const QString& name) {
+  if (!isSafeName(name) || folder.isEmpty() || !QFileInfo(from).isFile()) return QString();
+  const QFileInfo info(name);
+  const QString suffix = info.suffix();
+  const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+  for (int n = 1; n < 10000; ++n) {
+    const QString candidate =
+        n == 1 ? name : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix.isEmpty() ? "" : "." + suffix);
+    const QString path = QDir(folder).filePath(candidate);
+    if (!exists(path)) return copy(from, path) ? path : QString();
+    if (QFileInfo(path).isFile() && sameBytes(from, path)) return path;
+  }
+  return QString();
+}
+
 bool rename(const QString& from, const QString& to) {
   if (from.isEmpty() || to.isEmpty() || exists(to)) return false;
   return QFile::rename(from, to);

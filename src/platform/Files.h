@@ -21,6 +21,14 @@ bool makePath(const QString& path);
 bool copy(const QString& from, const QString& to);
 // Copies when the source exists, replacing the target.
 bool copyOverride(const QString& from, const QString& to);
+// Puts a copy of a file into a folder under a name. A file of that name
+// with the same bytes is taken as it is; one with other bytes stays, and the
+// copy goes under the first free name "Base (2).ext", "Base (3).ext"... (or
+// one of those that already holds the same bytes). Returns the path that
+// holds the bytes; empty when the name is unsafe or nothing could be copied.
+QString copyBeside(const QString& from, const QString& folder, const QString& name);
+// Whether two files hold the same bytes.
+bool sameBytes(const QString& a, const QString& b);
 // Moves a file, replacing nothing.
 bool rename(const QString& from, const QString& to);
 // Moves a file over another in one step: the target is afterwards either

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 #include <qt6keychain/keychain.h>
 
 namespace secrets {
@@ -112,6 +113,19 @@ void remove(const QString& service, const QString& key, std::function<void(bool)
     b->remove(service, key, std::move(done));
   else if (done)
     done(false);
+}
+
+void readWithin(const QString& service, const QString& key, int timeoutMs,
+                std::function<void(std::optional<QString>)> done) {
+  // Whichever comes first, the answer or the time-out, is told.
+  auto pending = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));
+  auto tell = [pending](std::optional<QString> v) {
+    if (!*pending) return;
+    auto once = std::exchange(*pending, nullptr);
+    once(std::move(v));
+  };
+  read(service, key, tell);
+  if (*pending) QTimer::singleShot(timeoutMs, [tell] { tell(std::nullopt); });
 }
 
 std::optional<QString> readNow(const QString& service, const QString& key, int timeoutMs) {

@@ -40,7 +40,14 @@ void read(const QString& service, const QString& key,
           std::function<void(std::optional<QString>)> done);
 void remove(const QString& service, const QString& key, std::function<void(bool ok)> done = {});
 
-// Synchronous read for start-up: waits (at most `timeoutMs`) for the answer.
+// Reads without waiting: `done` hears exactly once, on the main thread, the
+// secret, or nothing when there is none, no store, or no answer within
+// `timeoutMs` (a later answer is dropped).
+void readWithin(const QString& service, const QString& key, int timeoutMs,
+                std::function<void(std::optional<QString>)> done);
+
+// Synchronous read for tools and tests: runs an event loop of its own until
+// the answer comes (at most `timeoutMs`). The application never calls it.
 std::optional<QString> readNow(const QString& service, const QString& key, int timeoutMs = 5000);
 
 }  // namespace secrets

@@ -16,6 +16,8 @@
 #include "platform/Config.h"
 #include "platform/Files.h"
 #include "platform/NumberText.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -128,13 +130,14 @@ bool QVAppDelegate::openMailFile(const QString& url) {
     saveOpenDrawing();
     const QString folder = h->pathTemporaryFiles();
     h->createPathIfNotExist(folder);
-    const QString target = files::joinInside(folder, name);
+    // A file of that name stays; other bytes (a re-sent revision) go
+    // beside it under a free name, the same bytes open the file there.
+    QString target = files::copyBeside(*path, folder, name);
+    if (target.isEmpty()) target = files::joinInside(folder, name);  // reported as missing when opened
     h->setDrawingPathFileToOpen(target);
-    // An existing file of that name stays, and it is the one opened.
-    h->copyFileAtPath(*path, target);
     if (QVFolderInfo* f = h->currentfolderInfo()) {
       f->setPath(folder);
-      f->setSelectedPdfOnList(QFileInfo(name).completeBaseName());
+      f->setSelectedPdfOnList(QFileInfo(target).completeBaseName());
     }
     auto& hooks = QVScreenFactory::hooks();
     if (hooks.dropFileBrowserPopover) hooks.dropFileBrowserPopover();
@@ -192,6 +195,11 @@ bool QVAppDelegate::applicationOpenURL(const QString& url, const QString& source
     updateOtherAppsLaunchingDetails(url);
     if (h->isApplicationLaunched()) {
       saveOpenDrawing();
+      // The relaunch covers the drawing screen: what it showed above itself
+      // goes, or a tap there would still act on the hidden screen.
+      for (ui::Alert* alert : ui::Alert::openAlerts()) alert->dismiss();
+      if (window_)
+        for (ui::Popover* popover : window_->findChildren<ui::Popover*>()) popover->dismiss(false);
       h->setDeviceTypeAndIsValid();
       launchApplicationFully(url);
     }

@@ -126,7 +126,7 @@ void QVLoginVC::loginUser() {
   // Written to the credentials file once the server accepts them.
   auto* creds = QVHelper::instance()->loginCredentialsInfo();
   creds->setUserName(user);
-  creds->setPassword(password);
+  creds->setTypedPassword(password);
   QVDataTransfer::instance()->setIsRequestFromLoginView(true);
   QVDataTransfer::instance()->downloadLoginInfo();
 }

@@ -18,6 +18,7 @@
 #include "platform/Device.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/Window.h"
 #include "screens/QVPdfSelectionImages.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfContainerVC.h"
@@ -25,6 +26,12 @@
 namespace {
 
 QPointer<QVPdfSelectionVC> g_shared;
+// The browser whose "upload first" is under way: it opens the choice once
+// the upload has succeeded, also after it was closed.
+QPointer<QVPdfSelectionVC> g_awaitingUpload;
+
+// The height of a row; the rule's 44.1 per entry leaves each row whole.
+constexpr int kRowHeight = 44;
 
 QVFolderInfo* folder() { return QVHelper::instance()->currentfolderInfo(); }
 
@@ -63,7 +70,8 @@ void QVPdfSelectionVC::install() {
     if (auto* vc = existingInstance()) vc->loadFolderInfo(QVHelper::instance()->pathPdfs());
   };
   QVDataTransfer::onOpenSelectedPdf = [] {
-    if (auto* vc = existingInstance()) vc->openSelectedPdf();
+    QVPdfSelectionVC* vc = g_awaitingUpload ? g_awaitingUpload.data() : existingInstance();
+    if (vc) vc->openSelectedPdf();
   };
 
   // The drawing screen's bars and secondary screens.
@@ -139,8 +147,11 @@ void QVPdfSelectionVC::loadLayout(bool) {
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setIconSize(QSize(30, 30));
-  table->setStyleSheet("QListWidget::item { min-height: 44px; }"
-                       "QListWidget::item:selected { background: rgba(0, 0, 255, 64); color: black; }");
+  // No frame and no sideways scrolling, so the rows fill the content size.
+  table->setFrameShape(QFrame::NoFrame);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setUniformItemSizes(true);
+  table->setStyleSheet("QListWidget::item:selected { background: rgba(0, 0, 255, 64); color: black; }");
   connect(table, &QListWidget::itemClicked, this,
           [this, table](QListWidgetItem* item) { tableViewDidSelectRow(table->row(item)); });
   box->addWidget(table);
@@ -158,6 +169,8 @@ void QVPdfSelectionVC::viewDidLoad() {
 void QVPdfSelectionVC::viewWillAppear(bool) {
   QVDataTransfer::instance()->updateProgressPosition();
   updateAllTextsAsPerLanguage();
+  // The popover around the browser exists only once it is shown.
+  updatePreferredContentSize();
 }
 
 void QVPdfSelectionVC::viewDidAppear(bool) { populatePdf(); }
@@ -186,9 +199,8 @@ void QVPdfSelectionVC::updatePreferredContentSize() {
   for (QWidget* p = parentWidget(); p; p = p->parentWidget())
     if (auto* pop = qobject_cast<ui::Popover*>(p)) {
       // The bar of the navigation stack around the browser sits above it.
-      const int bar = navigationStack() && navigationStack()->navigationBar()
-                          ? navigationStack()->navigationBar()->sizeHint().height()
-                          : 0;
+      QWidget* navBar = navigationStack() ? navigationStack()->navigationBar() : nullptr;
+      const int bar = navBar && !navBar->isHidden() ? navBar->maximumHeight() : 0;
       const QSizeF s = preferredContentSize();
       pop->setPopoverContentSize(QSize(qRound(s.width()), qRound(s.height()) + bar));
       break;
@@ -209,6 +221,7 @@ void QVPdfSelectionVC::reloadTable() {
     auto* item = new QListWidgetItem(entry->type() == CONTENT_TYPE_FOLDER ? folderIcon : fileIcon, entry->name());
     item->setData(Qt::UserRole, QStringLiteral("CellIdentifier%1").arg(row));
     item->setData(Qt::UserRole + 1, entry->type());
+    item->setSizeHint(QSize(0, kRowHeight));
     tvwPdfs_->addItem(item);
     if (entry->type() == CONTENT_TYPE_FOLDER) {
       // The disclosure button sits at the row's right end.
@@ -311,12 +324,36 @@ void QVPdfSelectionVC::accessoryButtonTapped(int row) {
 void QVPdfSelectionVC::openSelectedPdf() {
   auto* f = folder();
   const int row = selectedRow();
-  if (!f || row < 0 || row >= int(f->contents().size())) return;
-  const auto entry = f->contents()[size_t(row)];
-  if (entry->type() != CONTENT_TYPE_PDF) return;
-  f->setSelectedPdfOnList(entry->name());
-  auto& hooks = QVScreenFactory::hooks();
-  if (hooks.openFile) hooks.openFile(f->path() + "/" + entry->nameWithExt(), 1, true, true);
+  const bool awaited = g_awaitingUpload == this;
+  if (awaited) g_awaitingUpload = nullptr;
+  if (f && row >= 0 && row < int(f->contents().size())) {
+    const auto entry = f->contents()[size_t(row)];
+    if (entry->type() == CONTENT_TYPE_PDF) {
+      f->setSelectedPdfOnList(entry->name());
+      auto& hooks = QVScreenFactory::hooks();
+      if (hooks.openFile) hooks.openFile(f->path() + "/" + entry->nameWithExt(), 1, true, true);
+    }
+  }
+  if (awaited) stopWaitingForUpload();
+}
+
+void QVPdfSelectionVC::waitForUpload() {
+  if (g_awaitingUpload && g_awaitingUpload != this) g_awaitingUpload->stopWaitingForUpload();
+  g_awaitingUpload = this;
+  // Closing parks a retained screen instead of deleting it.
+  if (!isRetained()) {
+    setRetained(true);
+    retainedForUpload_ = true;
+  }
+}
+
+void QVPdfSelectionVC::stopWaitingForUpload() {
+  if (g_awaitingUpload == this) g_awaitingUpload = nullptr;
+  if (!retainedForUpload_) return;
+  retainedForUpload_ = false;
+  setRetained(false);
+  // Parked after its closing: nothing shows it any more.
+  if (!parentWidget() || parentWidget() == ui::Window::existingShelf()) deleteLater();
 }
 
 // ------------------------------------------------------------ bar
@@ -399,6 +436,9 @@ void QVPdfSelectionVC::alertView(ui::Alert& alert, int index) {
   switch (alert.tag()) {
     case ALERT_TAG_UPLOAD_BEFORE_OPEN:
       if (index == 0) {
+        // The phone deletes a closed browser; this one must live to open
+        // the choice once the upload has succeeded.
+        waitForUpload();
         if (links().btnOpenFileClose_Click) links().btnOpenFileClose_Click();
         dt->setIsUploadPlistWhileOpenFile(true);
         dt->uploadCurrentDrawingPlist();

@@ -86,7 +86,11 @@ class QVPdfSelectionVC : public ui::Screen, public ui::AlertDelegate {
   void selectRow(int row);
   void selectFirstRowNamed(const QString& name, int type);
   void updatePreferredContentSize();
+  // Kept alive (parked when closed) until its upload before opening ends.
+  void waitForUpload();
+  void stopWaitingForUpload();
 
   QPointer<QListWidget> tvwPdfs_;
   QPointer<QToolButton> back_, scan_, photo_, close_, sync_;
+  bool retainedForUpload_ = false;
 };

@@ -62,8 +62,14 @@ int main(int argc, char** argv) {
   }
 
   QVSingleInstance single(storageRoot.isEmpty() ? QStringLiteral("default") : storageRoot);
-  if (single.sendToRunning(launchUrl)) return 0;
-  single.listen();
+  if (!single.listen() && single.isLockedElsewhere()) {
+    // Another start runs on this storage root (or is starting): it takes
+    // the argument.
+    if (single.sendToRunning(launchUrl, 15000)) return 0;
+    std::fprintf(stderr, "pelko-zezare: another instance holds %s but does not answer\n",
+                 qPrintable(single.lockFilePath()));
+    return 1;
+  }
 
   loginscreens::install();
   QVAppDelegate::wireLayers();
@@ -81,5 +87,7 @@ int main(int argc, char** argv) {
     w->raise();
     w->activateWindow();
   });
+  // What came while the launch ran is delivered now.
+  single.setReady();
   return app.exec();
 }

@@ -174,11 +174,12 @@ QString QVPdfContainerVC::getPdfPathFile() {
       const QString dir = h->pathTemporaryFiles();
       if (!files::isSafeName(name) || dir.isEmpty()) return h->getStartupPdfPathFile();
       files::makePath(dir);
-      const QString copy = dir + "/" + name;
-      files::copy(handed, copy);  // an earlier copy stays
+      // An earlier copy stays; other bytes go beside it under a free name.
+      QString copy = files::copyBeside(handed, dir, name);
+      if (copy.isEmpty()) copy = dir + "/" + name;
       if (folder) {
         folder->setPath(dir);
-        folder->setSelectedPdfOnList(QFileInfo(name).completeBaseName());
+        folder->setSelectedPdfOnList(QFileInfo(copy).completeBaseName());
       }
       return copy;
     }

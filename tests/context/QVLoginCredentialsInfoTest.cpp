@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "platform/SecretStore.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -81,7 +82,13 @@ TEST_F(Credentials, OldFilesWithAPasswordAreReadAndCleanedAtTheNextWrite) {
   EXPECT_EQ(c->lastUpdateDate(), "");
   ASSERT_TRUE(c->writePlist());
   EXPECT_EQ(plist::readDictFile(h()->pathFileLoginCredentialsPlist())->value("Password").toString(), "");
-  EXPECT_EQ(QVLoginCredentialsInfo::initWithLoginCredentialsPlistInfo()->password(), "legacy");
+  // The password itself went to the secret store, which gives it back.
+  auto again = QVLoginCredentialsInfo::initWithLoginCredentialsPlistInfo();
+  EXPECT_EQ(again->password(), "");
+  bool hasPassword = false;
+  QVLoginCredentialsInfo::readStoredPassword(again, [&](bool has) { hasPassword = has; });
+  ASSERT_TRUE(testsupport::waitFor([&] { return hasPassword; }, 2000));
+  EXPECT_EQ(again->password(), "legacy");
 }
 
 TEST_F(Credentials, WrongTypesAndBrokenFilesReadAsEmpty) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "support/QtPrint.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -22,6 +23,44 @@ TEST(Files, CopiesNeverOverwriteUnlessAsked) {
   EXPECT_FALSE(files::copyOverride(dir.file("missing"), dir.file("b")));
   EXPECT_EQ(read(dir.file("b")), "new");
   EXPECT_TRUE(files::copy(dir.file("a"), dir.file("c")));
+}
+
+TEST(Files, CopyBesideKeepsWhatIsThereAndFindsAFreeName) {
+  testsupport::TempDir dir;
+  const QString folder = dir.file("Temporary Files");
+  files::makePath(folder);
+  files::makePath(dir.file("in"));
+  write(dir.file("in/one"), "rev 1");
+  write(dir.file("in/two"), "rev 2");
+  write(dir.file("in/three"), "rev 3");
+  write(dir.file("in/none"), "plain");
+  struct Case {
+    QString from, name, lands;
+  };
+  const std::vector<Case> cases = {
+      {"in/one", "Plan.pdf", "Plan.pdf"},          // a new name
+      {"in/one", "Plan.pdf", "Plan.pdf"},          // the same bytes again
+      {"in/two", "Plan.pdf", "Plan (2).pdf"},      // other bytes: beside it
+      {"in/three", "Plan.pdf", "Plan (3).pdf"},
+      {"in/two", "Plan.pdf", "Plan (2).pdf"},      // the second revision again
+      {"in/one", "Plan.pdf", "Plan.pdf"},
+      {"in/none", "Read me", "Read me"},
+      {"in/two", "Read me", "Read me (2)"},
+      {"in/two", "plan.v2.pdf", "plan.v2.pdf"},
+      {"in/one", "plan.v2.pdf", "plan.v2 (2).pdf"},
+  };
+  for (const Case& c : cases) {
+    const QString got = files::copyBeside(dir.file(c.from), folder, c.name);
+    EXPECT_EQ(got, folder + "/" + c.lands) << c.from.toStdString() << " " << c.name.toStdString();
+    EXPECT_EQ(read(got), read(dir.file(c.from))) << c.lands.toStdString();
+  }
+  EXPECT_EQ(read(folder + "/Plan.pdf"), "rev 1") << "never overwritten";
+  EXPECT_EQ(files::list(folder).size(), 7);
+  EXPECT_EQ(files::copyBeside(dir.file("in/one"), folder, "../Plan.pdf"), "");
+  EXPECT_EQ(files::copyBeside(dir.file("in/missing"), folder, "X.pdf"), "");
+  // A folder standing in the name's place is passed over.
+  files::makePath(folder + "/Dir.pdf");
+  EXPECT_EQ(files::copyBeside(dir.file("in/one"), folder, "Dir.pdf"), folder + "/Dir (2).pdf");
 }
 
 TEST(Files, FoldersListAndRemove) {

@@ -262,6 +262,42 @@ TEST_F(ScreenTest, AlertTextFieldRuleEnablesTheButtonLive) {
   EXPECT_EQ(answered, "1250");
 }
 
+TEST_F(ScreenTest, AlertButtonsShowTheirWholeTexts) {
+  window->setRootScreen(new Recorder(&log, "root"));
+  struct Case {
+    QStringList texts;
+    bool sideBySide;
+  };
+  const std::vector<Case> cases = {
+      {{"Yes", "No"}, true},
+      {{"Cancel", "Pelko Zezare Files", "Dropbox Files"}, false},
+      {{"OK"}, true},
+  };
+  for (const Case& c : cases) {
+    auto* alert = new ui::Alert("Pelko Zezare", "Which files do you want to synchronise?");
+    for (const QString& t : c.texts) alert->addButton(t);
+    alert->setCancelButtonIndex(0);
+    alert->open();
+    QCoreApplication::processEvents();
+    QWidget* box = alert->findChild<QWidget*>("alertBox");
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < alert->numberOfButtons(); ++i) {
+      QPushButton* b = alert->buttonAt(i);
+      const QString what = c.texts.join("|") + " #" + QString::number(i);
+      EXPECT_GE(b->width(), b->sizeHint().width()) << what.toStdString();
+      EXPECT_TRUE(box->rect().contains(QRect(b->mapTo(box, QPoint()), b->size()))) << what.toStdString();
+    }
+    const int y0 = alert->buttonAt(0)->mapTo(box, QPoint()).y();
+    const int yLast = alert->buttonAt(alert->numberOfButtons() - 1)->mapTo(box, QPoint()).y();
+    EXPECT_EQ(y0 == yLast, c.sideBySide) << c.texts.join("|").toStdString();
+    // In a column the cancel button stands last.
+    if (!c.sideBySide) {
+      EXPECT_GT(y0, yLast);
+    }
+    alert->dismiss();
+  }
+}
+
 TEST_F(ScreenTest, AlertsLieAboveTheRootScreen) {
   window->setRootScreen(new Recorder(&log, "root"));
   auto* alert = new ui::Alert("T", "M");

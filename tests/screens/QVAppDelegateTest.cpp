@@ -9,6 +9,8 @@
 #include "platform/CloudLink.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
+#include "platform/ui/NavigationStack.h"
+#include "platform/ui/Popover.h"
 #include "screens/QVAppDelegate.h"
 #include "screens/ShellFixture.h"
 #include "support/QtPrint.h"
@@ -156,11 +158,19 @@ TEST_F(QVAppDelegateTest, MailFileWhileADrawingIsOpenIsCopiedFoldedAndOpened) {
   EXPECT_EQ(calls.dropFileBrowserPopover, 1);
   EXPECT_EQ(calls.saveDataIfUpdated, 1) << "the open drawing is saved before another opens";
 
-  // A second attachment of that name: the file already there stays and opens.
+  // A second attachment of that name with other bytes: the file already
+  // there stays, the new one opens beside it.
   const QString other = writeFile(root.file("mail2/K\u00e4rta \u00c5.pdf"), "%PDF-1.4 other");
   delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(other), QVAppDelegate::kSourceMail);
   EXPECT_EQ(files::readAll(target).value_or(""), "%PDF-1.4 mail");
-  EXPECT_EQ(calls.openFile.size(), 2);
+  const QString beside = h->pathTemporaryFiles() + "/Karta A (2).pdf";
+  EXPECT_EQ(files::readAll(beside).value_or(""), "%PDF-1.4 other");
+  ASSERT_EQ(calls.openFile.size(), 2);
+  EXPECT_EQ(calls.openFile.last(), beside + "|1|1|1");
+  EXPECT_EQ(h->currentfolderInfo()->selectedPdfOnList(), "Karta A (2)");
+  // The first bytes again open the first file.
+  delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(source), QVAppDelegate::kSourceMail);
+  EXPECT_EQ(calls.openFile.last(), target + "|1|1|1");
 }
 
 TEST_F(QVAppDelegateTest, MailUrlThatIsNoFileOrNoUtf8IsIgnored) {
@@ -243,6 +253,33 @@ TEST_F(QVAppDelegateTest, HandOverAfterTheFirstDrawingRelaunchesWithTheSibling) 
   auto* now = qobject_cast<QVPlaceholderScreen*>(window->rootScreen());
   ASSERT_TRUE(now);
   EXPECT_EQ(now->kind(), "login");
+}
+
+TEST_F(QVAppDelegateTest, ARelaunchClosesWhatTheDrawingScreenShowedAboveItself) {
+  delegate.applicationDidFinishLaunchingWithOptions({});
+  openADrawing();
+  auto* popover = new ui::Popover(new ui::NavigationStack(new ui::Screen));
+  popover->setPopoverContentSize(QSize(500, 300));
+  popover->presentFromRect(QRect(0, 0, 60, 1), window, ui::Popover::ArrowUp, false);
+  auto* question = new ui::Alert("Pelko Zezare", "Do you want to log out?");
+  int answered = 0;
+  question->setHandler([&](ui::Alert&, int) { ++answered; });
+  question->addButton("Yes");
+  question->open();
+  ASSERT_TRUE(popover->isPopoverVisible());
+
+  delegate.applicationOpenURL(handOverUrl(handOverFolder(true)), QVAppDelegate::kSourceHandOver);
+  auto* splash = qobject_cast<QVPlaceholderScreen*>(window->rootScreen());
+  ASSERT_TRUE(splash);
+  EXPECT_EQ(splash->kind(), "splash");
+  EXPECT_FALSE(popover->isPopoverVisible());
+  EXPECT_FALSE(popover->isVisible());
+  EXPECT_TRUE(ui::Alert::openAlerts().isEmpty());
+  EXPECT_EQ(answered, 0) << "closed without an answer";
+  // A tap where the popover stood reaches the splash.
+  QWidget* hit = window->childAt(QPoint(250, 100));
+  EXPECT_TRUE(hit == splash || splash->isAncestorOf(hit));
+  delete popover;
 }
 
 TEST_F(QVAppDelegateTest, HandOverFolderOthersCanWriteIsIgnored) {

@@ -3,6 +3,10 @@
 // server refuses.
 #include "screens/QVLoginScreens.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "context/QVHelper.h"
@@ -13,6 +17,9 @@
 #include "platform/Files.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Window.h"
+#include "platform/Plist.h"
+#include "platform/SecretStore.h"
+#include "screens/QVAppDelegate.h"
 #include "screens/QVInitialVC.h"
 #include "screens/QVLoginVC.h"
 #include "workspace/QVPDFScrollView.h"
@@ -95,6 +102,148 @@ TEST_F(LaunchTest, ANewUserLogsInAndGetsTheDrawingScreen) {
   EXPECT_EQ(again->lblErrorMessage()->text(), tr5("00104"));
   EXPECT_EQ(again->txtUserName()->text(), "demo");
   EXPECT_FALSE(QVDataTransfer::instance()->isProgressShown());
+}
+
+TEST_F(LaunchTest, ALoginCorrectedAfterAHandOverIsWrittenBackWithItsPassword) {
+  // A sibling hands over a user whose password has changed since.
+  const QString folder = tmp.path() + "/sibling";
+  files::makePath(folder);
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QString handOver = folder + "/LoginCredentials.plist";
+  plist::writeXmlFile(handOver, QVariantMap{{"LoggedIn", true}, {"Username", "demo"}, {"Password", "old-pw"},
+                                            {"LastUpdateDate", ""}, {"ApplicationID", "7"}});
+  const QString url = QVHelper::instance()->urlSchemePelko() + "://" +
+                      QString::fromLatin1(QUrl::toPercentEncoding(folder, "/"));
+  {
+    QVAppDelegate delegate;
+    delegate.applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
+    ASSERT_EQ(QVHelper::instance()->appFlowFrom(), 7);
+    // The server refuses the handed-over password: the login screen.
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<QVLoginVC*>(window->rootScreen()) != nullptr; }));
+    ASSERT_TRUE(waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }));
+    auto* login = qobject_cast<QVLoginVC*>(window->rootScreen());
+    EXPECT_EQ(login->lblErrorMessage()->text(), tr5("00104"));
+    login->txtUserName()->setText("demo");
+    login->txtPassword()->setText("demo1234");
+    login->btnLogin()->click();
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<ui::NavigationStack*>(window->rootScreen()) != nullptr; }));
+  }
+  const auto written = plist::readDictFile(handOver);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->value("Username").toString(), "demo");
+  EXPECT_EQ(written->value("Password").toString(), "demo1234") << "the typed password, not the old one";
+  EXPECT_TRUE(written->value("LoggedIn").toBool());
+  EXPECT_EQ(written->value("ApplicationID").toString(), "7");
+  // The own file keeps no password.
+  if (const auto own = plist::readDictFile(QVHelper::instance()->pathFileLoginCredentialsPlist())) {
+    EXPECT_EQ(own->value("Password").toString(), "");
+  }
+
+  // The sibling's next launch with that file logs in without the login screen.
+  ASSERT_TRUE(waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }));
+  window->setRootScreen(nullptr);
+  QVPdfContainerVC::resetForTests();
+  QVDataTransfer::resetForTests();
+  QVHelper::resetForTests();
+  roots.clear();
+  QVAppDelegate again;
+  again.applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
+  ASSERT_TRUE(waitFor([this] { return qobject_cast<ui::NavigationStack*>(window->rootScreen()) != nullptr; }));
+  EXPECT_FALSE(roots.contains("QVLoginVC"));
+}
+
+// A secret store that answers from the event loop after a while, as the
+// desktop's does.
+class SlowStore : public secrets::Backend {
+ public:
+  explicit SlowStore(int ms) : ms_(ms) {}
+  void store(const QString& s, const QString& k, const QString& v, std::function<void(bool)> done) override {
+    inner_->store(s, k, v, std::move(done));
+  }
+  void read(const QString& s, const QString& k, std::function<void(std::optional<QString>)> done) override {
+    ++reads;
+    auto inner = inner_;
+    QTimer::singleShot(ms_, [this, inner, s, k, done] {
+      ++answers;
+      inner->read(s, k, done);
+    });
+  }
+  void remove(const QString& s, const QString& k, std::function<void(bool)> done) override {
+    inner_->remove(s, k, std::move(done));
+  }
+  int reads = 0;
+  int answers = 0;
+
+ private:
+  int ms_;
+  std::shared_ptr<secrets::Backend> inner_ = secrets::memoryBackend();
+};
+
+class StoredLoginTest : public LaunchTest {
+ protected:
+  void SetUp() override {
+    LaunchTest::SetUp();
+    // An earlier run logged "demo" in; its password went to the secret store.
+    QVHelper::instance()->getProjectFilesPath();
+    plist::writeXmlFile(QVHelper::instance()->pathFileLoginCredentialsPlist(),
+                        QVariantMap{{"LoggedIn", true}, {"Username", "demo"}, {"Password", ""},
+                                    {"LastUpdateDate", ""}, {"ApplicationID", "0"}});
+  }
+  void TearDown() override {
+    if (hadBus) qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    LaunchTest::TearDown();
+  }
+  void withoutASessionBus() {
+    bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    hadBus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  QByteArray bus;
+  bool hadBus = false;
+};
+
+TEST_F(StoredLoginTest, WithoutASecretStoreTheLoginScreenComesAtOnce) {
+  // The desktop's keychain on a machine where no store answers, and no
+  // store at all.
+  for (const bool keychain : {true, false}) {
+    SCOPED_TRACE(keychain ? "keychain without a store" : "no store");
+    if (keychain) {
+      withoutASessionBus();
+      secrets::setBackend(secrets::keychainBackend());
+    } else {
+      secrets::setBackend(nullptr);
+    }
+    roots.clear();
+    QElapsedTimer clock;
+    clock.start();
+    QVAppDelegate delegate;
+    delegate.applicationDidFinishLaunchingWithOptions({});
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<QVLoginVC*>(window->rootScreen()) != nullptr; }, 3000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_FALSE(roots.isEmpty());
+    EXPECT_EQ(roots.first(), "QVInitialVC");
+    auto* login = qobject_cast<QVLoginVC*>(window->rootScreen());
+    EXPECT_EQ(login->txtUserName()->text(), "demo");
+    EXPECT_EQ(server->count("HTTPPOST_getLoginInfo.php"), 0) << "no login without a password";
+    window->setRootScreen(nullptr);
+    QVHelper::resetForTests();
+  }
+}
+
+TEST_F(StoredLoginTest, TheSecretStoreIsAskedWithoutWaitingAndItsAnswerLogsIn) {
+  auto slow = std::make_shared<SlowStore>(300);
+  secrets::setBackend(slow);
+  secrets::store(QVLoginCredentialsInfo::secretService(), QVLoginCredentialsInfo::secretKey("demo"), "demo1234");
+  QVAppDelegate delegate;
+  delegate.applicationDidFinishLaunchingWithOptions({});
+  EXPECT_EQ(slow->reads, 1);
+  EXPECT_EQ(slow->answers, 0) << "the launch does not wait for the store";
+  EXPECT_TRUE(qobject_cast<QVInitialVC*>(window->rootScreen())) << "the splash shows meanwhile";
+  ASSERT_TRUE(waitFor([this] { return qobject_cast<ui::NavigationStack*>(window->rootScreen()) != nullptr; }));
+  EXPECT_EQ(roots.first(), "QVInitialVC");
+  EXPECT_FALSE(roots.contains("QVLoginVC"));
+  EXPECT_EQ(QVHelper::instance()->loginCredentialsInfo()->password(), "demo1234");
+  ASSERT_TRUE(waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }));
 }
 
 }  // namespace

@@ -478,4 +478,195 @@ TEST_F(DrawingFlow, LogInOpenADrawingDrawARulerSaveAndFindItAtTheServer) {
   EXPECT_EQ(QVDataTransfer::instance()->connectionAlertsShown(), 0);
 }
 
+// The browser's size as it is shown: the rule's width, 44.1 points for each
+// entry (one for none), every row whole.
+void expectTheRulesSize(QVPdfSelectionVC* browser, const char* where) {
+  const int entries = int(QVHelper::instance()->currentfolderInfo()->contents().size());
+  ASSERT_GT(entries, 0) << where;
+  ASSERT_LE(entries, 19) << where;
+  EXPECT_EQ(browser->size(), QSize(500, qRound(44.1 * entries))) << where;
+  QListWidget* table = browser->tvwPdfs();
+  ASSERT_EQ(table->count(), entries) << where;
+  const QRect last = table->visualItemRect(table->item(entries - 1));
+  EXPECT_LE(last.bottom(), table->viewport()->height()) << where << ": the last row is whole";
+  EXPECT_GE(last.height(), 44) << where;
+}
+
+TEST_F(DrawingFlow, TheTabletBrowserHasTheRulesSizeFromItsFirstShowingAfterFoldersAndSync) {
+  QVHelper* h = QVHelper::instance();
+  files::makePath(tmp.path() + "/data/42/Office/Level 2");
+  ASSERT_TRUE(testsupport::writeDrawnPdf(tmp.path() + "/data/42/Office/Floor 2.pdf", {QSizeF(842, 595)}));
+  h->loginCredentialsInfo()->setUserName("demo");
+  h->loginCredentialsInfo()->setPassword("demo1234");
+  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
+  QVDataTransfer::instance()->downloadLoginInfo();
+  ASSERT_TRUE(testsupport::waitFor([] {
+    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
+           !QVDataTransfer::instance()->isProgressShown();
+  }, 20000));
+  testsupport::spin(100);
+  QVPdfContainerVC* vc = QVPdfContainerVC::instance();
+
+  vc->btnOpenFile_click();
+  QVPdfSelectionVC* browser = QVPdfSelectionVC::existingInstance();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(vc->popControllerPdfs() && vc->popControllerPdfs()->isPopoverVisible());
+  QCoreApplication::processEvents();
+  expectTheRulesSize(browser, "first showing");
+  EXPECT_EQ(browser->title(), tr5("00401"));
+  EXPECT_NE(browser->title(), tr5("00406")) << "the browser's title is its own";
+
+  browser->tableViewDidSelectRow(rowNamed("Pelko Zezare Files"));
+  QCoreApplication::processEvents();
+  expectTheRulesSize(browser, "Pelko Zezare Files");
+  browser->tableViewDidSelectRow(rowNamed("Office"));
+  QCoreApplication::processEvents();
+  expectTheRulesSize(browser, "Office");
+  browser->btnPdfSelectionBack_Click();
+  QCoreApplication::processEvents();
+  expectTheRulesSize(browser, "back");
+
+  // Sync with the server lists the drawings folder again, at its size.
+  browser->btnSyncPdfs_Click();
+  ui::Alert* sync = ui::Alert::topAlert();
+  ASSERT_NE(sync, nullptr);
+  sync->clickButton(1);
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    return !QVDataTransfer::instance()->isProgressShown() &&
+           QDir::cleanPath(h->currentfolderInfo()->path()) == QDir::cleanPath(h->pathPdfs());
+  }, 15000));
+  testsupport::spin(50);
+  EXPECT_TRUE(vc->popControllerPdfs()->isPopoverVisible());
+  expectTheRulesSize(browser, "after sync");
+  EXPECT_EQ(browser->title(), tr5("00401"));
+}
+
+TEST_F(DrawingFlow, OnThePhoneUploadFirstOpensTheChoiceOnceTheServerHasTheData) {
+  device::setCurrent(*device::profileNamed("phone"));
+  ui::Window::instance()->applyDeviceProfile();
+  QVHelper* h = QVHelper::instance();
+  h->setDeviceTypeAndIsValid();
+  ASSERT_TRUE(h->isIPhone());
+  h->loginCredentialsInfo()->setUserName("demo");
+  h->loginCredentialsInfo()->setPassword("demo1234");
+  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
+  QVDataTransfer::instance()->downloadLoginInfo();
+  ASSERT_TRUE(testsupport::waitFor([] {
+    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
+           !QVDataTransfer::instance()->isProgressShown();
+  }, 20000));
+  testsupport::spin(100);
+  QVPdfContainerVC* vc = QVPdfContainerVC::instance();
+  const QString before = h->currentfolderInfo()->currentPdfPathFile();
+
+  // Something drawn and saved here but not uploaded.
+  vc->drawRuler();
+  QVPdfObjectsView* canvas = vc->objectsView();
+  ASSERT_NE(canvas, nullptr);
+  const QTransform toScene = canvas->layer()->sceneTransform();
+  qint64 t = 1000;
+  canvas->gestureHost()->press(toScene.map(QPointF(50, 50)), t += 10);
+  canvas->gestureHost()->move(toScene.map(QPointF(100, 50)), t += 10);
+  canvas->gestureHost()->move(toScene.map(QPointF(150, 50)), t += 10);
+  canvas->gestureHost()->release(toScene.map(QPointF(150, 50)), t += 10);
+  vc->saveDataIfUpdated();
+  ASSERT_FALSE(vc->state()->isCurrentDrawingPlistUploaded());
+  const int uploadsBefore = server->count("HTTPPOST_ReceiveFile.php");
+
+  vc->btnOpenFile_click();
+  QPointer<QVPdfSelectionVC> browser = QVPdfSelectionVC::existingInstance();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(vc->navigationStack()->topScreen(), browser.data());
+  browser->tableViewDidSelectRow(rowNamed("Pelko Zezare Files"));
+  browser->tableViewDidSelectRow(rowNamed("Office"));
+  browser->tableViewDidSelectRow(rowNamed("Floor 1"));
+  ui::Alert* ask = ui::Alert::topAlert();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->tag(), ALERT_TAG_UPLOAD_BEFORE_OPEN);
+  ask->clickButton(0);
+  // The browser is closed at once; the drawing waits for the server.
+  EXPECT_EQ(vc->navigationStack()->topScreen(), vc);
+  EXPECT_EQ(h->currentfolderInfo()->currentPdfPathFile(), before);
+  // The main loop's turns delete what was let go (processEvents alone
+  // does not).
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return h->currentfolderInfo()->currentPdfPathFile().endsWith("/Office/Floor 1.pdf");
+  }, 15000)) << "the choice opens after the upload";
+  EXPECT_GT(server->count("HTTPPOST_ReceiveFile.php"), uploadsBefore);
+  EXPECT_EQ(QVDataTransfer::instance()->connectionAlertsShown(), 0);
+  // Its work done, the closed browser goes.
+  testsupport::spin(50);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(browser.isNull());
+}
+
+TEST_F(DrawingFlow, AMailedRevisionOfANameOpensAsItsOwnFileAndTheSameBytesOpenTheFirst) {
+  QVHelper* h = QVHelper::instance();
+  h->loginCredentialsInfo()->setUserName("demo");
+  h->loginCredentialsInfo()->setPassword("demo1234");
+  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
+  QVDataTransfer::instance()->downloadLoginInfo();
+  ASSERT_TRUE(testsupport::waitFor([] {
+    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
+           !QVDataTransfer::instance()->isProgressShown();
+  }, 20000));
+  testsupport::spin(100);
+  ASSERT_TRUE(h->isApplicationLaunched());
+
+  const QString first = tmp.path() + "/mail1/Plan.pdf";
+  const QString second = tmp.path() + "/mail2/Plan.pdf";
+  QDir().mkpath(QFileInfo(first).path());
+  QDir().mkpath(QFileInfo(second).path());
+  ASSERT_TRUE(testsupport::writeDrawnPdf(first, {QSizeF(842, 595)}));
+  ASSERT_TRUE(testsupport::writeDrawnPdf(second, {QSizeF(595, 842), QSizeF(595, 842)}));
+  QVAppDelegate delegate;
+  const QString temporary = h->pathTemporaryFiles();
+  auto mail = [&](const QString& file) {
+    EXPECT_TRUE(delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(file), QVAppDelegate::kSourceMail));
+    testsupport::spin(50);
+    return h->currentfolderInfo()->currentPdfPathFile();
+  };
+  struct Step {
+    QString file, opens;
+  };
+  for (const Step& s : {Step{first, "Plan.pdf"}, Step{second, "Plan (2).pdf"}, Step{first, "Plan.pdf"},
+                        Step{second, "Plan (2).pdf"}}) {
+    const QString opened = mail(s.file);
+    EXPECT_EQ(opened, temporary + "/" + s.opens) << s.file.toStdString();
+    EXPECT_EQ(files::readAll(opened), files::readAll(s.file)) << "the mailed bytes are what opens";
+    EXPECT_EQ(h->currentfolderInfo()->selectedPdfOnList(), QFileInfo(s.opens).completeBaseName());
+  }
+  EXPECT_EQ(files::list(temporary), (QStringList{"Plan (2).pdf", "Plan.pdf"}));
+}
+
+TEST_F(DrawingFlow, AMailedPdfRememberedAtTheStartOpensBesideAnOlderRevision) {
+  QVHelper* h = QVHelper::instance();
+  // An earlier revision of "Plan.pdf" mailed in an earlier run.
+  const QString temporary = tmp.path() + "/store/ProjectFiles/1001/Pdfs/Temporary Files";
+  QDir().mkpath(temporary);
+  ASSERT_TRUE(testsupport::writeDrawnPdf(temporary + "/Plan.pdf", {QSizeF(842, 595)}));
+  const QString mailed = tmp.path() + "/mail/Plan.pdf";
+  QDir().mkpath(QFileInfo(mailed).path());
+  ASSERT_TRUE(testsupport::writeDrawnPdf(mailed, {QSizeF(595, 842), QSizeF(595, 842)}));
+  QVAppDelegate delegate;
+  delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(mailed), QVAppDelegate::kSourceMail);
+  ASSERT_EQ(h->appFlowFrom(), APP_FLOW_FROM_MAIL);
+
+  h->loginCredentialsInfo()->setUserName("demo");
+  h->loginCredentialsInfo()->setPassword("demo1234");
+  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
+  QVDataTransfer::instance()->downloadLoginInfo();
+  ASSERT_TRUE(testsupport::waitFor([] {
+    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
+           !QVDataTransfer::instance()->isProgressShown();
+  }, 20000));
+  testsupport::spin(100);
+  ASSERT_EQ(QDir::cleanPath(h->pathTemporaryFiles()), QDir::cleanPath(temporary));
+  EXPECT_EQ(h->currentfolderInfo()->currentPdfPathFile(), h->pathTemporaryFiles() + "/Plan (2).pdf");
+  EXPECT_EQ(files::readAll(h->pathTemporaryFiles() + "/Plan (2).pdf"), files::readAll(mailed));
+  EXPECT_NE(files::readAll(h->pathTemporaryFiles() + "/Plan.pdf"), files::readAll(mailed));
+  EXPECT_EQ(h->currentfolderInfo()->selectedPdfOnList(), "Plan (2)");
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <future>
+#include <thread>
 
 #include "platform/Files.h"
 #include "screens/QVSingleInstance.h"
@@ -86,6 +88,92 @@ TEST(QVSingleInstanceTest, SecondStartHandsItsPdfToTheFirstAndEnds) {
   }
 }
 
+TEST(QVSingleInstanceTest, TwoStartsAtOnceLeaveOneRunning) {
+  ASSERT_TRUE(QFileInfo::exists(PZ_APP_EXECUTABLE));
+  testsupport::TempDir dir;
+  const QString storage = dir.file("store");
+  const QString home = dir.file("home");
+  files::makePath(storage);
+  files::makePath(home);
+  const QString pdf = dir.file("mail/plan.pdf");
+  files::makePath(QFileInfo(pdf).path());
+  files::writeAtomic(pdf, "%PDF-1.4\n");
+
+  QProcess a, b;
+  for (QProcess* p : {&a, &b}) p->setProcessEnvironment(appEnvironment(storage, home));
+  a.start(PZ_APP_EXECUTABLE, {"--storage-root", storage, pdf});
+  b.start(PZ_APP_EXECUTABLE, {"--storage-root", storage, pdf});
+  ASSERT_TRUE(a.waitForStarted(10000));
+  ASSERT_TRUE(b.waitForStarted(10000));
+  // One of them hands over and ends; the other goes on.
+  ASSERT_TRUE(testsupport::waitFor(
+      [&] { return a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning; }, 20000));
+  QProcess& ended = a.state() == QProcess::NotRunning ? a : b;
+  QProcess& running = &ended == &a ? b : a;
+  EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(ended.exitCode(), 0) << ended.readAllStandardError().toStdString();
+  EXPECT_FALSE(running.waitForFinished(1500)) << "the other one runs on";
+
+  // An instance that dies without cleaning up leaves its lock and socket;
+  // the next start takes over.
+  running.kill();
+  running.waitForFinished(5000);
+  QProcess next;
+  next.setProcessEnvironment(appEnvironment(storage, home));
+  next.start(PZ_APP_EXECUTABLE, {"--storage-root", storage, pdf});
+  ASSERT_TRUE(next.waitForStarted(10000));
+  EXPECT_FALSE(next.waitForFinished(3000)) << "it runs instead of handing over to nobody";
+  next.terminate();
+  if (!next.waitForFinished(5000)) {
+    next.kill();
+    next.waitForFinished(5000);
+  }
+}
+
+TEST(QVSingleInstanceTest, TheSecondOfTwoInstancesHandsOverAndWaitsUntilTheFirstIsReady) {
+  testsupport::TempDir dir;
+  QVSingleInstance first(dir.path());
+  QVSingleInstance second(dir.path());
+  EXPECT_EQ(first.lockFilePath(), second.lockFilePath());
+  ASSERT_TRUE(first.listen());
+  EXPECT_FALSE(second.listen());
+  EXPECT_TRUE(second.isLockedElsewhere());
+  EXPECT_TRUE(QFileInfo::exists(first.lockFilePath()));
+  QStringList got;
+  QObject::connect(&first, &QVSingleInstance::messageReceived, [&](const QString& m) { got << m; });
+
+  // The second start speaks from a thread of its own while this one runs
+  // the first's event loop; the first is not ready yet.
+  auto sent = std::async(std::launch::async, [&] { return second.sendToRunning("file:///tmp/Plan.pdf", 5000); });
+  ASSERT_TRUE(testsupport::waitFor(
+      [&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 6000));
+  EXPECT_TRUE(sent.get()) << "taken while the first is starting";
+  testsupport::spin(30);
+  EXPECT_TRUE(got.isEmpty()) << "kept until the first is ready";
+  first.setReady();
+  EXPECT_EQ(got, QStringList{"file:///tmp/Plan.pdf"});
+
+  // Once ready, messages come as they arrive.
+  QVSingleInstance third(dir.path());
+  EXPECT_FALSE(third.listen());
+  auto more = std::async(std::launch::async, [&] { return third.sendToRunning("again", 5000); });
+  ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 2; }, 6000));
+  EXPECT_TRUE(more.get());
+  EXPECT_EQ(got.last(), "again");
+}
+
+TEST(QVSingleInstanceTest, TheLockGoesWithItsInstance) {
+  testsupport::TempDir dir;
+  {
+    QVSingleInstance first(dir.path());
+    ASSERT_TRUE(first.listen());
+  }
+  QVSingleInstance next(dir.path());
+  EXPECT_TRUE(next.listen());
+  QVSingleInstance elsewhere(dir.path() + "/other");
+  EXPECT_TRUE(elsewhere.listen()) << "another storage root is an instance of its own";
+}
+
 TEST(QVSingleInstanceTest, MessagesReachTheListener) {
   testsupport::TempDir dir;
   QVSingleInstance running(dir.path());
@@ -93,6 +181,7 @@ TEST(QVSingleInstanceTest, MessagesReachTheListener) {
   ASSERT_TRUE(running.listen());
   QStringList got;
   QObject::connect(&running, &QVSingleInstance::messageReceived, [&](const QString& m) { got << m; });
+  running.setReady();
   // sendToRunning blocks, and the listener answers from this event loop:
   // speak the frame over a raw socket instead.
   QLocalSocket client;

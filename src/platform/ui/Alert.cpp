@@ -14,6 +14,9 @@
 namespace ui {
 
 namespace {
+constexpr int kBoxWidth = 280;
+constexpr int kMargin = 14;
+
 QList<QPointer<Alert>>& registry() {
   static QList<QPointer<Alert>> open;
   return open;
@@ -27,9 +30,9 @@ Alert::Alert(const QString& title, const QString& message, QWidget* parent)
   box_ = new QWidget(this);
   box_->setObjectName("alertBox");
   box_->setAutoFillBackground(true);
-  box_->setFixedWidth(280);
+  box_->setFixedWidth(kBoxWidth);
   auto* column = new QVBoxLayout(box_);
-  column->setContentsMargins(14, 14, 14, 10);
+  column->setContentsMargins(kMargin, kMargin, kMargin, 10);
   title_ = new QLabel(title, box_);
   title_->setObjectName("alertTitle");
   title_->setAlignment(Qt::AlignCenter);
@@ -43,7 +46,8 @@ Alert::Alert(const QString& title, const QString& message, QWidget* parent)
   message_->setWordWrap(true);
   message_->setVisible(!message.isEmpty());
   fieldsBox_ = new QVBoxLayout;
-  buttonsRow_ = new QHBoxLayout;
+  buttonsRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  buttonsRow_->setSpacing(6);
   column->addWidget(title_);
   column->addWidget(message_);
   column->addLayout(fieldsBox_);
@@ -101,9 +105,18 @@ void Alert::setCancelButtonIndex(int index) {
 
 void Alert::relayoutButtons() {
   while (QLayoutItem* item = buttonsRow_->takeAt(0)) delete item;
-  if (cancelIndex_ >= 0 && cancelIndex_ < buttons_.size()) buttonsRow_->addWidget(buttons_[cancelIndex_]);
+  // Side by side while every text fits whole; otherwise one button a line,
+  // each as wide as the box, the cancel button at the bottom.
+  int needed = 0;
+  for (QPushButton* b : buttons_) needed += b->sizeHint().width();
+  if (buttons_.size() > 1) needed += buttonsRow_->spacing() * int(buttons_.size() - 1);
+  const bool row = needed <= kBoxWidth - 2 * kMargin;
+  buttonsRow_->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  const bool hasCancel = cancelIndex_ >= 0 && cancelIndex_ < buttons_.size();
+  if (row && hasCancel) buttonsRow_->addWidget(buttons_[cancelIndex_]);
   for (int i = 0; i < buttons_.size(); ++i)
-    if (i != cancelIndex_) buttonsRow_->addWidget(buttons_[i]);
+    if (i != cancelIndex_ || !hasCancel) buttonsRow_->addWidget(buttons_[i]);
+  if (!row && hasCancel) buttonsRow_->addWidget(buttons_[cancelIndex_]);
 }
 
 QLineEdit* Alert::addTextField(const QString& placeholder, bool secure) {
@@ -144,6 +157,7 @@ void Alert::open() {
   open_ = true;
   registry() << this;
   applyRules();
+  relayoutButtons();
   fitToParent();
   show();
   raise();

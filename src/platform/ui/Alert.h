@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-class QHBoxLayout;
+class QBoxLayout;
 
 namespace ui {
 
@@ -52,7 +52,9 @@ class Alert : public QWidget {
   int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
   QString buttonTitleAtIndex(int index) const;
   QPushButton* buttonAt(int index) const;
-  // The cancel position is the left-most place in the button row.
+  // The cancel position is the left-most place in the button row (the
+  // bottom one when the buttons do not fit side by side and stand in a
+  // column).
   void setCancelButtonIndex(int index);
   int cancelButtonIndex() const { return cancelIndex_; }
 
@@ -111,7 +113,7 @@ class Alert : public QWidget {
   QLabel* title_ = nullptr;
   QLabel* message_ = nullptr;
   QVBoxLayout* fieldsBox_ = nullptr;
-  QHBoxLayout* buttonsRow_ = nullptr;
+  QBoxLayout* buttonsRow_ = nullptr;
   QList<QPushButton*> buttons_;
   QList<QLineEdit*> fields_;
   QList<std::function<bool(const Alert&)>> rules_;

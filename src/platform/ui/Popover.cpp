@@ -33,7 +33,14 @@ Popover::~Popover() {
 
 void Popover::setPopoverContentSize(const QSize& size) {
   contentSize_ = size;
-  if (shown_) resize(size + QSize(6, 6));
+  if (shown_) resize(outerSize());
+}
+
+QSize Popover::outerSize() const {
+  // The content gets its whole size inside the frame and the margins.
+  const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+  const int f = frameWidth();
+  return contentSize_ + QSize(m.left() + m.right() + 2 * f, m.top() + m.bottom() + 2 * f);
 }
 
 void Popover::presentFromWidget(QWidget* anchor, int arrows, bool animated) {
@@ -59,7 +66,7 @@ void Popover::presentFromRect(const QRect& rect, QWidget* inView, int arrows, bo
 }
 
 void Popover::place(const QRect& a, int arrows) {
-  const QSize size = contentSize_ + QSize(6, 6);
+  const QSize size = outerSize();
   const QRect area = parentWidget() ? parentWidget()->rect() : QRect(QPoint(), size);
   QPoint at;
   if (arrows & ArrowUp) at = QPoint(a.center().x() - size.width() / 2, a.bottom() + 1);

@@ -43,6 +43,7 @@ class Popover : public QFrame {
 
  private:
   void place(const QRect& anchorInWindow, int arrows);
+  QSize outerSize() const;
 
   QPointer<Screen> content_;
   QSize contentSize_{320, 480};
