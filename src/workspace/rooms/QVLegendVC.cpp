@@ -36,6 +36,7 @@ QVLegendVC* QVLegendVC::instance() { return shared() ? shared().data() : newInst
 void QVLegendVC::loadLayout(bool phone) {
   // The screen is as wide as the device; the popover asks for a part of it.
   resize(device::orientedBounds().toSize());
+  layoutWidth_ = width();
   if (!phone) return;
   svwScrollView_ = new QScrollArea;
   svwScrollView_->setObjectName("svwScrollView");
@@ -93,7 +94,7 @@ void QVLegendVC::addLegendInfo() {
     swatch->show();
     auto* label = new QLabel(name, parent);
     label->setObjectName(QStringLiteral("legendText%1").arg(i));
-    label->setGeometry(QRectF(li.legendColorInitialPosition.x() + li.legendColorToTextGap, y, width(),
+    label->setGeometry(QRectF(li.legendColorInitialPosition.x() + li.legendColorToTextGap, y, layoutWidth_,
                               li.legendColorAndTextHeight)
                            .toRect());
     QPalette lp = label->palette();
@@ -108,7 +109,7 @@ void QVLegendVC::addLegendInfo() {
 }
 
 QSizeF QVLegendVC::getViewContentSize() const {
-  return QSizeF(width() / 2.5, 26.0 * double(rowNames_.size()));
+  return QSizeF(layoutWidth_ / 2.5, 26.0 * double(rowNames_.size()));
 }
 
 void QVLegendVC::updatePopoverSize() {

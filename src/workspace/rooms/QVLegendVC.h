@@ -41,7 +41,7 @@ class QVLegendVC : public ui::Screen {
 
   void addTopBarButtons();
   void addLegendInfo();
-  // Width: the view's width / 2.5; height: 26 per room name.
+  // Width: the layout's width / 2.5; height: 26 per room name.
   QSizeF getViewContentSize() const;
   QSizeF preferredContentSize() const { return getViewContentSize(); }
   void AdjustScrolviewSizeForIPhoneRotations();
@@ -63,4 +63,6 @@ class QVLegendVC : public ui::Screen {
   QList<QPointer<QWidget>> rows_;
   QStringList rowNames_;
   std::function<void()> close_;
+  // The layout's width (the device's), which a popover does not change.
+  int layoutWidth_ = 0;
 };
