@@ -95,9 +95,10 @@ std::shared_ptr<QVShapeLayer> QVRoomsOverlay::addXmlPolygonShape(const Path& pat
 
 void QVRoomsOverlay::addPolygonsFromXml() {
   if (!hasRoomsFile()) return;
-  const QString file = getPolygonXmlFile(drawing_());
-  const QVPolygonGroups rooms = QVXmlReader::initWithValues().readXmlInfo(file);
+  addPolygons(QVXmlReader::initWithValues().readXmlInfo(getPolygonXmlFile(drawing_())));
+}
 
+void QVRoomsOverlay::addPolygons(const QVPolygonGroups& rooms) {
   QStringList names;
   QSet<QString> seen;
   for (const auto& room : rooms.groups)

@@ -23,6 +23,7 @@ class Layer;
 class QVPdfObjectsView;
 class QVShapeLayer;
 struct QVPolygon;
+struct QVPolygonGroups;
 
 class QVRoomsOverlay {
  public:
@@ -38,6 +39,8 @@ class QVRoomsOverlay {
 
   // Draws the rooms of the drawing open onto the canvas.
   void addPolygonsFromXml();
+  // The same from rooms already read.
+  void addPolygons(const QVPolygonGroups& rooms);
   // A rooms-file point (millimetres, y upwards) on the canvas (y downwards):
   // x / s, (H - y) / s with s the drawing scale in force and H the canvas's
   // frame height. Nothing when the scale is not a positive finite number or

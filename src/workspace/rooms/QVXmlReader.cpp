@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+#include <optional>
 
 #include "platform/NumberText.h"
 
@@ -47,52 +48,98 @@ bool QVXmlReader::isEndNode(QStringView line, QStringView node) {
          line.back() == u'>';
 }
 
+namespace {
+// The usual line "<E>value</E>" with no other tag in it: the value is a run
+// of the line itself, and nothing needs to be copied.
+std::optional<QStringView> plainValue(QStringView line, QStringView e) {
+  const qsizetype n = e.size();
+  if (line.size() < 2 * n + 5 || line[0] != u'<' || line[n + 1] != u'>' || line.mid(1, n) != e) return std::nullopt;
+  const QStringView tail = line.last(n + 3);
+  if (tail[0] != u'<' || tail[1] != u'/' || tail.mid(2, n) != e || tail.back() != u'>') return std::nullopt;
+  const QStringView middle = line.mid(n + 2, line.size() - 2 * n - 5);
+  if (middle.contains(u'<')) return std::nullopt;
+  return trimBlanks(middle);
+}
+}  // namespace
+
 QString QVXmlReader::getValueOfElement(QStringView line, QStringView elementNode) {
-  QString s = line.toString();
-  const QString name = elementNode.toString();
-  s.remove(QLatin1Char('<') + name + QLatin1Char('>'));
-  s.remove(QLatin1String("</") + name + QLatin1Char('>'));
-  return trimBlanks(s).toString();
-}
-
-QVXmlReader::Lines QVXmlReader::getSingleNodeContent(const Lines& lines, QStringView startNode, QStringView endNode,
-                                                     bool isTrim) {
-  Lines out;
-  bool open = false;
-  for (QStringView line : lines) {
-    if (isTrim) line = trimBlanks(line);
-    if (isEndNode(line, endNode)) break;
-    if (!open && isStartNode(line, startNode)) open = true;
-    if (open) out.push_back(line);
+  if (const auto v = plainValue(line, elementNode)) return v->toString();
+  // Every "<E>" and "</E>" removed (one pass, left to right), then trimmed.
+  const qsizetype n = elementNode.size();
+  QString out;
+  out.reserve(line.size());
+  qsizetype i = 0, kept = 0;
+  while (i < line.size()) {
+    if (line[i] == u'<') {
+      const bool end = i + 1 < line.size() && line[i + 1] == u'/';
+      const qsizetype name = i + (end ? 2 : 1);
+      if (name + n < line.size() && line.mid(name, n) == elementNode && line[name + n] == u'>') {
+        out.append(line.mid(kept, i - kept));
+        i = kept = name + n + 1;
+        continue;
+      }
+    }
+    ++i;
   }
-  return out;
+  out.append(line.mid(kept));
+  return trimBlanks(out).toString();
 }
 
-std::vector<QVXmlReader::Lines> QVXmlReader::getMultiNodesContents(const Lines& lines, QStringView startNode,
-                                                                   QStringView endNode, QStringView extremeEndNode) {
-  std::vector<Lines> out;
-  Lines block;
+QVXmlReader::LineSpan QVXmlReader::singleBlock(LineSpan lines, QStringView startNode, QStringView endNode) {
+  size_t from = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (isEndNode(lines[i], endNode)) return from < i ? lines.subspan(from, i - from) : LineSpan();
+    if (from == lines.size() && isStartNode(lines[i], startNode)) from = i;
+  }
+  return lines.subspan(from);
+}
+
+std::vector<QVXmlReader::LineSpan> QVXmlReader::blocks(LineSpan lines, QStringView startNode, QStringView endNode,
+                                                       QStringView extremeEndNode) {
+  std::vector<LineSpan> out;
   bool open = false;
-  for (QStringView line : lines) {
+  size_t from = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const QStringView line = lines[i];
     if (isStartNode(line, startNode)) {
+      if (!open) from = i;
       open = true;
-      block.push_back(line);
     } else if (isEndNode(line, endNode)) {
-      if (open && !block.empty()) out.push_back(std::move(block));
-      block = Lines();
+      if (open) out.push_back(lines.subspan(from, i - from));
       open = false;
     } else if (isEndNode(line, extremeEndNode)) {
       break;  // an open block is dropped
-    } else if (open) {
-      block.push_back(line);
     }
   }
   return out;
 }
 
-std::shared_ptr<QVPolygonGroup> QVXmlReader::getGroupContents(const Lines& roomLines) {
+QVXmlReader::Lines QVXmlReader::getSingleNodeContent(LineSpan lines, QStringView startNode, QStringView endNode,
+                                                     bool isTrim) {
+  if (!isTrim) {
+    const LineSpan b = singleBlock(lines, startNode, endNode);
+    return Lines(b.begin(), b.end());
+  }
+  // Trimmed up to the end line only: nothing after it is looked at.
+  Lines trimmed;
+  for (QStringView line : lines) {
+    trimmed.push_back(trimBlanks(line));
+    if (isEndNode(trimmed.back(), endNode)) break;
+  }
+  const LineSpan b = singleBlock(trimmed, startNode, endNode);
+  return Lines(b.begin(), b.end());
+}
+
+std::vector<QVXmlReader::Lines> QVXmlReader::getMultiNodesContents(LineSpan lines, QStringView startNode,
+                                                                   QStringView endNode, QStringView extremeEndNode) {
+  std::vector<Lines> out;
+  for (LineSpan b : blocks(lines, startNode, endNode, extremeEndNode)) out.emplace_back(b.begin(), b.end());
+  return out;
+}
+
+std::shared_ptr<QVPolygonGroup> QVXmlReader::getGroupContents(LineSpan roomLines) {
   auto room = std::make_shared<QVPolygonGroup>();
-  for (QStringView line : getSingleNodeContent(roomLines, kIdentity, kIdentity, false)) {
+  for (QStringView line : singleBlock(roomLines, kIdentity, kIdentity)) {
     if (isStartNode(line, kRoomNo)) {
       room->roomNo = getValueOfElement(line, kRoomNo);
     } else if (isStartNode(line, kRoomName)) {
@@ -105,10 +152,10 @@ std::shared_ptr<QVPolygonGroup> QVXmlReader::getGroupContents(const Lines& roomL
   return room;
 }
 
-void QVXmlReader::addAreasToGroup(const Lines& roomLines, QVPolygonGroup& polygonGroup) {
+void QVXmlReader::addAreasToGroup(LineSpan roomLines, QVPolygonGroup& polygonGroup) {
   auto areas = std::make_shared<QVAreaInfos>();
-  const Lines block = getSingleNodeContent(roomLines, kAreas, kAreas, false);
-  for (const Lines& areaLines : getMultiNodesContents(block, kArea, kArea, kAreas)) {
+  const LineSpan block = singleBlock(roomLines, kAreas, kAreas);
+  for (LineSpan areaLines : blocks(block, kArea, kArea, kAreas)) {
     auto area = std::make_shared<QVAreaInfo>();
     for (QStringView line : areaLines) {
       if (isStartNode(line, kAreaValue)) {
@@ -125,28 +172,37 @@ void QVXmlReader::addAreasToGroup(const Lines& roomLines, QVPolygonGroup& polygo
   polygonGroup.areaInfos = std::move(areas);
 }
 
-void QVXmlReader::addPolygonsToGroup(const Lines& roomLines, QVPolygonGroup& polygonGroup) {
-  const Lines block = getSingleNodeContent(roomLines, kForms, kForms, false);
-  for (const Lines& formLines : getMultiNodesContents(block, kForm, kForm, kForms)) {
+void QVXmlReader::addPolygonsToGroup(LineSpan roomLines, QVPolygonGroup& polygonGroup) {
+  const LineSpan block = singleBlock(roomLines, kForms, kForms);
+  for (LineSpan formLines : blocks(block, kForm, kForm, kForms)) {
     auto polygon = std::make_shared<QVPolygon>();
-    for (QStringView line : getSingleNodeContent(formLines, kFormInfo, kFormInfo, false)) {
+    for (QStringView line : singleBlock(formLines, kFormInfo, kFormInfo)) {
       if (isStartNode(line, kFormClass)) {
         polygon->areaInfo->areaClass = getValueOfElement(line, kFormClass);
         break;
       }
     }
-    const Lines points = getSingleNodeContent(formLines, kPoints, kPoints, false);
-    for (const Lines& pointLines : getMultiNodesContents(points, kPoint, kPoint, kPoints)) {
+    const LineSpan points = singleBlock(formLines, kPoints, kPoints);
+    for (LineSpan pointLines : blocks(points, kPoint, kPoint, kPoints)) {
       for (QStringView line : pointLines) {
         if (!isStartNode(line, kCoordinates)) continue;
-        const QString value = getValueOfElement(line, kCoordinates);
+        QString copy;
+        QStringView value;
+        if (const auto v = plainValue(line, kCoordinates)) {
+          value = *v;
+        } else {
+          copy = getValueOfElement(line, kCoordinates);
+          value = copy;
+        }
         // Cut at every single blank: two blanks in a row make an empty
-        // second piece, which reads as 0.
-        const QList<QStringView> pieces = QStringView(value).split(u' ');
-        // A point needs both coordinates; a value of one piece is skipped.
-        if (pieces.size() >= 2) {
-          const float x = float(num::leadingDouble(pieces[0]));
-          const float y = float(num::leadingDouble(pieces[1]));
+        // second piece, which reads as 0. A point needs both coordinates; a
+        // value of one piece is skipped.
+        const qsizetype blank = value.indexOf(u' ');
+        if (blank >= 0) {
+          const QStringView rest = value.mid(blank + 1);
+          const qsizetype next = rest.indexOf(u' ');
+          const float x = float(num::leadingDouble(value.left(blank)));
+          const float y = float(num::leadingDouble(next >= 0 ? rest.left(next) : rest));
           polygon->pointsArray.emplace_back(x, y);
         }
         break;
@@ -212,18 +268,23 @@ QVXmlReader::Lines QVXmlReader::splitLines(QStringView text) {
   return lines;
 }
 
-QVPolygonGroups QVXmlReader::readLines(const Lines& lines) {
+QVPolygonGroups QVXmlReader::readLines(Lines lines) {
   QVPolygonGroups result;
-  // Only this step trims; every later one works on these lines.
-  const Lines rooms = getSingleNodeContent(lines, kRooms, kRooms, true);
-  for (const Lines& roomLines : getMultiNodesContents(rooms, kRoom, kRoom, kBuilding))
+  // Only this step trims, up to the rooms block's end line; every later
+  // step works on these lines. Trimmed in place: the file may be large.
+  for (QStringView& line : lines) {
+    line = trimBlanks(line);
+    if (isEndNode(line, kRooms)) break;
+  }
+  const LineSpan rooms = singleBlock(lines, kRooms, kRooms);
+  for (LineSpan roomLines : blocks(rooms, kRoom, kRoom, kBuilding))
     result.groups.push_back(getGroupContents(roomLines));
   mapGroupWiseAreasWithPolygons(result);
   return result;
 }
 
-QVPolygonGroups QVXmlReader::readXmlInfoFromData(const QByteArray& bytes) {
-  if (bytes.size() > kMaxFileSize) return {};
+QVPolygonGroups QVXmlReader::readXmlInfoFromData(const QByteArray& bytes, qint64 maxSize) {
+  if (bytes.size() > maxSize) return {};
   const QString text = decode(bytes);
   return readLines(splitLines(text));
 }

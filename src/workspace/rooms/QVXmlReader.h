@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <span>
 #include <vector>
 
 // One area of a room, as written in the file.
@@ -52,8 +53,10 @@ struct QVPolygonGroups {
 
 class QVXmlReader {
  public:
-  // Lines are views into the decoded text the read keeps alive.
+  // Lines are views into the decoded text the read keeps alive; a block of
+  // lines is always a run of its list's lines.
   using Lines = std::vector<QStringView>;
+  using LineSpan = std::span<const QStringView>;
 
   // Files above this size are not read (they give no rooms).
   static constexpr qint64 kMaxFileSize = 64ll * 1024 * 1024;
@@ -62,27 +65,32 @@ class QVXmlReader {
 
   // Never fails: a missing, unreadable or too large file gives no rooms.
   QVPolygonGroups readXmlInfo(const QString& path) const;
-  // The same from the file's bytes (also the entry of the fuzz harness).
-  static QVPolygonGroups readXmlInfoFromData(const QByteArray& bytes);
+  // The same from the file's bytes (also the entry of the fuzz harness);
+  // more than maxSize bytes give no rooms.
+  static QVPolygonGroups readXmlInfoFromData(const QByteArray& bytes, qint64 maxSize = kMaxFileSize);
   // UTF-16 by its byte-order mark, little-endian without one.
   static QString decode(const QByteArray& bytes);
   // Cut at every CR LF pair, and nowhere else.
   static Lines splitLines(QStringView text);
 
   // The steps of a read.
-  static std::shared_ptr<QVPolygonGroup> getGroupContents(const Lines& roomLines);
-  static void addAreasToGroup(const Lines& roomLines, QVPolygonGroup& polygonGroup);
-  static void addPolygonsToGroup(const Lines& roomLines, QVPolygonGroup& polygonGroup);
+  static std::shared_ptr<QVPolygonGroup> getGroupContents(LineSpan roomLines);
+  static void addAreasToGroup(LineSpan roomLines, QVPolygonGroup& polygonGroup);
+  static void addPolygonsToGroup(LineSpan roomLines, QVPolygonGroup& polygonGroup);
   static void mapGroupWiseAreasWithPolygons(QVPolygonGroups& groups);
 
   // Line rules; element names carry their namespace prefix.
   static bool isStartNode(QStringView line, QStringView node);
   static bool isEndNode(QStringView line, QStringView node);
   static QString getValueOfElement(QStringView line, QStringView elementNode);
-  static Lines getSingleNodeContent(const Lines& lines, QStringView startNode, QStringView endNode, bool isTrim);
-  static std::vector<Lines> getMultiNodesContents(const Lines& lines, QStringView startNode, QStringView endNode,
+  static Lines getSingleNodeContent(LineSpan lines, QStringView startNode, QStringView endNode, bool isTrim);
+  static std::vector<Lines> getMultiNodesContents(LineSpan lines, QStringView startNode, QStringView endNode,
                                                   QStringView extremeEndNode);
 
  private:
-  static QVPolygonGroups readLines(const Lines& lines);
+  // The same rules without copying: the runs of the given lines.
+  static LineSpan singleBlock(LineSpan lines, QStringView startNode, QStringView endNode);
+  static std::vector<LineSpan> blocks(LineSpan lines, QStringView startNode, QStringView endNode,
+                                      QStringView extremeEndNode);
+  static QVPolygonGroups readLines(Lines lines);
 };

@@ -154,11 +154,11 @@ TEST(QVXmlReader, LineRules) {
 
   const R::Lines lines{u"x", u"<E>", u"1", u"<E>", u"</E>", u"2"};
   EXPECT_EQ(R::getSingleNodeContent(lines, u"E", u"E", false), (R::Lines{u"<E>", u"1", u"<E>"}));
-  EXPECT_TRUE(R::getSingleNodeContent({u"</E>", u"<E>"}, u"E", u"E", false).empty());
-  EXPECT_EQ(R::getSingleNodeContent({u"  <E>", u"\t1 "}, u"E", u"E", true), (R::Lines{u"<E>", u"1"}));
+  EXPECT_TRUE(R::getSingleNodeContent(R::Lines{u"</E>", u"<E>"}, u"E", u"E", false).empty());
+  EXPECT_EQ(R::getSingleNodeContent(R::Lines{u"  <E>", u"\t1 "}, u"E", u"E", true), (R::Lines{u"<E>", u"1"}));
 
   const auto blocks =
-      R::getMultiNodesContents({u"</E>", u"<E>", u"a", u"</E>", u"b", u"<E>", u"c", u"</S>", u"</E>"}, u"E", u"E", u"S");
+      R::getMultiNodesContents(R::Lines{u"</E>", u"<E>", u"a", u"</E>", u"b", u"<E>", u"c", u"</S>", u"</E>"}, u"E", u"E", u"S");
   ASSERT_EQ(blocks.size(), 1u);  // the block open at the stop line is dropped
   EXPECT_EQ(blocks[0], (R::Lines{u"<E>", u"a"}));
 }
