@@ -115,9 +115,9 @@ QSizeF QVLegendVC::getViewContentSize() const {
 void QVLegendVC::updatePopoverSize() {
   for (QWidget* p = parentWidget(); p; p = p->parentWidget())
     if (auto* pop = qobject_cast<ui::Popover*>(p)) {
-      const int bar = navigationStack() && navigationStack()->navigationBar()
-                          ? navigationStack()->navigationBar()->sizeHint().height()
-                          : 0;
+      // The stack's bar is of fixed height above the legend.
+      const QWidget* navBar = navigationStack() ? navigationStack()->navigationBar() : nullptr;
+      const int bar = navBar && !navBar->isHidden() ? std::max(navBar->minimumHeight(), navBar->sizeHint().height()) : 0;
       const QSizeF s = preferredContentSize();
       pop->setPopoverContentSize(QSize(qRound(s.width()), qRound(s.height()) + bar));
       return;

@@ -148,9 +148,9 @@ TEST_F(RoomsScreens, TabletLegendIsKeptAndShowsTheRoomsOfTheDrawingOpen) {
   EXPECT_EQ(vc->popControllerLegend(), pop);
   EXPECT_EQ(rowTexts(legend), (QStringList{"Archive", "Cellar", "Lab"}));
   EXPECT_EQ(legend->getViewContentSize().height(), 78);
-  const int bar = stack && legend->navigationStack()->navigationBar()
-                      ? legend->navigationStack()->navigationBar()->sizeHint().height()
-                      : 0;
+  // The rows fit under the stack's bar.
+  const int bar = legend->navigationStack()->navigationBar()->minimumHeight();
+  EXPECT_GT(bar, 20);
   EXPECT_EQ(pop->popoverContentSize(), QSize(307, 78 + bar));
 }
 
