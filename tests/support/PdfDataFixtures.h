@@ -14,7 +14,7 @@
 namespace testsupport {
 
 inline QString pdfDataFixture(const QString& name) {
-  return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("pdfdata/") + name);
+  return QDir(QStringLiteral(PZ_TEST_SUPPORT_DIR)).filePath(QStringLiteral("pdfdata/") + name);
 }
 
 // Copies a fixture to `folder/target` and returns the target's path.

@@ -155,6 +155,12 @@ TEST_F(RoomsOverlay, AnAdjustingDragMovesTheRoomsAndAddsToTheOffsets) {
   writeRooms(drawing, roomsfx::squareRoom("1", "Office", 0, 0, 100));
   overlay->addPolygonsFromXml();
   const QPointF before = roomsAreas()[0]->position();
+  // A tap is no drag: nothing moves, and the press is used up.
+  commands->btnAdjustPolygons_click();
+  tap(QPointF(400, 400));
+  EXPECT_EQ(settings()->currentCommand(), COMMAND_NONE);
+  EXPECT_EQ(roomsAreas()[0]->position(), before);
+  EXPECT_FALSE(QFile::exists(dir.file("A-Settings.plist")));
   commands->btnAdjustPolygons_click();
   EXPECT_EQ(settings()->currentCommand(), COMMAND_ADJUST_POLYGONS);
   // The line sketch ends 50 units short of the finger on the tablet.
