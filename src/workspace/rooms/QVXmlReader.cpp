@@ -64,25 +64,12 @@ std::optional<QStringView> plainValue(QStringView line, QStringView e) {
 
 QString QVXmlReader::getValueOfElement(QStringView line, QStringView elementNode) {
   if (const auto v = plainValue(line, elementNode)) return v->toString();
-  // Every "<E>" and "</E>" removed (one pass, left to right), then trimmed.
-  const qsizetype n = elementNode.size();
-  QString out;
-  out.reserve(line.size());
-  qsizetype i = 0, kept = 0;
-  while (i < line.size()) {
-    if (line[i] == u'<') {
-      const bool end = i + 1 < line.size() && line[i + 1] == u'/';
-      const qsizetype name = i + (end ? 2 : 1);
-      if (name + n < line.size() && line.mid(name, n) == elementNode && line[name + n] == u'>') {
-        out.append(line.mid(kept, i - kept));
-        i = kept = name + n + 1;
-        continue;
-      }
-    }
-    ++i;
-  }
-  out.append(line.mid(kept));
-  return trimBlanks(out).toString();
+  // Every start tag removed, then every end tag, then trimmed.
+  const QString name = elementNode.toString();
+  QString s = line.toString();
+  s.remove(QLatin1Char('<') + name + QLatin1Char('>'));
+  s.remove(QLatin1String("</") + name + QLatin1Char('>'));
+  return trimBlanks(s).toString();
 }
 
 QVXmlReader::LineSpan QVXmlReader::singleBlock(LineSpan lines, QStringView startNode, QStringView endNode) {

@@ -151,6 +151,8 @@ TEST(QVXmlReader, LineRules) {
   EXPECT_FALSE(R::isEndNode(u"</FORM> ", u"FORM"));
   EXPECT_EQ(R::getValueOfElement(u"<a>\t x y </a><a>", u"a"), "x y");
   EXPECT_EQ(R::getValueOfElement(u"", u"a"), "");
+  EXPECT_EQ(R::getValueOfElement(u"</<a>a>x", u"a"), "x");  // start tags go first
+  EXPECT_EQ(R::getValueOfElement(u"<a b=\"1\">x</a>", u"a"), "<a b=\"1\">x");
 
   const R::Lines lines{u"x", u"<E>", u"1", u"<E>", u"</E>", u"2"};
   EXPECT_EQ(R::getSingleNodeContent(lines, u"E", u"E", false), (R::Lines{u"<E>", u"1", u"<E>"}));
