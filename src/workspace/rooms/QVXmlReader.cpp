@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+#include <QSysInfo>
 #include <optional>
 
 #include "platform/NumberText.h"
@@ -272,6 +273,17 @@ QVPolygonGroups QVXmlReader::readLines(Lines lines) {
 
 QVPolygonGroups QVXmlReader::readXmlInfoFromData(const QByteArray& bytes, qint64 maxSize) {
   if (bytes.size() > maxSize) return {};
+  // Little-endian text on a little-endian machine is read where it lies
+  // (a large file is not copied once more); what the records keep is
+  // copied out of it.
+  const bool be = bytes.size() >= 2 && uchar(bytes[0]) == 0xFE && uchar(bytes[1]) == 0xFF;
+  const bool le = bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE;
+  const char* data = bytes.constData() + (le ? 2 : 0);
+  if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && !be &&
+      reinterpret_cast<quintptr>(data) % alignof(char16_t) == 0) {
+    const QStringView text(reinterpret_cast<const char16_t*>(data), (bytes.size() - (le ? 2 : 0)) / 2);
+    return readLines(splitLines(text));
+  }
   const QString text = decode(bytes);
   return readLines(splitLines(text));
 }
