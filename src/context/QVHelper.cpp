@@ -91,7 +91,7 @@ void QVHelper::initWithValues() {
   sourceApplicationProjectFilesPath_ = "";
   drawingPathFileToOpen_ = "";
   isApplicationLaunched_ = false;
-  isDebugMode_ = false;
+  isDebugMode_ = config::debugMode();
   // Usable records before the launch makes the real ones.
   settings_ = QVSettings::initWithValues();
   loginInfoDB_ = QVLoginInfo::initWithValues();
@@ -135,7 +135,7 @@ void QVHelper::initWithOtherInfo() {
 }
 
 void QVHelper::launchApplication() {
-  isDebugMode_ = false;
+  isDebugMode_ = config::debugMode();
   if (appFlowFrom_ == APP_FLOW_FROM_NONE) {
     loginCredentialsInfo_ = QVLoginCredentialsInfo::initWithLoginCredentialsPlistInfo();
     loginCredentialsInfo_->setApplicationID(QString::number(appFlowFrom_));

@@ -21,6 +21,9 @@ constexpr Entry kEntries[] = {
     {"symbols_site_url", "http://127.0.0.1:8080"},
     {"dropbox_app_key", "pzlocal00000000"},
     {"dropbox_app_secret", ""},
+    // The diagnostic log and the rooms overlay; a deployment's choice, never
+    // the application's.
+    {"debug_mode", "0"},
 };
 
 QString& overridePath() {
@@ -57,6 +60,12 @@ QString value(const QString& key) {
   const QVariant v = file.value(key);
   if (v.isValid() && v.canConvert<QString>()) return v.toString();
   return defaultValue(key);
+}
+
+bool debugMode() {
+  const QString v = value("debug_mode").trimmed().toLower();
+  return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes") ||
+         v == QLatin1String("on");
 }
 
 }  // namespace config

@@ -1,7 +1,7 @@
 #pragma once
 // Deployment settings: addresses of the company server, the CAD server, the
-// barcode look-up service and the product web site, and the cloud service's
-// application key and secret. Read from "pelko-zezare.ini" in the user's
+// barcode look-up service and the product web site, the cloud service's
+// application key and secret, and the debug switch. Read from "pelko-zezare.ini" in the user's
 // configuration folder; each key can be overridden by the environment
 // variable PELKO_<KEY> (upper case), which tests and the local server use.
 
@@ -29,5 +29,7 @@ inline QString barcodeLookupUrl() { return value("barcode_lookup_url"); }
 inline QString symbolsSiteUrl() { return value("symbols_site_url"); }
 inline QString dropboxAppKey() { return value("dropbox_app_key"); }
 inline QString dropboxAppSecret() { return value("dropbox_app_secret"); }
+// "debug_mode": 1, true, yes or on switch it on; off by default.
+bool debugMode();
 
 }  // namespace config

@@ -35,6 +35,7 @@
 #include "workspace/QVBottomBarManager.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVToolBarVC.h"
+#include "workspace/rooms/QVRoomsOverlay.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ void QVPdfContainerVC::viewDidLoad() {
   bottomBarManager_->setToolbarSink([this](const QList<QWidget*>& items) { setToolbarItems(items); });
 
   wireObjectCommands();
+  wireRoomsOverlay();
 
   if (hooks().addTopAndBottomToolbarItems) {
     hooks().addTopAndBottomToolbarItems(*this);
@@ -269,12 +271,16 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
   st->setCameraNumber(1);
   st->setSymbolTextNextNumber(1);
 
-  if (isDownloadPlist) {
-    if (h->isDebugMode()) {
-      if (hooks().addPolygonsFromXml) hooks().addPolygonsFromXml();
-    } else if (hooks().downloadCurrentDrawingPlist) {
-      hooks().downloadCurrentDrawingPlist();
-    }
+  if (isDownloadPlist && h->isDebugMode()) {
+    if (rooms_) rooms_->addPolygonsFromXml();
+    // The page's stored objects come too: a save of the rooms alone would
+    // replace them by nothing.
+    if (hooks().initObjectsWithLocalOrServerPdfPlist)
+      hooks().initObjectsWithLocalOrServerPdfPlist();
+    else
+      QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  } else if (isDownloadPlist) {
+    if (hooks().downloadCurrentDrawingPlist) hooks().downloadCurrentDrawingPlist();
   } else if (isInitPageData) {
     if (hooks().initObjectsWithLocalOrServerPdfPlist)
       hooks().initObjectsWithLocalOrServerPdfPlist();

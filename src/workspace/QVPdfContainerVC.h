@@ -26,6 +26,7 @@ class Layer;
 class QVBottomBarManager;
 class QVPDFScrollView;
 class QVPdfContainerState;
+class QVRoomsOverlay;
 class QVSubSymbolsLayer;
 class QVToolBarVC;
 
@@ -74,6 +75,7 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   QVPDFScrollView* pdfScrollView() const { return pdfScrollView_; }
   QVBottomBarManager* bottomBarManager() const { return bottomBarManager_.get(); }
   QVToolBarVC* toolBarVC() const { return toolBarVC_; }
+  QVRoomsOverlay* roomsOverlay() const { return rooms_.get(); }
   QLineEdit* tempTextField() const { return tempTextField_; }
   const std::shared_ptr<QVSubSymbolsLayer>& subSymbolsLayer() const { return subSymbolsLayer_; }
   QTimer& timerSaveData() { return timerSaveData_; }
@@ -223,4 +225,9 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   // wired to the command part (QVPdfContainerVCWiring.cpp) ----
   void wireObjectCommands();
   std::unique_ptr<QVBottomBarPort> bottomBarPort_;
+
+  // ---- the rooms overlay, its legend and room information
+  // (rooms/QVPdfContainerVCRooms.cpp) ----
+  void wireRoomsOverlay();
+  std::unique_ptr<QVRoomsOverlay> rooms_;
 };

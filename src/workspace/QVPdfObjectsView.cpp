@@ -457,9 +457,11 @@ void QVPdfObjectsView::touchesEnded(QPointF) {
   } else if (cmd == COMMAND_ADJUST_POLYGONS) {
     const QPointF end = shapePath_->endPoint();
     const bool sketching = isSketchMode_;
+    // A tap draws no line (its end point would be an earlier sketch's).
+    const bool dragged = shapePath_->getPath().elements().size() > 1;
     cancelSketching();
     QVPdfContainerVCCommands* s = screen();
-    if (sketching && s && s->hooks().adjustXmlPolygonsPositions) s->hooks().adjustXmlPolygonsPositions(end);
+    if (sketching && dragged && s && s->hooks().adjustXmlPolygonsPositions) s->hooks().adjustXmlPolygonsPositions(end);
   }
 }
 

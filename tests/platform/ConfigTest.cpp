@@ -15,7 +15,7 @@ TEST(Config, DefaultsFileAndEnvironment) {
   qunsetenv("PELKO_DROPBOX_APP_KEY");
   EXPECT_EQ(config::serverUrl(), "http://127.0.0.1:8080/scripts/");
   EXPECT_EQ(config::dropboxAppKey().size(), 15);
-  EXPECT_EQ(config::keys().size(), 6);
+  EXPECT_EQ(config::keys().size(), 7);
   EXPECT_EQ(config::value("no_such_key"), "");
   {
     QSettings ini(config::filePath(), QSettings::IniFormat);
@@ -27,6 +27,26 @@ TEST(Config, DefaultsFileAndEnvironment) {
   qputenv("PELKO_SERVER_URL", "http://127.0.0.1:1/scripts/");
   EXPECT_EQ(config::serverUrl(), "http://127.0.0.1:1/scripts/");
   qunsetenv("PELKO_SERVER_URL");
+  config::setFilePath(QString());
+}
+
+TEST(Config, DebugModeIsOffUnlessTheDeploymentSwitchesItOn) {
+  testsupport::TempDir dir;
+  config::setFilePath(dir.file("pelko-zezare.ini"));
+  qunsetenv("PELKO_DEBUG_MODE");
+  EXPECT_FALSE(config::debugMode());
+  {
+    QSettings ini(config::filePath(), QSettings::IniFormat);
+    ini.setValue("debug_mode", "true");
+  }
+  EXPECT_TRUE(config::debugMode());
+  for (const char* off : {"0", "", "no", "2"}) {
+    qputenv("PELKO_DEBUG_MODE", off);
+    EXPECT_FALSE(config::debugMode()) << off;
+  }
+  qputenv("PELKO_DEBUG_MODE", "1");
+  EXPECT_TRUE(config::debugMode());
+  qunsetenv("PELKO_DEBUG_MODE");
   config::setFilePath(QString());
 }
 

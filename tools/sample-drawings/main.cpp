@@ -1,12 +1,22 @@
 // sample-drawings: writes a floor plan as a vector PDF.
 //
 //   sample-drawings OUT.pdf [--title TEXT] [--size a4|a3|a2|a1] [--landscape]
-//                   [--pages N] [--seed N]
+//                   [--pages N] [--seed N] [--rooms OUT.xml]
+//                   [--rooms-scale MM] [--rooms-fit-width POINTS]
 //
 // The plan is a grid of rooms split by inner walls, each with a door and a
 // name; the same arguments always give the same drawing.
+//
+// --rooms also writes the rooms of the first page as a rooms file (FI2xml
+// words, UTF-16 with CR LF line ends, NTA and BTA outlines in millimetres).
+// Its millimetres are made to lie on the drawn walls where the page is shown
+// POINTS wide (the tablet's 768 by default) at MM millimetres per point of
+// that view (27.2727, the application's default scale for A4 and A3
+// landscape pages); elsewhere the rooms are moved into place with Adjust
+// polygons.
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPageSize>
@@ -16,6 +26,8 @@
 #include <QRandomGenerator>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -40,7 +52,64 @@ void drawDoor(QPainter& p, QPointF hinge, double width, double angleDeg) {
   p.restore();
 }
 
-void drawPlan(QPainter& p, const QRectF& page, const QString& title, int pageNo, quint32 seed) {
+struct Room {
+  QRectF rect;  // in page points, y downwards
+  QString number, name;
+  double m2 = 0;
+};
+
+// The room outlines in the millimetres of the rooms file: the application
+// draws a file point (x, y) at (x / s, (H - y) / s) on its canvas of page
+// points × fit (H its height), so the file holds the inverse.
+void writeRooms(const QString& path, const std::vector<Room>& rooms, QSizeF page, double scale, double fitWidth) {
+  const double fit = fitWidth / page.width();
+  const double h = page.height() * fit;
+  auto mm = [&](QPointF p) {
+    const double x = p.x() * fit * scale, y = h - p.y() * fit * scale;
+    return QString::number(x, 'f', 1) + " " + QString::number(y, 'f', 1);
+  };
+  QString t = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<fib:FI2xml xmlns:fib=\"urn:fi2xml\" "
+              "xmlns:ifc=\"urn:ifc\">\n<BYGGNADSVERKET>\n  <UTRYMMEN>\n";
+  for (const Room& r : rooms) {
+    t += "    <UTRYMME>\n      <fib:FI2UTRYMME>\n";
+    t += "        <fib:FI2UtrymmesID>" + r.number + "</fib:FI2UtrymmesID>\n";
+    t += "        <fib:FI2UtrymmeBeskrivning_utrymme>" + r.name + "</fib:FI2UtrymmeBeskrivning_utrymme>\n";
+    t += "      </fib:FI2UTRYMME>\n      <AREOR>\n";
+    for (const char* klass : {"NTA", "BTA"})
+      t += "        <AREA>\n          <fib:Fi2Area>" + QString::number(klass[0] == 'N' ? r.m2 : r.m2 * 1.08, 'f', 2) +
+           "</fib:Fi2Area>\n          <fib:FI2AreaEnhet>m2</fib:FI2AreaEnhet>\n          <fib:FI2Areaklass>" +
+           klass + "</fib:FI2Areaklass>\n        </AREA>\n";
+    t += "      </AREOR>\n      <FORMER>\n";
+    for (const char* klass : {"NTA", "BTA"}) {
+      // The net area lies a little inside the walls.
+      const double in = klass[0] == 'N' ? 4.0 : 0.0;
+      const QRectF q = r.rect.adjusted(in, in, -in, -in);
+      t += QString("        <FORM>\n          <fib:FI2FORM>\n            <fib:FI2FormVarde>") + klass +
+           "</fib:FI2FormVarde>\n          </fib:FI2FORM>\n          <ifc:points>\n";
+      for (QPointF c : {q.topLeft(), q.topRight(), q.bottomRight(), q.bottomLeft()})
+        t += "            <ifc:CartesianPoint>\n              <ifc:coordinates>" + mm(c) +
+             "</ifc:coordinates>\n            </ifc:CartesianPoint>\n";
+      t += "          </ifc:points>\n        </FORM>\n";
+    }
+    t += "      </FORMER>\n    </UTRYMME>\n";
+  }
+  t += "  </UTRYMMEN>\n</BYGGNADSVERKET>\n</fib:FI2xml>\n";
+  t.replace("\n", "\r\n");
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    std::exit(1);
+  }
+  QByteArray bytes("\xFF\xFE", 2);
+  for (QChar c : t) {
+    bytes.append(char(c.unicode() & 0xFF));
+    bytes.append(char(c.unicode() >> 8));
+  }
+  f.write(bytes);
+}
+
+void drawPlan(QPainter& p, const QRectF& page, const QString& title, int pageNo, quint32 seed,
+              std::vector<Room>* rooms) {
   QRandomGenerator rng(seed + quint32(pageNo) * 7919u);
   const double margin = std::min(page.width(), page.height()) * 0.08;
   const QRectF frame = page.adjusted(margin, margin * 1.6, -margin, -margin);
@@ -91,12 +160,14 @@ void drawPlan(QPainter& p, const QRectF& page, const QString& title, int pageNo,
       }
       p.setPen(Qt::black);
       p.setFont(nameFont);
-      const QString name = QString::fromLatin1(kRoomNames[(n + int(seed)) % 15]) + " " +
-                           QString::number(100 * pageNo + n + 1);
+      const QString base = QString::fromLatin1(kRoomNames[(n + int(seed)) % 15]);
+      const QString number = QString::number(100 * pageNo + n + 1);
+      const QString name = base + " " + number;
       p.drawText(room, Qt::AlignCenter, name);
       p.setFont(areaFont);
       // Nominal area at 1:100 on the page (1 pt = 0.3528 mm).
       const double m2 = room.width() * room.height() * 0.3528 * 0.3528 / 100.0;
+      if (rooms) rooms->push_back(Room{room, number, base, m2});
       p.drawText(room.adjusted(0, nameFont.pointSizeF() * 2.2, 0, 0), Qt::AlignCenter,
                  QString::number(m2, 'f', 1) + " m²");
     }
@@ -124,7 +195,11 @@ int main(int argc, char** argv) {
   QCommandLineOption landscapeOpt("landscape", "Landscape orientation.");
   QCommandLineOption pagesOpt("pages", "Number of pages.", "n", "1");
   QCommandLineOption seedOpt("seed", "Layout variant.", "n", "1");
-  cli.addOptions({titleOpt, sizeOpt, landscapeOpt, pagesOpt, seedOpt});
+  QCommandLineOption roomsOpt("rooms", "Also write the first page's rooms file.", "file");
+  QCommandLineOption roomsScaleOpt("rooms-scale", "Millimetres per point of the view the rooms fit.", "mm",
+                                   "27.2727");
+  QCommandLineOption roomsFitOpt("rooms-fit-width", "Width in points of the view the rooms fit.", "points", "768");
+  cli.addOptions({titleOpt, sizeOpt, landscapeOpt, pagesOpt, seedOpt, roomsOpt, roomsScaleOpt, roomsFitOpt});
   cli.process(app);
   if (cli.positionalArguments().size() != 1) cli.showHelp(2);
 
@@ -152,11 +227,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(cli.positionalArguments().first()));
     return 1;
   }
+  std::vector<Room> rooms;
+  QSizeF firstPage;
   for (int i = 1; i <= pages; ++i) {
     if (i > 1) writer.newPage();
     const QRectF page(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
-    drawPlan(p, page, cli.value(titleOpt), i, seed);
+    if (i == 1) firstPage = page.size();
+    drawPlan(p, page, cli.value(titleOpt), i, seed, i == 1 ? &rooms : nullptr);
   }
   p.end();
+  if (cli.isSet(roomsOpt)) {
+    const double scale = cli.value(roomsScaleOpt).toDouble(), fitWidth = cli.value(roomsFitOpt).toDouble();
+    if (!(scale > 0) || !(fitWidth > 0)) {
+      std::fprintf(stderr, "--rooms-scale and --rooms-fit-width must be positive\n");
+      return 2;
+    }
+    writeRooms(cli.value(roomsOpt), rooms, firstPage, scale, fitWidth);
+  }
   return 0;
 }
