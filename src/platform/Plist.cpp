@@ -694,7 +694,9 @@ class XmlWriter {
         indent(depth);
         out_ += "<real>";
         // Shortest text that reads back as the same double, C locale.
-        out_ += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        // Qt drops the sign of -0.0.
+        out_ += d == 0 && std::signbit(d) ? QByteArray("-0")
+                                          : QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
         out_ += "</real>\n";
         return Result::Ok;
       }
