@@ -8,13 +8,16 @@
 
 #include <optional>
 
+#include "BuildInfo.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
 
 namespace testsupport {
 
+// Found from the source tree's absolute path: __FILE__ can be relative to
+// the build folder (ccache's base_dir), and CTest runs in another one.
 inline QString pdfDataFixture(const QString& name) {
-  return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("pdfdata/") + name);
+  return QDir(QStringLiteral(PZ_SOURCE_RESOURCES)).filePath(QStringLiteral("../tests/support/pdfdata/") + name);
 }
 
 // Copies a fixture to `folder/target` and returns the target's path.
