@@ -3,12 +3,17 @@
 // of a document, the library's path (gate, libplist) makes the same.
 #include <QByteArray>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include <plist/plist.h>
+#include <vector>
+
 #include "platform/Plist.h"
+#include "platform/PlistInternal.h"
 
 namespace {
 
@@ -41,6 +46,38 @@ bool same(const QVariant& a, const QVariant& b) {
   }
 }
 
+// How deep libplist's own tree of a document is, walked without recursion:
+// what the gate lets through must be no deeper than it allows, or freeing
+// the tree could overflow the stack.
+int libplistDepth(plist_t root) {
+  struct Step {
+    plist_t node;
+    uint32_t next;
+    plist_dict_iter iter;
+  };
+  std::vector<Step> path{{root, 0, nullptr}};
+  int deepest = 0;
+  while (!path.empty()) {
+    Step& s = path.back();
+    plist_t child = nullptr;
+    if (plist_get_node_type(s.node) == PLIST_ARRAY) {
+      if (s.next < plist_array_get_size(s.node)) child = plist_array_get_item(s.node, s.next++);
+    } else if (plist_get_node_type(s.node) == PLIST_DICT) {
+      if (!s.iter) plist_dict_new_iter(s.node, &s.iter);
+      plist_dict_next_item(s.node, s.iter, nullptr, &child);
+    }
+    const plist_type t = child ? plist_get_node_type(child) : PLIST_NONE;
+    if (child && (t == PLIST_ARRAY || t == PLIST_DICT)) {
+      path.push_back({child, 0, nullptr});
+      deepest = std::max(deepest, int(path.size()));
+    } else if (!child) {
+      std::free(path.back().iter);
+      path.pop_back();
+    }
+  }
+  return deepest;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,6 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (value.has_value() != library.has_value() || (value && !same(*value, *library))) {
     std::fprintf(stderr, "the direct reader and the library's path disagree\n");
     std::abort();
+  }
+  if (!bytes.startsWith("bplist")) {
+    if (const auto gated = plist::detail::gateXml(bytes)) {
+      plist_t root = nullptr;
+      plist_from_xml(gated->constData(), uint32_t(gated->size()), &root);
+      if (root) {
+        if (libplistDepth(root) > plist::detail::kMaxDepth + 1) {
+          std::fprintf(stderr, "the gate let a document through that libplist builds too deep\n");
+          std::abort();
+        }
+        plist_free(root);
+      }
+    }
   }
   // What was read is written again and reads back the same (U+0000 aside,
   // which XML cannot carry).
