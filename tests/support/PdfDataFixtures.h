@@ -14,10 +14,11 @@
 
 namespace testsupport {
 
-// Found from the source tree's absolute path: __FILE__ can be relative to
-// the build folder (ccache's base_dir), and CTest runs in another one.
+// Found from the source tree the build was made from: __FILE__ can be
+// relative to the build folder (a shared compiler cache rewrites paths), and
+// the tests run elsewhere.
 inline QString pdfDataFixture(const QString& name) {
-  return QDir(QStringLiteral(PZ_SOURCE_RESOURCES)).filePath(QStringLiteral("../tests/support/pdfdata/") + name);
+  return QDir::cleanPath(QStringLiteral(PZ_SOURCE_RESOURCES "/../tests/support/pdfdata/") + name);
 }
 
 // Copies a fixture to `folder/target` and returns the target's path.
