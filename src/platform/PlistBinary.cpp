@@ -48,6 +48,7 @@ class BinaryReader {
 
   std::optional<QVariant> read() {
     if (!trailer()) return std::nullopt;
+    maxNodes_ = std::max(kMaxNodes, qint64(count_) * kMaxNodesPerObject);
     values_.resize(size_t(count_));
     state_.assign(size_t(count_), 0);
     nodes_.assign(size_t(count_), 0);
@@ -263,7 +264,7 @@ class BinaryReader {
 
   bool add(Frame& f, const QVariant& v, qint64 nodes) {
     f.nodes += nodes;
-    if (f.nodes > kMaxNodes) return false;
+    if (f.nodes > maxNodes_) return false;
     if (f.isDict)
       f.map.insert(f.key, v);  // a repeated key: the later one holds
     else
@@ -293,6 +294,7 @@ class BinaryReader {
   quint64 size_;
   unsigned offsetSize_ = 0, refSize_ = 0;
   quint64 count_ = 0, top_ = 0, table_ = 0;
+  qint64 maxNodes_ = kMaxNodes;
   std::vector<QVariant> values_;
   std::vector<uchar> state_;  // 0 not seen, 1 being read, 2 done
   std::vector<qint64> nodes_;

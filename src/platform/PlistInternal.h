@@ -14,14 +14,17 @@ namespace plist::detail {
 constexpr int kMaxDepth = 512;
 
 // Values a binary document may expand to: objects can be shared, so a few
-// hundred bytes could otherwise stand for billions of values.
-constexpr qint64 kMaxNodes = qint64(1) << 22;
+// hundred bytes could otherwise stand for billions of values. Writers share
+// equal values (the same colour text, the same flags), so a real file
+// expands to several times its objects; the larger of these bounds holds.
+constexpr qint64 kMaxNodes = qint64(1) << 20;
+constexpr qint64 kMaxNodesPerObject = 32;
 
 // Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
 constexpr qint64 kEpochOffset = 978307200;
 
 // The binary form, "bplist00". Absent when damaged, cyclic, deeper than
-// kMaxDepth or larger than kMaxNodes once expanded.
+// kMaxDepth or larger than the bounds above once expanded.
 std::optional<QVariant> fromBinary(const char* data, qsizetype size);
 
 // Seconds from the property-list epoch as a date, kept whole over the range

@@ -145,10 +145,17 @@ TEST(PlistUntrusted, DeepNestingIsRefusedWithoutOverflow) {
 // Shared and cyclic objects of the binary form: a few hundred bytes that
 // would expand to 2^40 values, and an array that holds itself.
 TEST(PlistUntrusted, BinaryExpansionAndCyclesAreRefused) {
-  std::vector<QByteArray> doubling;
-  for (int i = 0; i < 40; ++i) doubling.push_back("\xA2" + ref(i + 1) + ref(i + 1));
-  doubling.push_back(integer(1));
-  EXPECT_FALSE(plist::fromData(bplist(doubling)));
+  auto doubling = [](int levels) {
+    std::vector<QByteArray> objects;
+    for (int i = 0; i < levels; ++i) objects.push_back("\xA2" + ref(i + 1) + ref(i + 1));
+    objects.push_back(integer(1));
+    return bplist(objects);
+  };
+  EXPECT_FALSE(plist::fromData(doubling(40)));
+  EXPECT_FALSE(plist::fromData(doubling(21)));  // two million values from 22 objects
+  const auto read = plist::fromData(doubling(15));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->toList().size(), 2);
   EXPECT_FALSE(plist::fromData(bplist({"\xA1" + ref(1), "\xA1" + ref(0)})));
   // Shared but small: read, the shared value in both places.
   const auto shared = plist::fromData(bplist({"\xA2" + ref(1) + ref(1), ascii("s")}));
