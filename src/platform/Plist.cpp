@@ -17,107 +17,39 @@
 #include <vector>
 #include <plist/plist.h>
 
+#include "platform/PlistInternal.h"
+
 namespace plist {
 namespace {
 
-// Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
-constexpr qint64 kEpochOffset = 978307200;
+using detail::kEpochOffset;
+using detail::kMaxDepth;
 
 struct NodeDeleter {
   void operator()(plist_t p) const { plist_free(p); }
 };
 using Node = std::unique_ptr<void, NodeDeleter>;
 
-std::optional<QVariant> toValue(plist_t node, int depth);
-
-std::optional<QVariant> dictToValue(plist_t node, int depth) {
-  QVariantMap map;
-  plist_dict_iter it = nullptr;
-  plist_dict_new_iter(node, &it);
-  if (!it) return map;
-  for (;;) {
-    char* key = nullptr;
-    plist_t item = nullptr;
-    plist_dict_next_item(node, it, &key, &item);
-    if (!item) {
-      free(key);
-      break;
-    }
-    auto v = toValue(item, depth + 1);
-    QString k = QString::fromUtf8(key ? key : "");
-    free(key);
-    if (!v) {
-      free(it);
-      return std::nullopt;
-    }
-    map.insert(k, *v);
-  }
-  free(it);
-  return map;
+// XML cannot carry U+0000 in any form the readers accept: it is written as
+// U+FFFD, which keeps the text's length and shows where it was.
+QString writable(const QString& s) {
+  if (!s.contains(QChar(0))) return s;
+  QString out = s;
+  out.replace(QChar(0), QChar(0xFFFD));
+  return out;
 }
 
-std::optional<QVariant> toValue(plist_t node, int depth) {
-  if (!node || depth > 512) return std::nullopt;
-  switch (plist_get_node_type(node)) {
-    case PLIST_DICT:
-      return dictToValue(node, depth);
-    case PLIST_ARRAY: {
-      QVariantList list;
-      const uint32_t n = plist_array_get_size(node);
-      list.reserve(n);
-      for (uint32_t i = 0; i < n; ++i) {
-        auto v = toValue(plist_array_get_item(node, i), depth + 1);
-        if (!v) return std::nullopt;
-        list.append(*v);
-      }
-      return list;
-    }
-    case PLIST_STRING: {
-      uint64_t len = 0;
-      const char* s = plist_get_string_ptr(node, &len);
-      return QString::fromUtf8(s ? s : "", static_cast<qsizetype>(len));
-    }
-    case PLIST_BOOLEAN: {
-      uint8_t b = 0;
-      plist_get_bool_val(node, &b);
-      return bool(b);
-    }
-    case PLIST_UINT: {
-      uint64_t u = 0;
-      plist_get_uint_val(node, &u);
-      // Stored as 64-bit two's complement; negative values come back as such.
-      return static_cast<qint64>(u);
-    }
-    case PLIST_REAL: {
-      double d = 0;
-      plist_get_real_val(node, &d);
-      return d;
-    }
-    case PLIST_DATE: {
-      int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
-      const qint64 ms = (qint64(sec) + kEpochOffset) * 1000 + usec / 1000;
-      return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    }
-    case PLIST_DATA: {
-      uint64_t len = 0;
-      const char* p = plist_get_data_ptr(node, &len);
-      return QByteArray(p, static_cast<qsizetype>(len));
-    }
-    case PLIST_UID: {
-      uint64_t u = 0;
-      plist_get_uid_val(node, &u);
-      return static_cast<qint64>(u);
-    }
-    default:
-      return std::nullopt;
-  }
+// A date as the XML form writes it, for the years it can write.
+std::optional<QByteArray> dateText(const QDateTime& when) {
+  if (!when.isValid()) return std::nullopt;
+  const QDateTime utc = when.toUTC();
+  const int year = utc.date().year();
+  if (year < 1 || year > 9999) return std::nullopt;
+  return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1();
 }
-
-Node fromValue(const QVariant& v, int depth);
 
 Node fromValue(const QVariant& v, int depth) {
-  if (depth > 512) return nullptr;
+  if (depth > kMaxDepth) return nullptr;
   switch (kindOf(v)) {
     case Kind::Dict: {
       Node dict(plist_new_dict());
@@ -125,7 +57,7 @@ Node fromValue(const QVariant& v, int depth) {
       for (auto it = map.cbegin(); it != map.cend(); ++it) {
         Node child = fromValue(it.value(), depth + 1);
         if (!child) return nullptr;
-        plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), child.release());
+        plist_dict_set_item(dict.get(), writable(it.key()).toUtf8().constData(), child.release());
       }
       return dict;
     }
@@ -139,7 +71,7 @@ Node fromValue(const QVariant& v, int depth) {
       return arr;
     }
     case Kind::String:
-      return Node(plist_new_string(v.toString().toUtf8().constData()));
+      return Node(plist_new_string(writable(v.toString()).toUtf8().constData()));
     case Kind::Integer:
       return Node(plist_new_uint(static_cast<uint64_t>(v.toLongLong())));
     case Kind::Real: {
@@ -150,15 +82,19 @@ Node fromValue(const QVariant& v, int depth) {
     case Kind::Boolean:
       return Node(plist_new_bool(v.toBool() ? 1 : 0));
     case Kind::Date: {
-      const qint64 ms = v.toDateTime().toMSecsSinceEpoch() - kEpochOffset * 1000;
-      qint64 sec = ms / 1000, rem = ms % 1000;
-      if (rem < 0) {
-        rem += 1000;
-        --sec;
-      }
-      if (sec < std::numeric_limits<int32_t>::min() || sec > std::numeric_limits<int32_t>::max())
-        return nullptr;
-      return Node(plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(rem * 1000)));
+      const QDateTime when = v.toDateTime();
+      const auto text = dateText(when);
+      if (!text) return nullptr;
+      const qint64 ms = when.toMSecsSinceEpoch() - kEpochOffset * 1000;
+      const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000), rem = ms - sec * 1000;
+      if (sec >= std::numeric_limits<int32_t>::min() && sec <= std::numeric_limits<int32_t>::max())
+        return Node(plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(rem * 1000)));
+      // The library makes dates from 32-bit seconds only; beyond them it
+      // takes the date from its text (whole seconds).
+      const QByteArray doc = "<plist><date>" + *text + "</date></plist>";
+      plist_t node = nullptr;
+      plist_from_xml(doc.constData(), uint32_t(doc.size()), &node);
+      return Node(node);
     }
     case Kind::Data: {
       const QByteArray b = v.toByteArray();
@@ -175,8 +111,21 @@ Node fromValue(const QVariant& v, int depth) {
 // its node tree from a DOM first and is several times slower on a drawing's
 // data file. Only the plain form (what the writers here and elsewhere put
 // out) is read here; a comment, CDATA, a character reference, a date or
-// anything else unexpected sends the whole document to the library instead,
-// so what is read never differs from what the library would read.
+// anything else unexpected sends the whole document to the library's path
+// instead (gateXml, then libplist, then the binary reader), so both read
+// every document the same.
+//
+// Where both deliberately read otherwise than libplist alone would:
+// - integers are decimal: "010" is 10 (libplist: octal 8, and "08" is 0);
+// - a document holding a NUL byte is no XML and reads as absent (libplist
+//   cuts texts there, or asserts on such a key);
+// - dictionaries and arrays nested deeper than kMaxDepth read as absent;
+// - dates keep their range beyond the 32-bit seconds libplist hands out.
+// The prolog is read by the library's rules: processing instructions end at
+// the first "?>" and a DOCTYPE at the first '>' (or "]>" after '['), both
+// outside double quotes; a damaged one swallows what follows up to there,
+// as in libplist. The element is "plist" exactly (<plistXYZ> is refused);
+// anything after the complete value is ignored.
 class XmlReader {
  public:
   enum class Result { Ok, Unsupported };
@@ -194,7 +143,8 @@ class XmlReader {
       if (!skipPast(">")) return Result::Unsupported;
       skipSpace();
     }
-    if (!startsWith("<plist")) return Result::Unsupported;
+    // The element is named "plist" exactly: <plistXYZ> is no property list.
+    if (!startsWith("<plist") || end_ - p_ < 7 || (p_[6] != '>' && !isSpace(p_[6]))) return Result::Unsupported;
     if (!skipPast(">")) return Result::Unsupported;
     if (p_[-2] == '/') return Result::Unsupported;
     skipSpace();
@@ -208,8 +158,10 @@ class XmlReader {
 
  private:
   Result value(QVariant& out, int depth) {
-    if (depth > 512) return Result::Unsupported;
     skipSpace();
+    // A dictionary or array with content one level too deep: the library's
+    // path refuses the whole document.
+    if (depth >= kMaxDepth && (startsWith("<dict>") || startsWith("<array>"))) return Result::Unsupported;
     if (take("<dict>")) {
       QVariantMap map;
       for (;;) {
@@ -347,7 +299,7 @@ class XmlReader {
   }
 
   void skipSpace() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+    while (p_ < end_ && isSpace(*p_)) ++p_;
   }
   bool startsWith(const char* s) const {
     const size_t n = std::strlen(s);
@@ -364,17 +316,22 @@ class XmlReader {
     p_ = static_cast<const char*>(at);
     return true;
   }
+  static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  // Past the first `s` outside double quotes (the library passes over quoted
+  // text in the prolog the same way); false where an internal subset or
+  // other markup comes first.
   bool skipPast(const char* s) {
     const size_t n = std::strlen(s);
     for (const char* c = p_; size_t(end_ - c) >= n; ++c) {
       if (std::memcmp(c, s, n) == 0) {
-        // Internal subsets and nested markup are not read here.
-        for (const char* k = p_; k < c; ++k)
-          if (*k == '[' || *k == '<') {
-            if (k != p_) return false;
-          }
         p_ = c + n;
         return true;
+      }
+      if (*c == '"') {
+        c = static_cast<const char*>(std::memchr(c + 1, '"', size_t(end_ - c - 1)));
+        if (!c) return false;
+      } else if ((*c == '[' || *c == '<') && c != p_) {
+        return false;
       }
     }
     return false;
@@ -458,7 +415,7 @@ class XmlReader {
   // Reads the dictionary or array at p_ into `node` (or, when it is small
   // after all, the value into one piece).
   Result walk(Node& node, int depth) {
-    if (depth > 512) return Result::Unsupported;
+    if (depth >= kMaxDepth) return Result::Unsupported;
     skipSpace();
     node.isDict = take("<dict>");
     if (!node.isDict && !take("<array>")) return Result::Unsupported;
@@ -594,38 +551,49 @@ Kind kindOf(const QVariant& v) {
   }
 }
 
-std::optional<QVariant> fromData(const QByteArray& data) {
-  if (data.isEmpty() || data.size() > std::numeric_limits<int32_t>::max()) return std::nullopt;
+namespace {
+
+bool tooLarge(const QByteArray& data) { return data.size() > std::numeric_limits<int32_t>::max(); }
+
+bool isBinary(const QByteArray& data) { return data.startsWith("bplist"); }
+
+// The library's path for XML: the gate, libplist's reader, and its tree
+// turned into the binary form and read from there (the binary reader keeps
+// dates whole and walks no tree recursively). The gate has bounded the
+// nesting, so freeing the library's tree stays shallow.
+std::optional<QVariant> fromXmlThroughLibplist(const QByteArray& data) {
+  const auto gated = detail::gateXml(data);
+  if (!gated) return std::nullopt;
   plist_t root = nullptr;
-  const auto len = static_cast<uint32_t>(data.size());
-  if (plist_is_binary(data.constData(), len)) {
-    plist_from_bin(data.constData(), len, &root);
-  } else {
-    // XML holds no NUL; a file with one is damaged and read as the library
-    // reads it.
-    QVariant direct;
-    if (!data.contains('\0') &&
-        XmlReader(data.constData(), data.constData() + data.size(), true).document(direct) ==
-            XmlReader::Result::Ok)
-      return direct;
-    plist_from_xml(data.constData(), len, &root);
-  }
+  plist_from_xml(gated->constData(), uint32_t(gated->size()), &root);
   if (!root) return std::nullopt;
   Node owner(root);
-  return toValue(root, 0);
+  char* bin = nullptr;
+  uint32_t len = 0;
+  plist_to_bin(root, &bin, &len);
+  if (!bin) return std::nullopt;
+  auto value = detail::fromBinary(bin, qsizetype(len));
+  plist_to_bin_free(bin);
+  return value;
+}
+
+}  // namespace
+
+std::optional<QVariant> fromData(const QByteArray& data) {
+  if (data.isEmpty() || tooLarge(data)) return std::nullopt;
+  if (isBinary(data)) return detail::fromBinary(data.constData(), data.size());
+  if (data.contains('\0')) return std::nullopt;
+  QVariant direct;
+  if (XmlReader(data.constData(), data.constData() + data.size(), true).document(direct) == XmlReader::Result::Ok)
+    return direct;
+  return fromXmlThroughLibplist(data);
 }
 
 std::optional<QVariant> fromDataWithLibplist(const QByteArray& data) {
-  if (data.isEmpty() || data.size() > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  plist_t root = nullptr;
-  const auto len = static_cast<uint32_t>(data.size());
-  if (plist_is_binary(data.constData(), len))
-    plist_from_bin(data.constData(), len, &root);
-  else
-    plist_from_xml(data.constData(), len, &root);
-  if (!root) return std::nullopt;
-  Node owner(root);
-  return toValue(root, 0);
+  if (data.isEmpty() || tooLarge(data)) return std::nullopt;
+  if (isBinary(data)) return detail::fromBinary(data.constData(), data.size());
+  if (data.contains('\0')) return std::nullopt;
+  return fromXmlThroughLibplist(data);
 }
 
 std::optional<QVariant> readFile(const QString& path) {
@@ -661,8 +629,10 @@ std::optional<QByteArray> toXmlWithLibplist(const QVariant& value) {
 
 // The XML form written straight from the value tree, without building the
 // library's node tree first (the periodic save writes whole drawing files).
-// Only what the library would write the same way is handled here; a tree
-// with a date, or with a text XML cannot carry, goes through the library.
+// Only what the library would write the same way is handled here, and
+// dates (whole seconds, as the library writes them, but over years 1 to
+// 9999); a tree with a text holding control characters goes through the
+// library. -0.0 stays -0 (the library writes 0.0).
 class XmlWriter {
  public:
   enum class Result { Ok, Unsupported, Invalid };
@@ -724,7 +694,9 @@ class XmlWriter {
         indent(depth);
         out_ += "<real>";
         // Shortest text that reads back as the same double, C locale.
-        out_ += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        // Qt drops the sign of -0.0.
+        out_ += d == 0 && std::signbit(d) ? QByteArray("-0")
+                                          : QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
         out_ += "</real>\n";
         return Result::Ok;
       }
@@ -737,8 +709,15 @@ class XmlWriter {
         out_ += v.toByteArray().toBase64();
         out_ += "</data>\n";
         return Result::Ok;
-      case Kind::Date:
-        return Result::Unsupported;
+      case Kind::Date: {
+        const auto when = dateText(v.toDateTime());
+        if (!when) return Result::Invalid;
+        indent(depth);
+        out_ += "<date>";
+        out_ += *when;
+        out_ += "</date>\n";
+        return Result::Ok;
+      }
       case Kind::Invalid:
         break;
     }
@@ -782,7 +761,7 @@ class XmlWriter {
       for (qsizetype i = 0; i < n; ++i) d[i] = char(p[i].unicode());
       return true;
     }
-    for (char c : s.toUtf8())
+    for (char c : writable(s).toUtf8())
       if (!ascii(c)) return false;
     return true;
   }

@@ -15,10 +15,14 @@
 
 namespace plist {
 
-// Reading. A missing, unreadable or malformed file reads as absent.
+// Reading. A missing, unreadable or malformed file reads as absent, and so
+// does one nested deeper than 512 dictionaries and arrays. Integers are
+// decimal, dates keep their full range, keys and texts keep U+0000 (binary
+// form); see Plist.cpp for where this differs from libplist alone.
 std::optional<QVariant> fromData(const QByteArray& data);
-// The same through the library's own reader only; the reference the faster
-// reader is checked against.
+// The same with XML always through libplist's reader (behind the same
+// checks); the path unusual documents take, which the direct reader is
+// checked against.
 std::optional<QVariant> fromDataWithLibplist(const QByteArray& data);
 std::optional<QVariant> readFile(const QString& path);
 // The same, but only a dictionary at the top counts.
@@ -26,7 +30,8 @@ std::optional<QVariantMap> readDictFile(const QString& path);
 std::optional<QVariantMap> dictFromData(const QByteArray& data);
 
 // Writing. Fails (returns empty / false) when the value holds something a
-// property list cannot carry, a non-finite number among them.
+// property list cannot carry, a non-finite number or a date outside years 1
+// to 9999 among them. U+0000, which XML cannot carry, is written as U+FFFD.
 std::optional<QByteArray> toXml(const QVariant& value);
 
 // The XML of the dictionaries at one depth of a tree, kept from one writing

@@ -54,7 +54,8 @@ TEST(PlistXml, WriterAgreesWithTheLibraryAndPlistutil) {
 }
 
 TEST(PlistXml, WhatTheWriterLeavesToTheLibrary) {
-  // Dates and texts with control characters go through the library.
+  // Texts with control characters go through the library; dates are
+  // written here (the library's writer stops at the 32-bit edge).
   const QVariantMap dated{{"When", QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)}};
   auto xml = plist::toXml(dated);
   ASSERT_TRUE(xml);
@@ -68,9 +69,9 @@ TEST(PlistXml, WhatTheWriterLeavesToTheLibrary) {
   }
 }
 
-// The direct reader gives what the library gives, for the writer's output
-// (ours and the library's, plistutil's layout) and for the forms it hands to
-// the library: comments, CDATA, character references, dates, hexadecimal or
+// The direct reader gives what the library's path gives, for the writer's
+// output (ours and the library's, plistutil's layout) and for the forms it
+// hands to the library: comments, CDATA, character references, dates, hexadecimal or
 // signed integers, carriage returns, a byte order mark, empty elements.
 TEST(PlistXml, ReaderAgreesWithTheLibrary) {
   const QVariantMap t = tree();
