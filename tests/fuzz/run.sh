@@ -28,7 +28,7 @@ run() {
 # font and widget caches, which every leak check would report.
 run fuzz_plist 1 "$here/seeds/plist" "$fixtures"
 run fuzz_drawing_data 0 "$fixtures"
-# run fuzz_rooms 1 "$here/seeds/rooms"   (once the rooms-file reader is in)
+run fuzz_rooms 1 "$here/seeds/rooms"
 wait
 for log in "$build"/fuzz-out/*/log; do
   echo "== $log"
