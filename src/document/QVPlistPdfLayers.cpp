@@ -1,5 +1,7 @@
 #include "document/QVPlistPdfLayers.h"
 
+#include <algorithm>
+
 #include <QSet>
 
 #include "document/QVObjectsContext.h"
@@ -342,7 +344,9 @@ bool QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist() {
     if (state && QVPdfContainerState::instance() == state && getLocalPdfPlistWithFullPath() == path)
       state->setIsPdfDataUpdated(true);
   };
-  return pdfdata::writePage(path, objctx::currentPdfBaseName(), pageNo, page, markChanged);
+  const int pageCount = state ? int(state->nTotalPages()) : pageNo;
+  return pdfdata::writePage(path, objctx::currentPdfBaseName(), pageNo, page, markChanged,
+                            getServerPdfPlistWithFullPath(), std::max(pageCount, pageNo));
 }
 
 void QVPlistPdfLayers::removeAllCurrentDrawingObjects() {

@@ -94,6 +94,9 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   // Replies and failures of those requests; false for any other tag.
   bool drawingDataRequestFinished(http::Request* request);
   bool drawingDataRequestFailed(http::Request* request);
+  // The local copy could not be written before an upload: says so, sends
+  // nothing, and the drawing stays not uploaded.
+  void localWriteFailed();
   // What the higher layers fill: the file browser's openSelectedPdf, the
   // drawing screen's CAD-server page, the export's no-photos message and the
   // barcode screen's address.

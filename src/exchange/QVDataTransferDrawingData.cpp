@@ -11,6 +11,7 @@
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVScreenFactory.h"
+#include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"
 #include "exchange/QVDataTransfer.h"
@@ -51,10 +52,25 @@ void QVDataTransfer::uploadCurrentDrawingPlist() {
   startRun();
   releaseInitDownloadedData();
   QVHelper* h = QVHelper::instance();
-  QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
-  pdfdata::flush();  // the copy below takes the file as it is on disk
+  // The outcome of earlier saves is not this upload's.
+  pdfdata::flush();
+  // The open page goes into the local copy, and that must be on disk before
+  // it is sent: a failed write sends nothing, or the server would get an
+  // older (or no) copy of what the user sees.
+  const bool hasPage = objctx::canvasLayer() != nullptr;
+  bool written = !hasPage || QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+  written = pdfdata::flush() && written;
   const QString server = serverCopyPath();
-  if (!server.isEmpty()) h->copyFileAtPathWithOverride(localCopyPath(), server);
+  const QString local = localCopyPath();
+  if (written && !server.isEmpty() && files::exists(local)) {
+    // Replaced in one step: the server copy is never half a file.
+    const auto bytes = files::readAll(local);
+    written = bytes && files::writeAtomic(server, *bytes);
+  }
+  if (!written) {
+    localWriteFailed();
+    return;
+  }
   h->saveNotUploadedPhotosInfoToPlist(h->getNonUploadedPhotosArray());
   showProgressWithTitle("00110");
   http::Request* r = newFormRequest(QVHelper::getUrlStringUploadFileForPelkoServer(),
@@ -158,6 +174,25 @@ bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
     default:
       return false;
   }
+}
+
+void QVDataTransfer::localWriteFailed() {
+  closeProgressView();
+  isSuccess_ = false;
+  isErrorDisplayed_ = true;
+  if (auto* state = QVPdfContainerState::instance()) {
+    state->setIsCurrentDrawingPlistUploaded(false);
+    // The page is still on the canvas: the next save tries again.
+    if (objctx::canvasLayer()) state->setIsPdfDataUpdated(true);
+  }
+  isUploadPlistWhileOpenFile_ = false;
+  currentTask_ = UPLOAD_TASK_NORMAL;
+  exportPhotosOption_ = EXPORT_PHOTOS_NOT_ASKED;
+  isShowMessageNoPhotosToUpload_ = false;
+  isExportOptionOrder1ForTarnoProject_ = false;
+  isOpenTarnoProjectWebView_ = true;
+  QVHelper::instance()->showInformationMessage(
+      QVLocalizationSystem::sharedLocalSystem()->localizedStringForKey("00112"));
 }
 
 bool QVDataTransfer::drawingDataRequestFailed(http::Request* r) {

@@ -5,6 +5,7 @@
 
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
+#include "context/QVLocalizationSystem.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVScreenFactory.h"
 #include "document/QVCameraLayer.h"
@@ -109,6 +110,28 @@ TEST_F(QVDataTransferDrawingDataTest, SavedPageArrivesAtItsPartialPathAndCountsA
   EXPECT_EQ(server->last("HTTPPOST_ReceiveFile.php").value("FileName").toString(), "Floor 1.plist");
   // The changed photo waits in the pending list.
   EXPECT_EQ(h()->getNonUploadedPhotosCountInAllPdfs(), 1);
+}
+
+// The local copy cannot be written (its folder is gone and a file stands in
+// its place): nothing is sent, the user is told, and the drawing stays not
+// uploaded with the page still counted as changed.
+TEST_F(QVDataTransferDrawingDataTest, AFailedLocalWriteSendsNothingAndSaysSo) {
+  camera("a.jpg", false);
+  const QString folder = h()->pathPdfDataPlists();
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  ASSERT_TRUE(files::writeAtomic(folder, "a file where the folder was"));
+  QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(true);
+  QVPdfContainerState::instance()->setIsPdfDataUpdated(false);
+  const int alertsBefore = int(ui::Alert::openAlerts().size());
+  dt()->uploadCurrentDrawingPlist();
+  spin(300);
+  EXPECT_EQ(server->count("HTTPPOST_ReceiveFile.php"), 0);
+  EXPECT_FALSE(QVPdfContainerState::instance()->isCurrentDrawingPlistUploaded());
+  EXPECT_TRUE(QVPdfContainerState::instance()->isPdfDataUpdated());
+  EXPECT_FALSE(dt()->isProgressShown());
+  ASSERT_EQ(int(ui::Alert::openAlerts().size()), alertsBefore + 1);
+  EXPECT_EQ(ui::Alert::openAlerts().back()->message(), QVLocalizationSystem::sharedLocalSystem()->localizedStringForKey("00112"));
+  files::remove(folder);
 }
 
 TEST_F(QVDataTransferDrawingDataTest, AnErrorStatusLeavesItNotUploadedAndThePendingListIntact) {
