@@ -31,12 +31,12 @@ void install() {
   auto& drawing = QVPdfContainerVC::hooks();
   if (!drawing.downloadCurrentDrawingPlist)
     drawing.downloadCurrentDrawingPlist = [] { QVDataTransfer::instance()->downloadCurrentDrawingPlist(); };
+  // However the download ends, the open page loads its objects.
   QVDataTransfer::onCurrentDrawingPlistDownloaded = [] {
-    if (QVPdfContainerVC::hooks().initObjectsWithLocalOrServerPdfPlist)
-      QVPdfContainerVC::hooks().initObjectsWithLocalOrServerPdfPlist();
+    if (QVPdfContainerVC::exists()) QVPdfContainerVC::instance()->drawingDataDownloadEnded();
   };
   QVDataTransfer::onCurrentDrawingPlistDownloadFailed = [] {
-    if (QVPdfContainerVC::exists()) QVPdfContainerVC::instance()->downloadCurrentDrawingPlistFailed();
+    if (QVPdfContainerVC::exists()) QVPdfContainerVC::instance()->drawingDataDownloadEnded();
   };
   QVHelper::onDownloadLoginInfo = [] {
     QVDataTransfer* dt = QVDataTransfer::instance();

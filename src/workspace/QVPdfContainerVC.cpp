@@ -259,10 +259,14 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
   st->setCameraNumber(1);
   st->setSymbolTextNextNumber(1);
 
+  // A download asked for an earlier page is no longer this page's.
+  isAwaitingDrawingData_ = false;
   if (isDownloadPlist) {
     if (h->isDebugMode()) {
       if (hooks().addPolygonsFromXml) hooks().addPolygonsFromXml();
     } else if (hooks().downloadCurrentDrawingPlist) {
+      // The page's objects come when the download ends, however it ends.
+      isAwaitingDrawingData_ = true;
       hooks().downloadCurrentDrawingPlist();
     }
   } else if (isInitPageData) {
@@ -466,13 +470,23 @@ void QVPdfContainerVC::scaleDownAllSymbols() {
   }
 }
 
-void QVPdfContainerVC::downloadCurrentDrawingPlistFailed() {
-  // The local copy when there is one, else the server copy from before.
-  const int from = pdfdata::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()) ? LOAD_DATA_FROM_DEVICE
-                                                                                   : LOAD_DATA_FROM_SERVER;
-  if (hooks().loadDataFromWhere)
-    hooks().loadDataFromWhere(from);
-  else
-    QVPlistPdfLayers::loadDataFromWhere(from);
+void QVPdfContainerVC::drawingDataDownloadEnded() {
+  if (!isAwaitingDrawingData_ || shutDown_) return;
+  isAwaitingDrawingData_ = false;
+  // The copy the settings choose: the local one when it exists and the device
+  // is chosen, else the server copy (as stored now, or from before).
+  const int setting = helper()->settings() ? helper()->settings()->loadDataFrom() : LOAD_DATA_FROM_DEVICE;
+  int from = 0;
+  if (setting == LOAD_DATA_FROM_DEVICE)
+    from = pdfdata::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()) ? LOAD_DATA_FROM_DEVICE
+                                                                             : LOAD_DATA_FROM_SERVER;
+  else if (setting == LOAD_DATA_FROM_SERVER)
+    from = LOAD_DATA_FROM_SERVER;
+  if (from != 0) {
+    if (hooks().loadDataFromWhere)
+      hooks().loadDataFromWhere(from);
+    else
+      QVPlistPdfLayers::loadDataFromWhere(from);
+  }
   state_->setIsPdfDataUpdated(false);
 }

@@ -101,9 +101,13 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   QTransform getRotationFromInterfaceOrientation() const;
   QTransform pageViewRotation() const { return pageViewRotation_; }
   void scaleDownAllSymbols();
-  // The server copy of the drawing's data did not arrive: the stored local
-  // objects are loaded, so the next save cannot replace them by nothing.
-  void downloadCurrentDrawingPlistFailed();
+  // The drawing-data download ended, however (stored, another body, an error
+  // status, no connection): the page's objects are loaded once from the copy
+  // the settings choose, and the page counts as unchanged. Nothing happens
+  // when no download of this page was asked for.
+  void drawingDataDownloadEnded();
+  void downloadCurrentDrawingPlistFailed() { drawingDataDownloadEnded(); }
+  bool isAwaitingDrawingData() const { return isAwaitingDrawingData_; }
   // Logout or replacement: saves once when changed and stops the timer.
   void shutDown();
   bool isShutDown() const { return shutDown_; }
@@ -215,6 +219,7 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   QTimer timerSaveData_;
   QTransform pageViewRotation_;
   bool shutDown_ = false;
+  bool isAwaitingDrawingData_ = false;
 
   // ---- object commands: canvas, toolbox, colour panel and bottom bar
   // wired to the command part (QVPdfContainerVCWiring.cpp) ----
