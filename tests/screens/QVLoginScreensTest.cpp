@@ -9,6 +9,13 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVScreenFactory.h"
+#include "context/QVPdfContainerState.h"
+#include "document/QVAnnotationLayer.h"
+#include "platform/Plist.h"
+#include "support/PdfDataFixtures.h"
+#include "support/PdfFixtures.h"
+#include <QDir>
+#include <QFileInfo>
 #include "exchange/QVDataTransfer.h"
 #include "platform/Files.h"
 #include "platform/ui/NavigationStack.h"
@@ -95,6 +102,52 @@ TEST_F(LaunchTest, ANewUserLogsInAndGetsTheDrawingScreen) {
   EXPECT_EQ(again->lblErrorMessage()->text(), tr5("00104"));
   EXPECT_EQ(again->txtUserName()->text(), "demo");
   EXPECT_FALSE(QVDataTransfer::instance()->isProgressShown());
+}
+
+// Saved data on the server shows when the drawing opens: the server copy is
+// stored, then the page loads its objects from it (no local copy yet), and
+// the page counts as unchanged.
+TEST_F(LaunchTest, SavedDataOnTheServerShowsWhenTheDrawingOpens) {
+  const QString pdf = tmp.path() + "/drawn.pdf";
+  ASSERT_TRUE(testsupport::writeDrawnPdf(pdf, {QSizeF(595, 842), QSizeF(595, 842), QSizeF(595, 842)}));
+  serverFile("Office/Floor 1.pdf", *files::readAll(pdf));
+  const QString saved = data() + "/42/uploads/Pelko Zezare Files/Office/Floor 1/Floor 1.plist";
+  QDir().mkpath(QFileInfo(saved).path());
+  ASSERT_TRUE(files::copy(testsupport::pdfDataFixture("paged-1-3.plist"), saved));
+  QVHelper::instance()->launchApplication();
+  auto* login = qobject_cast<QVLoginVC*>(window->rootScreen());
+  ASSERT_TRUE(login);
+  login->txtUserName()->setText("demo");
+  login->txtPassword()->setText("demo1234");
+  login->btnLogin()->click();
+  ASSERT_TRUE(waitFor([this] {
+    return server->count("HTTPGET_AvailablePhotos.php") > 0 && !QVDataTransfer::instance()->isProgressShown();
+  }));
+  const int photoLists = server->count("HTTPGET_AvailablePhotos.php");
+  QVPdfContainerVC* vc = QVPdfContainerVC::instance();
+  vc->openFile(QVHelper::instance()->pathPelkoZezareFiles() + "/Office/Floor 1.pdf", 1, true, true);
+  ASSERT_TRUE(waitFor([&] {
+    return server->count("HTTPGET_AvailablePhotos.php") > photoLists && !QVDataTransfer::instance()->isProgressShown();
+  }));
+  int objects = 0;
+  for (const auto& l : vc->canvas()->sublayers())
+    if (QVAnnotationLayer::isPelkoLayer(l.get())) ++objects;
+  const QVariantMap page1 = plist::readDictFile(saved)->value("3.1").toMap().value("Pages").toMap().value("1").toMap();
+  const int stored = int(page1.value("Shapes").toList().size() + page1.value("Texts").toMap().size() +
+                         page1.value("Cameras").toMap().size() + page1.value("Symbols").toMap().size());
+  ASSERT_GT(stored, 0);
+  EXPECT_EQ(objects, stored);
+  EXPECT_FALSE(QVPdfContainerState::instance()->isPdfDataUpdated());
+  EXPECT_FALSE(vc->isAwaitingDrawingData());
+  // A Save now keeps the other pages on the server too.
+  QVDataTransfer::instance()->uploadCurrentDrawingPlist();  // what Save does
+  ASSERT_TRUE(waitFor([this] { return server->count("HTTPPOST_ReceiveFile.php") > 0 && !QVDataTransfer::instance()->isProgressShown(); }));
+  testsupport::spin(100);
+  const auto back = plist::readDictFile(saved);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->value("3.1").toMap().value("Pages").toMap().keys(), (QStringList{"1", "3"}));
+  EXPECT_EQ(back->value("3.1").toMap().value("Pages").toMap().value("3"),
+            plist::readDictFile(testsupport::pdfDataFixture("paged-1-3.plist"))->value("3.1").toMap().value("Pages").toMap().value("3"));
 }
 
 }  // namespace

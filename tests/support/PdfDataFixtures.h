@@ -14,7 +14,12 @@
 namespace testsupport {
 
 inline QString pdfDataFixture(const QString& name) {
+  // __FILE__ may be relative to the build folder; the tests run elsewhere.
+#ifdef QT_TESTCASE_SOURCEDIR
+  return QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR)).filePath(QStringLiteral("support/pdfdata/") + name);
+#else
   return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("pdfdata/") + name);
+#endif
 }
 
 // Copies a fixture to `folder/target` and returns the target's path.
