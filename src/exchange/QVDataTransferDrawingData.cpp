@@ -10,7 +10,6 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVPdfContainerState.h"
-#include "context/QVScreenFactory.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"
@@ -105,11 +104,10 @@ void QVDataTransfer::uploadAttachmentsWithProgressBar(const QString& pathFile, c
   r->start();
 }
 
-void QVDataTransfer::downloadBarcodePdf() {
+void QVDataTransfer::downloadBarcodePdf(const QString& url) {
   startRun();
   releaseInitDownloadedData();
   showProgressWithTitle("00105");
-  const QString url = onBarcodeUrl ? onBarcodeUrl() : QString();
   http::Request* r = newFormRequest(url, DT_TAG_DOWNLOAD_BARCODE_PDF);
   r->start();
 }
@@ -129,7 +127,7 @@ bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
       closeProgressView();
       if (isUploadPlistWhileOpenFile_) {
         isUploadPlistWhileOpenFile_ = false;
-        if (onOpenSelectedPdf) onOpenSelectedPdf();
+        emitWired(&QVDataTransfer::openSelectedPdfWanted, "open the selected drawing");
       } else {
         h->doUploadFinalTasks();
       }
@@ -166,9 +164,7 @@ bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
         folder()->setPath(dir);
         folder()->setSelectedPdfOnList(QFileInfo(name).completeBaseName());
       }
-      auto& hooks = QVScreenFactory::hooks();
-      if (hooks.dropFileBrowserPopover) hooks.dropFileBrowserPopover();
-      if (hooks.openFile) hooks.openFile(path, 1, false, false);
+      emitWired(&QVDataTransfer::barcodePdfDownloaded, "open the barcode drawing", path);
       return true;
     }
     default:
@@ -238,13 +234,13 @@ void QVHelper::doUploadFinalTasks() {
     uploadAgain = true;
   }
   if (dt->isShowMessageNoPhotosToUpload()) {
-    if (QVDataTransfer::onShowPhotosDoesNotExistMessage)
-      QVDataTransfer::onShowPhotosDoesNotExistMessage(dt->exportPhotosOption() == EXPORT_PHOTOS_NEW);
+    dt->emitWired(&QVDataTransfer::showPhotosDoesNotExistMessageWanted, "no-photos message",
+                  dt->exportPhotosOption() == EXPORT_PHOTOS_NEW);
     dt->setIsShowMessageNoPhotosToUpload(false);
     if (dt->exportOptionOrder2() != EXPORT_CONTENT_PDF_AND_DATA) dt->setIsExportOptionOrder1ForTarnoProject(false);
   }
   if (dt->isExportOptionOrder1ForTarnoProject() && dt->isOpenTarnoProjectWebView()) {
-    if (QVDataTransfer::onShowTarnoProjectUrlOnWebView) QVDataTransfer::onShowTarnoProjectUrlOnWebView();
+    dt->emitWired(&QVDataTransfer::showTarnoProjectUrlOnWebViewWanted, "CAD-server project page");
     dt->setIsExportOptionOrder1ForTarnoProject(false);
   }
   dt->setExportPhotosOption(EXPORT_PHOTOS_NOT_ASKED);

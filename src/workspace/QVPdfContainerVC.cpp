@@ -1,6 +1,7 @@
 #include "workspace/QVPdfContainerVC.h"
 
 #include <QBoxLayout>
+#include <QMetaMethod>
 #include <QDebug>
 #include <QFileInfo>
 #include <QResizeEvent>
@@ -26,6 +27,7 @@
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/Layer.h"
+#include "platform/Wiring.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Window.h"
@@ -43,6 +45,7 @@ QPointer<QVPdfContainerVC>& current() {
 QVHelper* helper() { return QVHelper::instance(); }
 
 }  // namespace
+
 
 QVPdfContainerVC::Hooks& QVPdfContainerVC::hooks() {
   static Hooks h;
@@ -84,12 +87,10 @@ QVPdfContainerVC* QVPdfContainerVC::newInstance() {
   return vc;
 }
 
-void QVPdfContainerVC::resetForTests() {
+void QVPdfContainerVC::releaseInstance() {
   QVPdfContainerVC* old = current();
   if (!old) return;
-  old->timerSaveData_.stop();
-  old->shutDown_ = true;
-  pdfdata::flush();
+  old->shutDown();
   old->setRetained(false);
   current() = nullptr;
   ui::releaseScreen(old);
@@ -133,11 +134,7 @@ void QVPdfContainerVC::viewDidLoad() {
 
   wireObjectCommands();
 
-  if (hooks().addTopAndBottomToolbarItems) {
-    hooks().addTopAndBottomToolbarItems(*this);
-  } else {
-    bottomBarManager_->createButtons();
-  }
+  addTopAndBottomToolbarItems();
 
   openFile(getPdfPathFile(), 1, true, true);
 
@@ -151,8 +148,8 @@ void QVPdfContainerVC::viewDidLoad() {
   objctx::links().subSymbolsLayer = subSymbolsLayer_.get();
 
   startTimer();
-  if (hooks().uploadedNonUploadedPhotos) hooks().uploadedNonUploadedPhotos(false);
-  if (!hooks().addTopAndBottomToolbarItems) bottomBarManager_->setDefaultsAndShowButtons();
+  // Photos of any drawing still waiting for upload are offered.
+  emitWired(&QVPdfContainerVC::pendingPhotosOfferWanted, "pending photos offer");
 }
 
 QString QVPdfContainerVC::getPdfPathFile() {
@@ -200,15 +197,13 @@ QRectF QVPdfContainerVC::pageFrame() const {
 }
 
 void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDownloadPlist, bool isInitPageData) {
+  emit fileOpenAsked(path, showPageNo, isDownloadPlist, isInitPageData);
   auto refuse = [&] {
     const QString message = tr5("00304") + " '" + path + "' " + tr5("00305");
-    if (hooks().showInformationMessage) {
+    if (hooks().showInformationMessage)
       hooks().showInformationMessage(message);
-    } else {
-      auto* alert = new ui::Alert(helper()->getApplicationTitle(), message);
-      alert->addButton(tr5("10005"));
-      alert->open();
-    }
+    else
+      helper()->showInformationMessage(message);
   };
   if (path.isEmpty() || !files::exists(path)) {
     refuse();
@@ -226,7 +221,6 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
 
   QVHelper* h = helper();
   h->setIsApplicationLaunched(true);
-  if (hooks().removeMoveGestureRecognizer) hooks().removeMoveGestureRecognizer(canvas());
   if (QVFolderInfo* folder = h->currentfolderInfo()) folder->updateCurrentPdfPathFile(path);
 
   if (subSymbolsLayer_) subSymbolsLayer_->removeFromSuperlayer();
@@ -261,28 +255,28 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
 
   // A download asked for an earlier page is no longer this page's.
   isAwaitingDrawingData_ = false;
-  if (isDownloadPlist) {
-    if (h->isDebugMode()) {
-      if (hooks().addPolygonsFromXml) hooks().addPolygonsFromXml();
-    } else if (hooks().downloadCurrentDrawingPlist) {
-      // The page's objects come when the download ends, however it ends.
-      isAwaitingDrawingData_ = true;
-      hooks().downloadCurrentDrawingPlist();
-    }
-  } else if (isInitPageData) {
-    if (hooks().initObjectsWithLocalOrServerPdfPlist)
-      hooks().initObjectsWithLocalOrServerPdfPlist();
-    else
-      QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
-  }
   if (QVSettings* s = h->settings()) s->writePlist();
   st->setIsPdfDataUpdated(false);
   st->setIsCurrentDrawingPlistUploaded(true);
+  if (isDownloadPlist) {
+    if (h->isDebugMode()) {
+      emitWired(&QVPdfContainerVC::roomsOverlayWanted, "rooms overlay");
+    } else {
+      // The page's objects come when the download ends, however it ends.
+      isAwaitingDrawingData_ = true;
+      emitWired(&QVPdfContainerVC::drawingDataWanted, "drawing data download");
+    }
+  } else if (isInitPageData) {
+    loadPageObjects();
+  }
   if (subSymbolsLayer_) subSymbolsLayer_->updateScaleTo(st->zoomFactor());
 }
 
 void QVPdfContainerVC::clearSelection() {
-  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
+  if (hooks().unHighlightSelectedGeometry)
+    hooks().unHighlightSelectedGeometry();
+  else
+    unHighlightSelectedGeometry();
   state_->setPreviousSelectedObject(nullptr);
   state_->setSelectedObject(nullptr);
   state_->setSelectedObjectType(SELECTED_OBJECT_NONE);
@@ -401,19 +395,17 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
   if (QVPdfObjectsView* c = objectsView()) c->acceptSketching();
   if (colorPickerVC()) colorPickerVC()->showColorPicker();
   if (helper()->isIPhone()) {
-    if (hooks().addTopAndBottomToolbarItems) {
-      hooks().addTopAndBottomToolbarItems(*this);
-    } else if (bottomBarManager_) {
-      bottomBarManager_->createButtons();
-      bottomBarManager_->setDefaultsAndShowButtons();
-    }
+    addTopAndBottomToolbarItems();
   }
   if (pdfScrollView_) pdfScrollView_->setGeometry(rect());
   if (subSymbolsLayer_) {
     if (QVSettings* s = helper()->settings()) subSymbolsLayer_->updateRotationTo(s->viewRotation());
     subSymbolsLayer_->updateScaleTo(state_->zoomFactor());
   }
-  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
+  if (hooks().unHighlightSelectedGeometry)
+    hooks().unHighlightSelectedGeometry();
+  else
+    unHighlightSelectedGeometry();
   state_->setSelectedObject(nullptr);
 }
 
@@ -440,7 +432,10 @@ void QVPdfContainerVC::resizeEvent(QResizeEvent* e) {
 }
 
 void QVPdfContainerVC::onZoomEnded(float) {
-  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
+  if (hooks().unHighlightSelectedGeometry)
+    hooks().unHighlightSelectedGeometry();
+  else
+    unHighlightSelectedGeometry();
   const double z = state_->zoomFactor();
   if (subSymbolsLayer_) subSymbolsLayer_->updateScaleTo(z);
   Layer* c = canvas();
@@ -489,4 +484,11 @@ void QVPdfContainerVC::drawingDataDownloadEnded() {
       QVPlistPdfLayers::loadDataFromWhere(from);
   }
   state_->setIsPdfDataUpdated(false);
+}
+
+void QVPdfContainerVC::loadPageObjects() {
+  if (hooks().initObjectsWithLocalOrServerPdfPlist)
+    hooks().initObjectsWithLocalOrServerPdfPlist();
+  else
+    QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
 }

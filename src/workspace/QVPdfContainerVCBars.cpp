@@ -22,6 +22,9 @@
 #include "workspace/QVBottomBarManager.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfContainerVC.h"
+
+#include <QMetaMethod>
+#include "platform/Wiring.h"
 #include "workspace/QVPdfContainerVCCommands.h"
 #include "workspace/QVPdfObjectsView.h"
 
@@ -295,10 +298,7 @@ void QVPdfContainerVC::btnStartStop_click() {
 void QVPdfContainerVC::btnSymbols_click() {
   const QVSymbolAllGroups* groups = helper()->symbolAllGroups();
   if (!groups || groups->allSymbolsCount() <= 0) {
-    if (barsHooks().showDoYouWantYourSymbolsHereMessage)
-      barsHooks().showDoYouWantYourSymbolsHereMessage();
-    else
-      showDoYouWantYourSymbolsHereMessage();
+    showDoYouWantYourSymbolsHereMessage();
     return;
   }
   acceptSketching();
@@ -358,7 +358,7 @@ void QVPdfContainerVC::askDrawingQuestion(const QString& textKey, int tag) {
 
 void QVPdfContainerVC::btnSave_click() {
   closeAllPopoverControllers();
-  if (barsHooks().uploadCurrentDrawingPlist) barsHooks().uploadCurrentDrawingPlist();
+  emitWired(&QVPdfContainerVC::uploadCurrentDrawingPlistWanted, "drawing data upload");
 }
 
 void QVPdfContainerVC::btnBack_click() {

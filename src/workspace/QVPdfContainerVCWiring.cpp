@@ -63,12 +63,6 @@ void QVPdfContainerVC::wireObjectCommands() {
   makeCurrent();
   installCanvasHooks();
 
-  Hooks& own = hooks();
-  if (!own.unHighlightSelectedGeometry)
-    own.unHighlightSelectedGeometry = [] {
-      if (auto* c = QVPdfContainerVCCommands::activeCommands()) c->unHighlightSelectedGeometry();
-    };
-
   QVPdfContainerVCCommands::Hooks& h = QVPdfContainerVCCommands::hooks();
   h.canvas = [this] { return objectsViewOf(canvas()); };
   h.screenView = [this]() -> QWidget* { return this; };

@@ -5,8 +5,10 @@
 #include <QProcess>
 #include <QVariantMap>
 
+#include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
+#include "support/RecordingNavigator.h"
 #include "support/TempDir.h"
 
 #include <ostream>
@@ -17,14 +19,16 @@ class ContextTest : public ::testing::Test {
  public:
   void SetUp() override {
     QVHelper::setStorageRoot(dir.path());
-    QVHelper::resetForTests();
+    testsupport::freshContext();
   }
   void TearDown() override {
     QVHelper::setStorageRoot(QString());
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     QVLocalizationSystem::sharedLocalSystem()->resetLocalization();
   }
   QVHelper* h() { return QVHelper::instance(); }
+  // The screens above the context are not built here.
+  testsupport::RecordingNavigator navigator;
   QString root() const { return dir.path() + "/ProjectFiles"; }
 
   static QVariantMap reply(const QString& userId, const QString& application = "Pelko Zezare",

@@ -1,4 +1,6 @@
 // The project store: root, login adoption and user folders, file naming.
+#include "support/FreshContext.h"
+#include "support/RecordingNavigator.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -28,7 +30,7 @@ TEST_F(ProjectStore, FirstRunCreatesAndMarksRootLaterRunsDoNotMarkAgain) {
 
   // A later run finds the root and leaves it as it is.
   ASSERT_TRUE(files::remove(root() + "/CACHEDIR.TAG"));
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   EXPECT_EQ(h()->getProjectFilesPath(), root());
   EXPECT_FALSE(files::exists(root() + "/CACHEDIR.TAG"));
 }
@@ -176,21 +178,8 @@ TEST_F(ProjectStore, FileNamingTables) {
 }
 
 namespace {
-// The launch's navigation hooks, recorded while it lives (and cleared when it
-// goes, also when a test fails half-way).
-struct LaunchSteps {
-  QStringList steps;
-  LaunchSteps() {
-    QVHelper::onNavigateToInitialView = [this] { steps << "splash"; };
-    QVHelper::onNavigateToLoginView = [this] { steps << "login"; };
-    QVHelper::onDownloadLoginInfo = [this] { steps << "download"; };
-  }
-  ~LaunchSteps() {
-    QVHelper::onNavigateToInitialView = nullptr;
-    QVHelper::onNavigateToLoginView = nullptr;
-    QVHelper::onDownloadLoginInfo = nullptr;
-  }
-};
+// The launch's navigation, recorded while it lives.
+using LaunchSteps = testsupport::RecordingNavigator;
 }  // namespace
 
 TEST_F(ProjectStore, LaunchWithoutCredentialsShowsSplashThenLogin) {
@@ -210,7 +199,7 @@ TEST_F(ProjectStore, LaunchWithStoredLoginSendsTheLoginAtOnce) {
   h()->loginCredentialsInfo()->setPassword("pw");
   h()->readLoginInfo(reply("u1"));
 
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   LaunchSteps launch;
   const QStringList& steps = launch.steps;
   h()->initWithOtherInfo();
@@ -221,6 +210,7 @@ TEST_F(ProjectStore, LaunchWithStoredLoginSendsTheLoginAtOnce) {
 }
 
 TEST_F(ProjectStore, HandOverCredentialsSurviveTheLaunch) {
+  LaunchSteps launch;
   auto handed = QVLoginCredentialsInfo::initWithValues();
   handed->setUserName("sib");
   handed->setApplicationID("5");

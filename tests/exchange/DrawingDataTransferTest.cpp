@@ -26,8 +26,8 @@ class DrawingDataTransferTest : public testsupport::ExchangeFixture {
     QVHelper::instance()->currentfolderInfo()->updateCurrentPdfPathFile(
         QVHelper::instance()->pathPelkoZezareFiles() + "/Office/Floor 1.pdf");
     partial = "Pelko Zezare Files/Office/Floor 1";
-    QVDataTransfer::onCurrentDrawingPlistDownloaded = [this] { ++loaded; };
-    QVDataTransfer::onCurrentDrawingPlistDownloadFailed = [this] { ++failed; };
+    QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::currentDrawingPlistDownloaded, [this] { ++loaded; });
+    QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::currentDrawingPlistDownloadFailed, [this] { ++failed; });
     server->clear();
   }
   QString serverCopy() { return QVHelper::instance()->pathPdfDataPlists() + "/Floor 1.plist"; }
@@ -94,13 +94,12 @@ TEST_F(DrawingDataTransferTest, PhotoNamesWithBlanksAndSwedishLettersArrive) {
   const QString name = QString::fromUtf8("Bild \xC3\x85 1.jpg");
   serverFile("uploads/" + partial + "/" + name, "\xFF\xD8\xFF jpeg with ring");
   QStringList arrived;
-  QVDataTransfer::onPhotoDownloaded = [&](const QString& n) { arrived << n; };
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::photoDownloaded, [&](const QString& n) { arrived << n; });
   for (const QString& n : {name, QString("../escape.jpg")}) {
     QVDataTransfer::instance()->setPhotoFileName(n);
     QVDataTransfer::instance()->downloadPhoto();
     ASSERT_TRUE(waitFor([] { return QVDataTransfer::instance()->isErrorDisplayed(); }));
   }
-  QVDataTransfer::onPhotoDownloaded = nullptr;
   EXPECT_EQ(arrived, QStringList{name});
   EXPECT_EQ(files::readAll(QVHelper::instance()->getPhotosPathFile(name)).value_or(""), "\xFF\xD8\xFF jpeg with ring");
   EXPECT_FALSE(files::exists(QVHelper::instance()->pathCurrentUser() + "/escape.jpg"));

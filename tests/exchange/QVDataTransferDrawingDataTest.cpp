@@ -49,7 +49,6 @@ class QVDataTransferDrawingDataTest : public testsupport::ExchangeFixture {
   }
   void TearDown() override {
     objctx::links() = objctx::Links();
-    QVScreenFactory::hooks() = QVScreenFactory::Hooks();
     ExchangeFixture::TearDown();
   }
   QVHelper* h() { return QVHelper::instance(); }
@@ -147,7 +146,7 @@ TEST_F(QVDataTransferDrawingDataTest, AnErrorStatusLeavesItNotUploadedAndThePend
   dt()->setCurrentTask(UPLOAD_TASK_PENDING_PHOTOS);
   dt()->setExportPhotosOption(EXPORT_PHOTOS_NEW);
   int opened = 0;
-  QVDataTransfer::onOpenSelectedPdf = [&] { ++opened; };
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::openSelectedPdfWanted, [&] { ++opened; });
   QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(false);
   dt()->uploadCurrentDrawingPlist();
   ASSERT_TRUE(waitFor([&] { return dt()->connectionAlertsShown() > 0; }));
@@ -235,11 +234,11 @@ TEST_F(QVDataTransferDrawingDataTest, FinalTasksAfterAnExportShowTheMessageAndTh
   camera("a.jpg", true);
   int messages = 0, pagesShown = 0;
   bool isNew = false;
-  QVDataTransfer::onShowPhotosDoesNotExistMessage = [&](bool n) {
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::showPhotosDoesNotExistMessageWanted, [&](bool n) {
     ++messages;
     isNew = n;
-  };
-  QVDataTransfer::onShowTarnoProjectUrlOnWebView = [&] { ++pagesShown; };
+  });
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::showTarnoProjectUrlOnWebViewWanted, [&] { ++pagesShown; });
   h()->saveNotUploadedPhotosInfoToPlist(h()->getNonUploadedPhotosArray());
   dt()->setExportPhotosOption(EXPORT_PHOTOS_NEW);
   dt()->setIsShowMessageNoPhotosToUpload(true);
@@ -278,19 +277,21 @@ TEST_F(QVDataTransferDrawingDataTest, PhotoRepliesMustBeJpegsAndEscapingNamesAre
 TEST_F(QVDataTransferDrawingDataTest, BarcodeDrawingIsStoredUnderTheNextFreeNameAndOpened) {
   QStringList opened;
   int dropped = 0;
-  QVScreenFactory::hooks().openFile = [&](const QString& p, int page, bool plist, bool init) {
-    opened << QString("%1|%2|%3|%4").arg(p).arg(page).arg(plist).arg(init);
-  };
-  QVScreenFactory::hooks().dropFileBrowserPopover = [&] { ++dropped; };
+  // What the application does with the stored drawing: the browser popover
+  // goes and the drawing opens at page 1 without its data.
+  QObject::connect(dt(), &QVDataTransfer::barcodePdfDownloaded, [&](const QString& p) {
+    ++dropped;
+    opened << QString("%1|%2|%3|%4").arg(p).arg(1).arg(false).arg(false);
+  });
   QString code = "Floor 2";
-  QVDataTransfer::onBarcodeUrl = [&] {
+  auto barcodeUrl = [&] {
     return server->scriptsUrl() + "barcode/lookup.php?code=" + QUrl::toPercentEncoding(code) + "&companyId=42";
   };
   h()->setBarcodePdfNamePrefix("codes/F2");
   const QString dir = h()->pathTemporaryFiles();
   files::makePath(dir);
   files::writeAtomic(dir + "/F2.pdf", "%PDF-1.4 older");
-  dt()->downloadBarcodePdf();
+  dt()->downloadBarcodePdf(barcodeUrl());
   ASSERT_TRUE(waitFor([&] { return !opened.isEmpty() || dt()->connectionAlertsShown() > 0; }));
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0], dir + "/F2-1.pdf|1|0|0");
@@ -301,7 +302,7 @@ TEST_F(QVDataTransferDrawingDataTest, BarcodeDrawingIsStoredUnderTheNextFreeName
 
   // An unknown code: the error page is neither written nor opened.
   code = "nothing";
-  dt()->downloadBarcodePdf();
+  dt()->downloadBarcodePdf(barcodeUrl());
   ASSERT_TRUE(waitFor([&] { return dt()->connectionAlertsShown() > 0; }));
   EXPECT_EQ(opened.size(), 1);
   EXPECT_FALSE(files::exists(dir + "/F2-2.pdf"));

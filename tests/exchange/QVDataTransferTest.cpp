@@ -112,7 +112,7 @@ TEST_F(QVDataTransferTest, ARefusedAutomaticLoginLeadsToTheLoginScreen) {
 TEST_F(QVDataTransferTest, FailedLoginRequestsShowOneConnectionAlert) {
   for (const char* mode : {"notplist", "drop", "status"}) {
     SCOPED_TRACE(mode);
-    QVDataTransfer::resetForTests();
+    QVDataTransfer::releaseInstance();
     server->clear();
     server->fault("getLoginInfo", mode);
     ASSERT_TRUE(login("a b", "p&q+r=#%"));
@@ -230,7 +230,7 @@ TEST_F(QVDataTransferTest, SignUpAnswersByAlert) {
   };
   for (const Case& c : {Case{"", true}, Case{"status", false}, Case{"drop", false}}) {
     SCOPED_TRACE(c.mode);
-    QVDataTransfer::resetForTests();
+    QVDataTransfer::releaseInstance();
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     server->clear();
     if (*c.mode) server->fault("addclient", c.mode);
@@ -278,7 +278,7 @@ namespace {
 TEST_F(QVDataTransferTest, ASyncRefreshesDrawingsAndListsThemInsteadOfOpeningTheDrawingScreen) {
   ASSERT_TRUE(login("a b", "p&q+r=#%"));
   int reloads = 0;
-  QVDataTransfer::onReloadPdfs = [&] { ++reloads; };
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::pdfsReloadWanted, [&] { ++reloads; });
   struct Case {
     bool newDrawing;
     int downloads;
@@ -300,7 +300,6 @@ TEST_F(QVDataTransferTest, ASyncRefreshesDrawingsAndListsThemInsteadOfOpeningThe
     EXPECT_EQ(server->count("HTTPGET_SingleFile.php"), c.downloads);
     EXPECT_EQ(server->count("icons"), 0);
   }
-  QVDataTransfer::onReloadPdfs = nullptr;
   EXPECT_EQ(files::readAll(pzf() + "/Annex/Plan.pdf").value_or(""), "%PDF-1.4 annex");
 }
 

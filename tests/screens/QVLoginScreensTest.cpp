@@ -36,8 +36,7 @@ class LaunchTest : public testsupport::ExchangeFixture {
  protected:
   void SetUp() override {
     ExchangeFixture::SetUp();
-    QVScreenFactory::reset();
-    loginscreens::install();
+    startApplication();
     window = ui::Window::instance();
     window->setRootScreen(nullptr);
     QObject::connect(window, &ui::Window::rootScreenChanged, &listening, [this](ui::Screen* s) {
@@ -47,9 +46,6 @@ class LaunchTest : public testsupport::ExchangeFixture {
   void TearDown() override {
     QObject::disconnect(window, nullptr, &listening, nullptr);
     window->setRootScreen(nullptr);
-    QVPdfContainerVC::resetForTests();
-    QVScreenFactory::reset();
-    QVHelper::onDownloadLoginInfo = nullptr;
     ExchangeFixture::TearDown();
   }
   ui::Window* window = nullptr;
@@ -88,9 +84,8 @@ TEST_F(LaunchTest, ANewUserLogsInAndGetsTheDrawingScreen) {
 
   // The next start finds the stored login; a server that no longer accepts
   // it sends the user to the login screen with the reason.
-  QVDataTransfer::resetForTests();
-  QVHelper::resetForTests();
-  QVHelper::instance()->initWithOtherInfo();
+  app.reset();
+  startApplication();
   roots.clear();
   server->fault("getLoginInfo", "refuse");
   QVHelper::instance()->launchApplication();
@@ -140,7 +135,7 @@ TEST_F(LaunchTest, SavedDataOnTheServerShowsWhenTheDrawingOpens) {
   EXPECT_FALSE(QVPdfContainerState::instance()->isPdfDataUpdated());
   EXPECT_FALSE(vc->isAwaitingDrawingData());
   // A Save now keeps the other pages on the server too.
-  QVDataTransfer::instance()->uploadCurrentDrawingPlist();  // what Save does
+  vc->btnSave_click();
   ASSERT_TRUE(waitFor([this] { return server->count("HTTPPOST_ReceiveFile.php") > 0 && !QVDataTransfer::instance()->isProgressShown(); }));
   testsupport::spin(100);
   const auto back = plist::readDictFile(saved);

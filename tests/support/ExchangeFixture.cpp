@@ -1,3 +1,4 @@
+#include "support/FreshContext.h"
 #include "support/ExchangeFixture.h"
 
 #include "context/QVLoginCredentialsInfo.h"
@@ -5,9 +6,20 @@
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Window.h"
+#include "screens/QVLoginVC.h"
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVPdfContainerVC.h"
 #include "support/Wait.h"
 
 namespace testsupport {
+
+void CountingNavigator::navigateToLoginView() { ++fixture->loginScreens; }
+void CountingNavigator::navigateToPdfContainerVC(bool) { ++fixture->drawingScreens; }
+void CountingNavigator::downloadLoginInfo() {
+  QVDataTransfer::instance()->setIsRequestFromLoginView(false);
+  QVDataTransfer::instance()->downloadLoginInfo();
+}
 
 void ExchangeFixture::SetUp() {
   QDir().mkpath(data() + "/42");
@@ -23,23 +35,34 @@ void ExchangeFixture::SetUp() {
   qputenv("PELKO_SERVER_URL", server->scriptsUrl().toUtf8());
   config::setFilePath(tmp.path() + "/none.ini");
   QVHelper::setStorageRoot(store());
-  QVHelper::resetForTests();
-  QVDataTransfer::resetForTests();
+  testsupport::freshContext();
+  QVDataTransfer::releaseInstance();
   QVHelper::instance()->initWithOtherInfo();
-  QVHelper::onNavigateToPdfContainerVC = [this](bool) { ++drawingScreens; };
-  QVHelper::onNavigateToLoginView = [this] { ++loginScreens; };
-  QVDataTransfer::onShowLoginErrorMessage = [this](const QString& t) { loginErrors << t; };
+  navigator.fixture = this;
+  QVHelper::setNavigator(&navigator);
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::showLoginErrorMessage,
+                   [this](const QString& t) { loginErrors << t; });
+}
+
+void ExchangeFixture::startApplication() {
+  QObject::disconnect(ui::Window::instance(), nullptr, &listening, nullptr);
+  app = std::make_unique<QVApp>();
+  QVHelper::instance()->initWithOtherInfo();
+  QObject::connect(app.get(), &QVApp::drawingScreenMade, &listening, [this] { ++drawingScreens; });
+  QObject::connect(ui::Window::instance(), &ui::Window::rootScreenChanged, &listening, [this](ui::Screen* s) {
+    if (qobject_cast<QVLoginVC*>(s)) ++loginScreens;
+  });
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::showLoginErrorMessage, &listening,
+                   [this](const QString& t) { loginErrors << t; });
 }
 
 void ExchangeFixture::TearDown() {
   for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
-  QVDataTransfer::resetForTests();
-  QVHelper::onNavigateToPdfContainerVC = nullptr;
-  QVHelper::onNavigateToLoginView = nullptr;
-  // Hooks a test set into its own frame go too, even when an assertion
-  // ended it before it could clear them.
-  QVDataTransfer::clearHooksForTests();
-  QVHelper::resetForTests();
+  QObject::disconnect(ui::Window::instance(), nullptr, &listening, nullptr);
+  app.reset();
+  QVDataTransfer::releaseInstance();
+  QVHelper::setNavigator(nullptr);
+  testsupport::freshContext();
   QVHelper::setStorageRoot({});
   qunsetenv("PELKO_SERVER_URL");
   config::setFilePath({});

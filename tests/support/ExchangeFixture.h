@@ -9,14 +9,34 @@
 #include <memory>
 
 #include "context/QVHelper.h"
+#include "context/QVNavigator.h"
 #include "exchange/QVDataTransfer.h"
+#include "screens/QVApp.h"
 #include "support/LocalServer.h"
 #include "support/TempDir.h"
 
 namespace testsupport {
 
+class ExchangeFixture;
+
+// Where the exchange's login chain ends: the screens above it are not built
+// in these tests; the navigator counts what they would show.
+struct CountingNavigator : QVNavigator {
+  ExchangeFixture* fixture = nullptr;
+  void navigateToInitialView() override {}
+  void navigateToLoginView() override;
+  void navigateToPdfContainerVC(bool) override;
+  void navigateToSettingsView() override {}
+  void navigateToView(QWidget*, QWidget*) override {}
+  void navigateToPreviousView(QWidget*) override {}
+  void downloadLoginInfo() override;
+  bool isLinkedToDropbox() override { return false; }
+};
+
 class ExchangeFixture : public ::testing::Test {
  protected:
+  friend struct CountingNavigator;
+  CountingNavigator navigator;
   void SetUp() override;
   void TearDown() override;
 
@@ -26,6 +46,9 @@ class ExchangeFixture : public ::testing::Test {
   // returns when the chain has ended (drawing screen, error line or alert).
   bool login(const QString& user, const QString& password, bool fromLoginView = true);
   bool chainEnded() const;
+  // The whole application on top (its own navigator and connections): the
+  // counters then follow the real screens.
+  void startApplication();
 
   QString store() const { return tmp.path() + "/store"; }
   QString data() const { return tmp.path() + "/data"; }
@@ -35,6 +58,8 @@ class ExchangeFixture : public ::testing::Test {
   int drawingScreens = 0;
   int loginScreens = 0;
   QStringList loginErrors;
+  std::unique_ptr<QVApp> app;
+  QObject listening;
 };
 
 }  // namespace testsupport

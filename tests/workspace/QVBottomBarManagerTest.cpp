@@ -1,3 +1,4 @@
+#include "support/FreshContext.h"
 #include "workspace/QVBottomBarManager.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 class BottomBar : public ::testing::Test {
  protected:
   void SetUp() override {
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     device::setOrientation(1);
     QVHelper::instance()->loginInfoDB()->setIsShowExportMenu(true);
     bar.createButtons();

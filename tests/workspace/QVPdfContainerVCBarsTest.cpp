@@ -5,6 +5,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "support/FreshContext.h"
+#include "context/QVNavigator.h"
+
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
@@ -28,22 +31,38 @@ namespace {
 
 class Plain : public ui::Screen {};
 
+class DrawingScreenBars;
+// The screens above the drawing screen are not built here: the stack it is
+// in takes the pushes and pops.
+struct StackNavigator : QVNavigator {
+  DrawingScreenBars* fixture = nullptr;
+  void navigateToInitialView() override {}
+  void navigateToLoginView() override;
+  void navigateToPdfContainerVC(bool) override {}
+  void navigateToSettingsView() override {}
+  void navigateToView(QWidget* view, QWidget*) override;
+  void navigateToPreviousView(QWidget*) override;
+  void downloadLoginInfo() override {}
+  bool isLinkedToDropbox() override { return false; }
+};
+
 class DrawingScreenBars : public ::testing::Test {
+ public:
+  StackNavigator navigator;
  protected:
+  friend struct StackNavigator;
   void SetUp() override { build("tablet", true, true, true); }
   void TearDown() override {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     if (vc) vc->releasePopoverControllers();
     QVPdfContainerVC::hooks() = {};
     QVPdfContainerVC::barsHooks() = {};
-    QVHelper::onNavigateToView = nullptr;
-    QVHelper::onNavigateToPreviousView = nullptr;
-    QVHelper::onNavigateToLoginView = nullptr;
+    QVHelper::setNavigator(nullptr);
     QVPdfContainerVC::newInstance();
     ui::Window::instance()->setRootScreen(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVHelper::setStorageRoot(QString());
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     device::setCurrent(*device::profileNamed("tablet"));
     device::setOrientation(1);
   }
@@ -57,7 +76,7 @@ class DrawingScreenBars : public ::testing::Test {
     device::setCurrent(*device::profileNamed(profile));
     device::setOrientation(orientation);
     QVHelper::setStorageRoot(dir.path());
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     QVHelper* h = QVHelper::instance();
     h->setDeviceTypeAndIsValid();
     h->setIsIPhone(device::current().phone);
@@ -78,20 +97,17 @@ class DrawingScreenBars : public ::testing::Test {
       return true;
     };
     hk.initObjectsWithLocalOrServerPdfPlist = [] {};
-    hk.downloadCurrentDrawingPlist = [] {};
-    hk.addTopAndBottomToolbarItems = [](QVPdfContainerVC& v) { v.addTopAndBottomToolbarItems(); };
     auto& bars = QVPdfContainerVC::barsHooks();
     bars.makeScreen = [this](int which) -> ui::Screen* {
       made << which;
       return new Plain;
     };
-    bars.uploadCurrentDrawingPlist = [this] { log << "upload"; };
-    QVHelper::onNavigateToView = [this](QWidget* view, QWidget*) {
-      stack->pushScreen(qobject_cast<ui::Screen*>(view), false);
-    };
-    QVHelper::onNavigateToPreviousView = [this](QWidget*) { stack->popScreen(false); };
-    QVHelper::onNavigateToLoginView = [this] { log << "login screen"; };
+    navigator.fixture = this;
+    QVHelper::setNavigator(&navigator);
     vc = QVPdfContainerVC::newInstance();
+    QObject::connect(vc, &QVPdfContainerVC::uploadCurrentDrawingPlistWanted, [this] { log << "upload"; });
+    QObject::connect(vc, &QVPdfContainerVC::drawingDataWanted, [] {});
+    QObject::connect(vc, &QVPdfContainerVC::pendingPhotosOfferWanted, [] {});
     stack = new ui::NavigationStack(vc);
     ui::Window* window = ui::Window::instance();
     window->applyDeviceProfile();
@@ -120,6 +136,12 @@ class DrawingScreenBars : public ::testing::Test {
   QList<int> made;
   QStringList log;
 };
+
+void StackNavigator::navigateToLoginView() { fixture->log << "login screen"; }
+void StackNavigator::navigateToView(QWidget* view, QWidget*) {
+  fixture->stack->pushScreen(qobject_cast<ui::Screen*>(view), false);
+}
+void StackNavigator::navigateToPreviousView(QWidget*) { fixture->stack->popScreen(false); }
 
 TEST_F(DrawingScreenBars, NavigationBarByRightsOnPhoneAndTablet) {
   struct Case {
@@ -208,9 +230,9 @@ TEST_F(DrawingScreenBars, TabletKeepsTheBrowserAndPickerUntilAMemoryWarning) {
 }
 
 TEST_F(DrawingScreenBars, AnEmptyCatalogueOffersTheSymbolsInstead) {
-  int offers = 0;
-  QVPdfContainerVC::barsHooks().showDoYouWantYourSymbolsHereMessage = [&] { ++offers; };
+  const auto before = ui::Alert::openAlerts().size();
   vc->btnSymbols_click();
+  const int offers = int(ui::Alert::openAlerts().size() - before);
   EXPECT_EQ(offers, 1);
   EXPECT_EQ(vc->popControllerSymbols(), nullptr);
   EXPECT_TRUE(made.isEmpty());

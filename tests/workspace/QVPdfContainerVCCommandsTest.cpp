@@ -1,6 +1,7 @@
 // The user's main road on the drawing screen, on the tablet and on the phone:
 // toolbox, ruler, scale, text, cameras, gestures on the selection, lock,
 // copy, end-point edit, colour, save and reopen.
+#include "support/FreshContext.h"
 #include "workspace/QVPdfContainerVC.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     device::setCurrent(*device::profileNamed(GetParam()));
     device::setOrientation(1);
     QVHelper::setStorageRoot(dir.path());
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     QVHelper* h = QVHelper::instance();
     h->setIsIPhone(device::current().phone);
     h->readLoginInfo(QVariantMap{{"LoginInfo", QVariantMap{{"LoggedIn", true},
@@ -59,8 +60,9 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     info->setIsCommandCameraPlacementAllowed(true);
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842), QSizeF(595, 842)}));
     QVPdfContainerVC::hooks() = {};
-    QVPdfContainerVC::hooks().downloadCurrentDrawingPlist = [] {};  // no server here
     vc = QVPdfContainerVC::newInstance();
+    QObject::connect(vc, &QVPdfContainerVC::drawingDataWanted, [] {});  // no server here
+    QObject::connect(vc, &QVPdfContainerVC::pendingPhotosOfferWanted, [] {});
     const QSizeF screen = device::orientedBounds();
     vc->resize(screen.toSize());
     vc->loadViewIfNeeded();
@@ -72,7 +74,7 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     QVPdfContainerVC::hooks() = {};
     QVPdfContainerVC::newInstance();
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     QVHelper::setStorageRoot(QString());
     device::setCurrent(savedDevice_);
   }

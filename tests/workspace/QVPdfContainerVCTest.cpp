@@ -1,3 +1,4 @@
+#include "support/FreshContext.h"
 #include "workspace/QVPdfContainerVC.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ namespace {
 class DrawingScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     device::setOrientation(1);
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842), QSizeF(595, 842), QSizeF(842, 595)}));
     auto& h = QVPdfContainerVC::hooks();
@@ -36,10 +37,11 @@ class DrawingScreen : public ::testing::Test {
       return writeSucceeds;
     };
     h.initObjectsWithLocalOrServerPdfPlist = [this] { log << "load"; };
-    h.downloadCurrentDrawingPlist = [this] { log << "download"; };
     h.loadDataFromWhere = [this](int from) { log << QString("load %1").arg(from); };
     h.showInformationMessage = [this](const QString& m) { messages << m; };
     vc = QVPdfContainerVC::newInstance();
+    QObject::connect(vc, &QVPdfContainerVC::drawingDataWanted, [this] { log << "download"; });
+    QObject::connect(vc, &QVPdfContainerVC::pendingPhotosOfferWanted, [] {});
     vc->resize(768, 1024);
     vc->loadViewIfNeeded();
     log.clear();
