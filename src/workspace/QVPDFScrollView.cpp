@@ -51,10 +51,6 @@ QVSettings* settings() {
 
 }  // namespace
 
-QVPDFScrollView::CanvasHooks& QVPDFScrollView::canvasHooks() {
-  static CanvasHooks hooks;
-  return hooks;
-}
 
 QVPDFScrollView::QVPDFScrollView(const QRectF& frame) {
   setScene(&scene_);
@@ -90,7 +86,8 @@ QVPDFScrollView::~QVPDFScrollView() {
 }
 
 std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& frame, const QString& pdfPathFile,
-                                                                long showPageNo, QString* error) {
+                                                                long showPageNo, QString* error,
+                                                                CanvasMaker* canvasMaker) {
   auto fail = [error](const QString& m) -> std::unique_ptr<QVPDFScrollView> {
     if (error) *error = m;
     return nullptr;
@@ -110,6 +107,7 @@ std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& fr
   doc.reset();  // the page keeps what it needs
 
   std::unique_ptr<QVPDFScrollView> view(new QVPDFScrollView(frame));
+  view->canvasMaker_ = canvasMaker;
   QVPdfContainerState* st = state();
   st->setNTotalPages(count);
   st->setCurrentPageNo(pageNo);
@@ -193,9 +191,8 @@ QVTiledPDFView* QVPDFScrollView::makeTiledView(float scale) {
 }
 
 void QVPDFScrollView::addPdfObjectsView(const QRectF&) {
-  CanvasHooks& hooks = canvasHooks();
   std::shared_ptr<Layer> canvas;
-  if (hooks.make) canvas = hooks.make(*this, QRectF(pos(), size()));
+  if (canvasMaker_) canvas = canvasMaker_->makeCanvas(*this, QRectF(pos(), size()));
   if (!canvas) {
     canvas = std::make_shared<Layer>();
     canvas->setBounds(QRectF(QPointF(0, 0), mediaBox_.size() * double(fitScale_)));
@@ -288,9 +285,8 @@ void QVPDFScrollView::scrollViewDidEndZooming(float scale) {
   tiledPDFView_ = makeTiledView(p);
   if (pdfObjectsView_) {
     pdfObjectsView_->setHidden(false);
-    CanvasHooks& hooks = canvasHooks();
-    if (hooks.updateScale) {
-      hooks.updateScale(*pdfObjectsView_, p);
+    if (canvasMaker_) {
+      canvasMaker_->updateCanvasScale(*pdfObjectsView_, p);
     } else {
       const double k = double(p) * double(state()->pdfScaleToScale1());
       pdfObjectsView_->setAffineTransform(QTransform::fromScale(k, k));

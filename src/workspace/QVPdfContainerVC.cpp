@@ -35,6 +35,9 @@
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVToolBarVC.h"
 
+// Each page view's annotation canvas (QVPdfContainerVCWiring.cpp).
+QVPDFScrollView::CanvasMaker* drawingCanvasMaker();
+
 namespace {
 
 QPointer<QVPdfContainerVC>& current() {
@@ -212,7 +215,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
   // A file that is no readable PDF, or has no pages, is refused the same way
   // before anything of the open page changes.
   QString why;
-  auto next = QVPDFScrollView::initWithFrame(pageFrame(), path, showPageNo, &why);
+  auto next = QVPDFScrollView::initWithFrame(pageFrame(), path, showPageNo, &why, drawingCanvasMaker());
   if (!next) {
     qDebug() << "drawing refused:" << path << why;
     refuse();

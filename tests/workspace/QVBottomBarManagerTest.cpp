@@ -24,8 +24,6 @@ class BottomBar : public ::testing::Test {
     bar.createButtons();
   }
   void TearDown() override {
-    B::currentShapePath = nullptr;
-    B::hasRoomsFile = nullptr;
   }
   void pages(long current, long total) {
     QVPdfContainerState::instance()->setCurrentPageNo(current);
@@ -65,7 +63,7 @@ TEST_F(BottomBar, DefaultSetWithPageButtonsAndTheExportRight) {
     // One-shot: the flags are gone after the showing.
     for (int b = 0; b < B::ButtonCount; ++b) EXPECT_FALSE(bar.isShow(B::Button(b)));
   }
-  B::hasRoomsFile = [] { return true; };
+  bar.setHasRoomsFile([] { return true; });
   pages(1, 1);
   bar.setDefaultsAndShowButtons();
   EXPECT_EQ(shown(), (QStringList{"btnLogout", "btnHelp", "btnSettings", "btnLegend", "btnAdjustPolygons", S,
@@ -120,7 +118,7 @@ TEST_F(BottomBar, UndoRedoAcceptRule) {
 
 TEST_F(BottomBar, ModeButtonsFollowTheSketch) {
   QVShapePath path;
-  B::currentShapePath = [&] { return &path; };
+  bar.setCurrentShapePath([&] { return &path; });
   EXPECT_EQ(bar.tintOf(B::Accept), bar.colorGreen());
   EXPECT_EQ(bar.tintOf(B::Reject), bar.colorRed());
   EXPECT_EQ(bar.tintOf(B::Undo), bar.colorNormal());
