@@ -9,6 +9,7 @@
 #include "document/QVCameraLayer.h"
 #include "document/QVPdfDataFile.h"
 #include "exchange/QVDataTransfer.h"
+#include "exchange/QVPhotoInfo.h"
 #include "platform/CloudLink.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
@@ -161,5 +162,17 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   connect(vc, &QVPdfContainerVC::uploadCurrentDrawingPlistWanted, t, &QVDataTransfer::uploadCurrentDrawingPlist,
           Qt::UniqueConnection);
   connect(vc, &QVPdfContainerVC::pendingPhotosOfferWanted, this, &QVApp::offerPendingPhotos, Qt::UniqueConnection);
+  // Its secondary screens built so far, and the photo exchange of its
+  // camera objects.
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_FILE_BROWSER,
+                              [] { return static_cast<ui::Screen*>(QVPdfSelectionVC::newInstance()); });
+  QVPdfContainerVCCommands::Hooks& c = vc->QVPdfContainerVCCommands::hooks();
+  c.uploadNonUploadedPhotosInAllPdfs = [] { QVHelper::instance()->uploadNonUploadedPhotosInAllPdfs(); };
+  c.isPhotoDueForDownload = [](const QString& name) {
+    const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);
+    return info && info->checkIsPhotoExistAndDateToDownload();
+  };
+  c.setPhotoFileNameToDownload = [t](const QString& name) { t->setPhotoFileName(name); };
+  c.downloadPhoto = [t] { t->downloadPhoto(); };
   emit drawingScreenMade(vc);
 }

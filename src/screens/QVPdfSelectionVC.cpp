@@ -60,17 +60,6 @@ QVPdfSelectionVC* QVPdfSelectionVC::existingInstance() { return g_shared.data();
 
 void QVPdfSelectionVC::install() {
   auto drawing = [] { return QVPdfContainerVC::exists() ? QVPdfContainerVC::instance() : nullptr; };
-  // The other secondary screens register with their own modules.
-  QVPdfContainerVC::registerSecondaryScreen(QVPdfContainerVC::SCREEN_FILE_BROWSER,
-                                            [] { return static_cast<ui::Screen*>(newInstance()); });
-  auto& bars = QVPdfContainerVC::barsHooks();
-  bars.uploadNonUploadedPhotosInAllPdfs = [] { QVHelper::instance()->uploadNonUploadedPhotosInAllPdfs(); };
-  bars.isPhotoDueForDownload = [](const QString& name) {
-    const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);
-    return info && info->checkIsPhotoExistAndDateToDownload();
-  };
-  bars.setPhotoFileNameToDownload = [](const QString& name) { QVDataTransfer::instance()->setPhotoFileName(name); };
-  bars.downloadPhoto = [] { QVDataTransfer::instance()->downloadPhoto(); };
   auto& l = links();
   l.btnOpenFileClose_Click = [drawing] {
     if (auto* vc = drawing()) vc->btnOpenFileClose_Click();

@@ -129,22 +129,9 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
     SCREEN_FILE_BROWSER, SCREEN_HELP, SCREEN_EXPORT, SCREEN_LEGEND, SCREEN_SYMBOLS,
     SCREEN_TARNO_PROJECT_WEB, SCREEN_START_STOP, SCREEN_CAMERA, SCREEN_PHOTO_TO_PDF
   };
-  // Pieces of higher layers: the screens (a new one of the kind, null while
-  // it is not built), the drawing data upload and the symbols offer.
-  struct BarsHooks {
-    // Makers by kind (registerSecondaryScreen) come first, then makeScreen.
-    std::map<int, std::function<ui::Screen*()>> screenMakers;
-    std::function<ui::Screen*(int which)> makeScreen;
-    // Handed on to the object commands (photos of camera objects).
-    std::function<void()> uploadNonUploadedPhotosInAllPdfs;
-    std::function<bool(const QString&)> isPhotoDueForDownload;
-    std::function<void(const QString&)> setPhotoFileNameToDownload;
-    std::function<void()> downloadPhoto;
-  };
-  static BarsHooks& barsHooks();
-  // The module of a secondary screen registers how a new one is made; the
-  // camera makers read the selected marker themselves.
-  static void registerSecondaryScreen(int which, std::function<ui::Screen*()> maker);
+  // How a new secondary screen of a kind is made, as the application hands
+  // it in; a kind without one is not built yet and does not open.
+  void setSecondaryScreenMaker(int which, std::function<ui::Screen*()> maker);
   void addTopAndBottomToolbarItems();
   void updateOpenFileButtonInfo();
   void updateAllTextsAsPerSelectedLanguage();
@@ -198,7 +185,8 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   void askDrawingQuestion(const QString& textKey, int tag);
   void acceptSketching();
   void wireBarsCommands();
-  static ui::Screen* makeSecondaryScreen(int which);
+  ui::Screen* makeSecondaryScreen(int which);
+  std::map<int, std::function<ui::Screen*()>> secondaryScreenMakers_;
   QPointer<ui::Popover> popControllerPdfs_, popControllerExport_, popControllerHelp_, popControllerLegend_,
       popControllerSymbols_, popControllerWebView_, popControllerStartStop_;
   QPointer<QToolButton> btnOpenFile_, btnSave_, btnStartStop_, btnBack_, btnSymbols_, btnRemoveAll_;

@@ -56,7 +56,6 @@ class DrawingScreenBars : public ::testing::Test {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     if (vc) vc->releasePopoverControllers();
     QVPdfContainerVC::hooks() = {};
-    QVPdfContainerVC::barsHooks() = {};
     QVHelper::setNavigator(nullptr);
     QVPdfContainerVC::newInstance();
     ui::Window::instance()->setRootScreen(nullptr);
@@ -97,14 +96,14 @@ class DrawingScreenBars : public ::testing::Test {
       return true;
     };
     hk.initObjectsWithLocalOrServerPdfPlist = [] {};
-    auto& bars = QVPdfContainerVC::barsHooks();
-    bars.makeScreen = [this](int which) -> ui::Screen* {
-      made << which;
-      return new Plain;
-    };
     navigator.fixture = this;
     QVHelper::setNavigator(&navigator);
     vc = QVPdfContainerVC::newInstance();
+    for (int which = QVPdfContainerVC::SCREEN_FILE_BROWSER; which <= QVPdfContainerVC::SCREEN_PHOTO_TO_PDF; ++which)
+      vc->setSecondaryScreenMaker(which, [this, which]() -> ui::Screen* {
+        made << which;
+        return new Plain;
+      });
     QObject::connect(vc, &QVPdfContainerVC::uploadCurrentDrawingPlistWanted, [this] { log << "upload"; });
     QObject::connect(vc, &QVPdfContainerVC::drawingDataWanted, [] {});
     QObject::connect(vc, &QVPdfContainerVC::pendingPhotosOfferWanted, [] {});
