@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <condition_variable>
 #include <deque>
@@ -425,6 +426,8 @@ bool writePage(const QString& path, const QString& baseName, int pageNo, const Q
   queueWrite(path, mergePage(std::move(base), baseName, pageNo, page), std::move(onFailed));
   return true;
 }
+
+quint64 writeCount() { return nextSeq; }
 
 bool flush() {
   waitForWrites();

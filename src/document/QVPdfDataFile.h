@@ -96,6 +96,8 @@ bool writeRoot(const QString& path, const QVariantMap& root);
 // read goes to the file.
 bool writePage(const QString& path, const QString& baseName, int pageNo, const QVariantMap& page,
                std::function<void()> onFailed = {}, const QString& startFrom = {}, int pageCount = 1);
+// The number of writes asked for so far in this process (diagnostics).
+quint64 writeCount();
 // Waits until every queued write is on disk and reports the outcomes (failure
 // callbacks run here); false when a write failed since the last flush.
 bool flush();

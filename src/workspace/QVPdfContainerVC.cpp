@@ -50,11 +50,6 @@ QVHelper* helper() { return QVHelper::instance(); }
 }  // namespace
 
 
-QVPdfContainerVC::Hooks& QVPdfContainerVC::hooks() {
-  static Hooks h;
-  return h;
-}
-
 QVPdfContainerVC::QVPdfContainerVC() : state_(std::make_shared<QVPdfContainerState>()) {
   setRetained(true);
   timerSaveData_.setInterval(2000);
@@ -203,10 +198,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
   emit fileOpenAsked(path, showPageNo, isDownloadPlist, isInitPageData);
   auto refuse = [&] {
     const QString message = tr5("00304") + " '" + path + "' " + tr5("00305");
-    if (hooks().showInformationMessage)
-      hooks().showInformationMessage(message);
-    else
-      helper()->showInformationMessage(message);
+    helper()->showInformationMessage(message);
   };
   if (path.isEmpty() || !files::exists(path)) {
     refuse();
@@ -276,10 +268,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
 }
 
 void QVPdfContainerVC::clearSelection() {
-  if (hooks().unHighlightSelectedGeometry)
-    hooks().unHighlightSelectedGeometry();
-  else
-    unHighlightSelectedGeometry();
+  unHighlightSelectedGeometry();
   state_->setPreviousSelectedObject(nullptr);
   state_->setSelectedObject(nullptr);
   state_->setSelectedObjectType(SELECTED_OBJECT_NONE);
@@ -301,8 +290,7 @@ void QVPdfContainerVC::timerSaveDataTriggered() {
 
 bool QVPdfContainerVC::saveDataIfUpdated() {
   if (!state_->isPdfDataUpdated()) return true;
-  const bool written = hooks().writeCurrentPdfObjectsInfoToPlist ? hooks().writeCurrentPdfObjectsInfoToPlist()
-                                                                 : QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+  const bool written = QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
   // A failed write leaves the page changed; the next tick tries again.
   if (!written) return false;
   state_->setIsPdfDataUpdated(false);
@@ -405,10 +393,7 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
     if (QVSettings* s = helper()->settings()) subSymbolsLayer_->updateRotationTo(s->viewRotation());
     subSymbolsLayer_->updateScaleTo(state_->zoomFactor());
   }
-  if (hooks().unHighlightSelectedGeometry)
-    hooks().unHighlightSelectedGeometry();
-  else
-    unHighlightSelectedGeometry();
+  unHighlightSelectedGeometry();
   state_->setSelectedObject(nullptr);
 }
 
@@ -435,10 +420,7 @@ void QVPdfContainerVC::resizeEvent(QResizeEvent* e) {
 }
 
 void QVPdfContainerVC::onZoomEnded(float) {
-  if (hooks().unHighlightSelectedGeometry)
-    hooks().unHighlightSelectedGeometry();
-  else
-    unHighlightSelectedGeometry();
+  unHighlightSelectedGeometry();
   const double z = state_->zoomFactor();
   if (subSymbolsLayer_) subSymbolsLayer_->updateScaleTo(z);
   Layer* c = canvas();
@@ -471,27 +453,8 @@ void QVPdfContainerVC::scaleDownAllSymbols() {
 void QVPdfContainerVC::drawingDataDownloadEnded() {
   if (!isAwaitingDrawingData_ || shutDown_) return;
   isAwaitingDrawingData_ = false;
-  // The copy the settings choose: the local one when it exists and the device
-  // is chosen, else the server copy (as stored now, or from before).
-  const int setting = helper()->settings() ? helper()->settings()->loadDataFrom() : LOAD_DATA_FROM_DEVICE;
-  int from = 0;
-  if (setting == LOAD_DATA_FROM_DEVICE)
-    from = pdfdata::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()) ? LOAD_DATA_FROM_DEVICE
-                                                                             : LOAD_DATA_FROM_SERVER;
-  else if (setting == LOAD_DATA_FROM_SERVER)
-    from = LOAD_DATA_FROM_SERVER;
-  if (from != 0) {
-    if (hooks().loadDataFromWhere)
-      hooks().loadDataFromWhere(from);
-    else
-      QVPlistPdfLayers::loadDataFromWhere(from);
-  }
+  loadPageObjects();
   state_->setIsPdfDataUpdated(false);
 }
 
-void QVPdfContainerVC::loadPageObjects() {
-  if (hooks().initObjectsWithLocalOrServerPdfPlist)
-    hooks().initObjectsWithLocalOrServerPdfPlist();
-  else
-    QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
-}
+void QVPdfContainerVC::loadPageObjects() { QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(); }

@@ -35,17 +35,6 @@ class QVToolBarVC;
 class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   Q_OBJECT
  public:
-  // Stand-ins for the page store and the alerts that the drawing screen's
-  // own tests still use; unset, the screen uses QVPlistPdfLayers, QVHelper
-  // and its commands. (To go: those tests should read the files instead.)
-  struct Hooks {
-    std::function<bool()> writeCurrentPdfObjectsInfoToPlist;
-    std::function<void()> initObjectsWithLocalOrServerPdfPlist;
-    std::function<void(int loadDataFrom)> loadDataFromWhere;
-    std::function<void(const QString& message)> showInformationMessage;
-    std::function<void()> unHighlightSelectedGeometry;
-  };
-  static Hooks& hooks();
 
   // Asks for the server copy of the open drawing's data; the application
   // object connects it to the exchange, whose end of the download comes

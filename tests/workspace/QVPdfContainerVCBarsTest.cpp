@@ -7,6 +7,9 @@
 
 #include "support/FreshContext.h"
 #include "context/QVNavigator.h"
+#include "document/QVPdfDataFile.h"
+#include "document/QVPlistPdfLayers.h"
+#include <QFile>
 
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
@@ -51,11 +54,11 @@ class DrawingScreenBars : public ::testing::Test {
   StackNavigator navigator;
  protected:
   friend struct StackNavigator;
+  quint64 writesMark = 0;
   void SetUp() override { build("tablet", true, true, true); }
   void TearDown() override {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     if (vc) vc->releasePopoverControllers();
-    QVPdfContainerVC::hooks() = {};
     QVHelper::setNavigator(nullptr);
     QVPdfContainerVC::newInstance();
     ui::Window::instance()->setRootScreen(nullptr);
@@ -89,13 +92,6 @@ class DrawingScreenBars : public ::testing::Test {
     h->loginInfoDB()->setIsShowRemoveAll(removeAll);
     h->loginInfoDB()->setStartStopTitle("Start/Stop");
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842)}));
-    auto& hk = QVPdfContainerVC::hooks();
-    hk = {};
-    hk.writeCurrentPdfObjectsInfoToPlist = [this] {
-      log << "write";
-      return true;
-    };
-    hk.initObjectsWithLocalOrServerPdfPlist = [] {};
     navigator.fixture = this;
     QVHelper::setNavigator(&navigator);
     vc = QVPdfContainerVC::newInstance();
@@ -136,7 +132,11 @@ class DrawingScreenBars : public ::testing::Test {
   QStringList log;
 };
 
-void StackNavigator::navigateToLoginView() { fixture->log << "login screen"; }
+void StackNavigator::navigateToLoginView() {
+  // A page write asked for since the mark came before.
+  if (pdfdata::writeCount() != fixture->writesMark) fixture->log << "write";
+  fixture->log << "login screen";
+}
 void StackNavigator::navigateToView(QWidget* view, QWidget*) {
   fixture->stack->pushScreen(qobject_cast<ui::Screen*>(view), false);
 }
@@ -282,12 +282,14 @@ TEST_F(DrawingScreenBars, RemoveAllAndLogoutAsk) {
   h->loginCredentialsInfo()->setUserName("demo");
   h->loginCredentialsInfo()->setIsLoggedIn(true);
   vc->state()->setIsPdfDataUpdated(true);
+  writesMark = pdfdata::writeCount();
   vc->btnLogout_click();
   ASSERT_NE(ui::Alert::topAlert(), nullptr);
   EXPECT_EQ(ui::Alert::topAlert()->tag(), 2);
   ui::Alert::topAlert()->clickButton(0);
   // The open drawing's changes are written before the user goes.
   EXPECT_EQ(log, (QStringList{"write", "login screen"}));
+  EXPECT_TRUE(QFile::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()));
   EXPECT_FALSE(h->loginCredentialsInfo()->isLoggedIn());
   const auto stored = plist::readDictFile(h->pathFileLoginCredentialsPlist());
   ASSERT_TRUE(stored);

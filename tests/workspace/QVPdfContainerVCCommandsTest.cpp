@@ -59,7 +59,6 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     info->setIsCommandDrawTextAllowed(true);
     info->setIsCommandCameraPlacementAllowed(true);
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842), QSizeF(595, 842)}));
-    QVPdfContainerVC::hooks() = {};
     vc = QVPdfContainerVC::newInstance();
     QObject::connect(vc, &QVPdfContainerVC::drawingDataWanted, [] {});  // no server here
     QObject::connect(vc, &QVPdfContainerVC::pendingPhotosOfferWanted, [] {});
@@ -72,7 +71,6 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
   }
   void TearDown() override {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
-    QVPdfContainerVC::hooks() = {};
     QVPdfContainerVC::newInstance();
     testsupport::freshContext();
     QVHelper::setStorageRoot(QString());
