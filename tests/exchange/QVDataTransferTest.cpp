@@ -14,6 +14,8 @@
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
 #include "support/ExchangeFixture.h"
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVPdfContainerVC.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
 
@@ -217,10 +219,16 @@ TEST_F(QVDataTransferTest, UnsafeCataloguePathsWriteAndDeleteNothingOutside) {
 }
 
 TEST_F(QVDataTransferTest, CatalogueSizeFromContentDisposition) {
-  // Read through the transfer's header handler with a real reply.
+  // Read through the transfer's header handler with a real reply; taken as
+  // the downloads hand over to the drawing screen, whose own requests follow.
+  qint64 expected = -1, received = -1;
+  QObject::connect(app.get(), &QVApp::drawingScreenMade, &listening, [&] {
+    expected = dt()->totalBytesExpected();
+    received = dt()->totalBytesReceived();
+  });
   ASSERT_TRUE(login("a b", "p&q+r=#%"));
-  EXPECT_GT(dt()->totalBytesExpected(), 0);
-  EXPECT_EQ(dt()->totalBytesExpected(), dt()->totalBytesReceived());
+  EXPECT_GT(expected, 0);
+  EXPECT_EQ(expected, received);
 }
 
 TEST_F(QVDataTransferTest, SignUpAnswersByAlert) {

@@ -58,7 +58,6 @@ class AppEndToEnd : public testsupport::ExchangeFixture {
 
   // Starts the application and logs in from the login screen as a user does.
   void startAndLogIn() {
-    startApplication();
     app->launch();
     QVLoginVC* login = nullptr;
     ASSERT_TRUE(waitFor([&] { return (login = qobject_cast<QVLoginVC*>(ui::Window::instance()->rootScreen())); }));

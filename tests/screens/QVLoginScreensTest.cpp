@@ -36,7 +36,6 @@ class LaunchTest : public testsupport::ExchangeFixture {
  protected:
   void SetUp() override {
     ExchangeFixture::SetUp();
-    startApplication();
     window = ui::Window::instance();
     window->setRootScreen(nullptr);
     QObject::connect(window, &ui::Window::rootScreenChanged, &listening, [this](ui::Screen* s) {

@@ -23,7 +23,6 @@ class LoginScreensTest : public testsupport::ExchangeFixture {
  protected:
   void SetUp() override {
     ExchangeFixture::SetUp();
-    startApplication();
     login_ = QVLoginVC::instance();
     ui::Window::instance()->setRootScreen(login_);
     loginScreens = 0;

@@ -14,12 +14,6 @@
 
 namespace testsupport {
 
-void CountingNavigator::navigateToLoginView() { ++fixture->loginScreens; }
-void CountingNavigator::navigateToPdfContainerVC(bool) { ++fixture->drawingScreens; }
-void CountingNavigator::downloadLoginInfo() {
-  QVDataTransfer::instance()->setIsRequestFromLoginView(false);
-  QVDataTransfer::instance()->downloadLoginInfo();
-}
 
 void ExchangeFixture::SetUp() {
   QDir().mkpath(data() + "/42");
@@ -35,17 +29,13 @@ void ExchangeFixture::SetUp() {
   qputenv("PELKO_SERVER_URL", server->scriptsUrl().toUtf8());
   config::setFilePath(tmp.path() + "/none.ini");
   QVHelper::setStorageRoot(store());
-  testsupport::freshContext();
-  QVDataTransfer::releaseInstance();
-  QVHelper::instance()->initWithOtherInfo();
-  navigator.fixture = this;
-  QVHelper::setNavigator(&navigator);
-  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::showLoginErrorMessage,
-                   [this](const QString& t) { loginErrors << t; });
+  testsupport::freshContext();  // and the secrets in memory
+  startApplication();
 }
 
 void ExchangeFixture::startApplication() {
   QObject::disconnect(ui::Window::instance(), nullptr, &listening, nullptr);
+  app.reset();
   app = std::make_unique<QVApp>();
   QVHelper::instance()->initWithOtherInfo();
   QObject::connect(app.get(), &QVApp::drawingScreenMade, &listening, [this] { ++drawingScreens; });
@@ -60,8 +50,6 @@ void ExchangeFixture::TearDown() {
   for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
   QObject::disconnect(ui::Window::instance(), nullptr, &listening, nullptr);
   app.reset();
-  QVDataTransfer::releaseInstance();
-  QVHelper::setNavigator(nullptr);
   testsupport::freshContext();
   QVHelper::setStorageRoot({});
   qunsetenv("PELKO_SERVER_URL");

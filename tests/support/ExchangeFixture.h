@@ -1,6 +1,6 @@
 #pragma once
-// A fresh application context and transfer talking to a local company
-// server of their own: company 42 with a few drawings and symbols, and the
+// The application (its one application object) talking to a local company
+// server of its own: company 42 with a few drawings and symbols, and the
 // users "a b" (password "p&q+r=#%"), "sorel" (another application's
 // account) and "demo".
 #include <QDir>
@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "context/QVHelper.h"
-#include "context/QVNavigator.h"
 #include "exchange/QVDataTransfer.h"
 #include "screens/QVApp.h"
 #include "support/LocalServer.h"
@@ -17,26 +16,8 @@
 
 namespace testsupport {
 
-class ExchangeFixture;
-
-// Where the exchange's login chain ends: the screens above it are not built
-// in these tests; the navigator counts what they would show.
-struct CountingNavigator : QVNavigator {
-  ExchangeFixture* fixture = nullptr;
-  void navigateToInitialView() override {}
-  void navigateToLoginView() override;
-  void navigateToPdfContainerVC(bool) override;
-  void navigateToSettingsView() override {}
-  void navigateToView(QWidget*, QWidget*) override {}
-  void navigateToPreviousView(QWidget*) override {}
-  void downloadLoginInfo() override;
-  bool isLinkedToDropbox() override { return false; }
-};
-
 class ExchangeFixture : public ::testing::Test {
  protected:
-  friend struct CountingNavigator;
-  CountingNavigator navigator;
   void SetUp() override;
   void TearDown() override;
 
@@ -46,8 +27,8 @@ class ExchangeFixture : public ::testing::Test {
   // returns when the chain has ended (drawing screen, error line or alert).
   bool login(const QString& user, const QString& password, bool fromLoginView = true);
   bool chainEnded() const;
-  // The whole application on top (its own navigator and connections): the
-  // counters then follow the real screens.
+  // A new application object (the set-up makes the first; a restart ends
+  // it and makes another): the counters follow its real screens.
   void startApplication();
 
   QString store() const { return tmp.path() + "/store"; }
