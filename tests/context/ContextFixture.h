@@ -8,7 +8,8 @@
 #include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
-#include "support/RecordingNavigator.h"
+#include "screens/QVApp.h"
+#include <memory>
 #include "support/TempDir.h"
 
 #include <ostream>
@@ -19,16 +20,21 @@ class ContextTest : public ::testing::Test {
  public:
   void SetUp() override {
     QVHelper::setStorageRoot(dir.path());
+    // Nothing listens there: a login request of the launch goes nowhere.
+    qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
     testsupport::freshContext();
+    app = std::make_unique<QVApp>();
   }
   void TearDown() override {
+    app.reset();
+    qunsetenv("PELKO_SERVER_URL");
     QVHelper::setStorageRoot(QString());
     testsupport::freshContext();
     QVLocalizationSystem::sharedLocalSystem()->resetLocalization();
   }
   QVHelper* h() { return QVHelper::instance(); }
-  // The screens above the context are not built here.
-  testsupport::RecordingNavigator navigator;
+  // The application the context belongs to.
+  std::unique_ptr<QVApp> app;
   QString root() const { return dir.path() + "/ProjectFiles"; }
 
   static QVariantMap reply(const QString& userId, const QString& application = "Pelko Zezare",

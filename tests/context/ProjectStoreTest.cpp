@@ -1,6 +1,6 @@
 // The project store: root, login adoption and user folders, file naming.
 #include "support/FreshContext.h"
-#include "support/RecordingNavigator.h"
+#include "support/LaunchSteps.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -177,17 +177,14 @@ TEST_F(ProjectStore, FileNamingTables) {
   EXPECT_EQ(h()->getNewPhotoFileName("7"), "A_3_7.jpg");
 }
 
-namespace {
-// The launch's navigation, recorded while it lives.
-using LaunchSteps = testsupport::RecordingNavigator;
-}  // namespace
+using testsupport::LaunchSteps;
 
 TEST_F(ProjectStore, LaunchWithoutCredentialsShowsSplashThenLogin) {
   LaunchSteps launch;
-  const QStringList& steps = launch.steps;
+  
   h()->initWithOtherInfo();
   h()->launchApplication();
-  EXPECT_EQ(steps, QStringList({"splash", "login"}));
+  EXPECT_EQ(launch.steps(), QStringList({"splash", "login"}));
   EXPECT_EQ(h()->loginCredentialsInfo()->applicationID(), "0");
   EXPECT_FALSE(h()->loginCredentialsInfo()->isLoggedIn());
   EXPECT_FALSE(h()->isDebugMode());
@@ -201,10 +198,10 @@ TEST_F(ProjectStore, LaunchWithStoredLoginSendsTheLoginAtOnce) {
 
   testsupport::freshContext();
   LaunchSteps launch;
-  const QStringList& steps = launch.steps;
+  
   h()->initWithOtherInfo();
   h()->launchApplication();
-  EXPECT_EQ(steps, QStringList({"splash", "download"}));
+  EXPECT_EQ(launch.steps(), QStringList({"splash", "download"}));
   EXPECT_EQ(h()->loginCredentialsInfo()->userName(), "kim");
   EXPECT_EQ(h()->loginCredentialsInfo()->password(), "pw");
 }

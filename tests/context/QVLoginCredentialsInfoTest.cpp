@@ -1,7 +1,7 @@
 // Stored credentials: the own file without the password, the secret store,
 // and the sibling application's hand-over file.
 #include "support/FreshContext.h"
-#include "support/RecordingNavigator.h"
+#include "support/LaunchSteps.h"
 #include "ContextFixture.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "platform/Files.h"
@@ -61,11 +61,12 @@ TEST_F(Credentials, WithoutASecretStoreNothingSecretIsWrittenAndTheNextStartAsks
   testsupport::freshContext();
   secrets::setBackend(nullptr);
   {
-    testsupport::RecordingNavigator navigator;
+    testsupport::LaunchSteps launch;
     h()->initWithOtherInfo();
     h()->launchApplication();
-    navigator.steps.removeAll("splash");
-    EXPECT_EQ(navigator.steps, QStringList({"login"}));
+    QStringList steps = launch.steps();
+    steps.removeAll("splash");
+    EXPECT_EQ(steps, QStringList({"login"}));
   }
   EXPECT_EQ(h()->loginCredentialsInfo()->userName(), "nostore");
   testsupport::freshContext();
