@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "context/QVScreenFactory.h"
 #include "document/QVCameraLayer.h"
+#include "screens/QVApp.h"
 #include "document/QVPdfDataFile.h"
 #include "platform/Files.h"
 #include "platform/ui/Alert.h"
@@ -36,16 +38,17 @@ class DrawingScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     QVHelper::setStorageRoot(dir.path());
+    // Nothing listens there: a drawing-data download finds no server.
+    qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
     testsupport::freshContext();
+    app = std::make_unique<QVApp>();
     QVHelper::instance()->readLoginInfo(QVariantMap{
         {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Pelko Zezare"}, {"UserID", "u1"}}}});
     device::setOrientation(1);
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842), QSizeF(595, 842), QSizeF(842, 595)}));
     testsupport::installPdfDataFixture("paged-1-3.plist", QVHelper::instance()->pathPdfDataPlists(), "Plan.plist");
     pdfdata::forgetCachedFiles();
-    vc = QVPdfContainerVC::newInstance();
-    QObject::connect(vc, &QVPdfContainerVC::drawingDataWanted, [this] { log << "download"; });
-    QObject::connect(vc, &QVPdfContainerVC::pendingPhotosOfferWanted, [] {});
+    vc = newScreen();
     vc->resize(768, 1024);
     vc->loadViewIfNeeded();
     log.clear();
@@ -54,12 +57,20 @@ class DrawingScreen : public ::testing::Test {
   }
   void TearDown() override {
     dismissAlerts();
-    QVPdfContainerVC::releaseInstance();
+    app.reset();
+    qunsetenv("PELKO_SERVER_URL");
     pdfdata::forgetCachedFiles();
     testsupport::freshContext();
     QVHelper::setStorageRoot(QString());
   }
   QVPdfContainerState* st() { return QVPdfContainerState::instance(); }
+  // A new drawing screen as the application makes one at a login, joined to
+  // the exchange; what it asks the exchange for is logged.
+  QVPdfContainerVC* newScreen() {
+    auto* screen = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));
+    QObject::connect(screen, &QVPdfContainerVC::drawingDataWanted, screen, [this] { log << "download"; });
+    return screen;
+  }
   // Page writes asked of the store since the set-up.
   int writes() const { return int(pdfdata::writeCount() - writesBefore_); }
   // The annotation objects on the canvas (5: page 1 was read, 3: page 3).
@@ -98,6 +109,7 @@ class DrawingScreen : public ::testing::Test {
   QVPdfContainerVC* vc = nullptr;
   QStringList log;
   quint64 writesBefore_ = 0;
+  std::unique_ptr<QVApp> app;
 };
 
 }  // namespace
@@ -271,7 +283,7 @@ TEST_F(DrawingScreen, ReplacedScreenSavesOnceAndFallsSilent) {
   st()->setIsPdfDataUpdated(true);
   QPointer<QVPdfContainerVC> old = vc;
   QVPdfContainerState* oldState = vc->state();
-  QVPdfContainerVC* fresh = QVPdfContainerVC::newInstance();
+  QVPdfContainerVC* fresh = newScreen();
   vc = fresh;
   EXPECT_EQ(writes(), before + 1);
   EXPECT_NE(fresh, old.data());
