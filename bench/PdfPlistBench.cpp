@@ -103,7 +103,7 @@ QVariantMap pageRecord(int n, int page) {
 void setUp() {
   world = new World;
   QVHelper::setStorageRoot(world->dir.path());
-  QVHelper::resetForTests();
+  QVHelper::releaseInstance();
   QVHelper* h = QVHelper::instance();
   h->readLoginInfo(QVariantMap{{"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Sorel"},
                                                           {"UserID", "bench"}}}});
@@ -255,6 +255,6 @@ int main(int argc, char** argv) {
   std::printf("load %.2f ms, first load %.2f ms (target < 50 ms)\n", load, first);
   objctx::links() = objctx::Links();
   world->canvas.reset();
-  QVHelper::resetForTests();
+  QVHelper::releaseInstance();
   return 0;
 }

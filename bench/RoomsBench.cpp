@@ -73,7 +73,7 @@ QByteArray roomsFile(int n) {
 void setUp() {
   dir = new QTemporaryDir;
   QVHelper::setStorageRoot(dir->path());
-  QVHelper::resetForTests();
+  QVHelper::releaseInstance();
   QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
   QVPdfContainerState::instance()->setUserDrawingScale(27.2727);
   for (int n : {2000, 4000}) fileBytes[n] = roomsFile(n);

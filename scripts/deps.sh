@@ -7,7 +7,7 @@ PZ_PACKAGES=(
   libjbig2dec0-dev libgumbo-dev libmujs-dev zlib1g-dev
   libplist++-dev libplist-dev libzbar-dev libcpp-httplib-dev libqrencode-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libplist-utils poppler-utils locales fonts-dejavu-core xdg-utils
+  libplist-utils poppler-utils locales fonts-dejavu-core xdg-utils python3
   # Metric-compatible faces for "Helvetica" (Nimbus Sans) and "Arial"
   # (Liberation Sans), which the labels and the export name.
   fonts-urw-base35 fonts-liberation2

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "BuildInfo.h"
 #include "context/QVFolderInfo.h"
@@ -29,6 +30,8 @@
 #include "platform/NumberText.h"
 #include "platform/Resources.h"
 #include "platform/SecretStore.h"
+#include "platform/Wiring.h"
+#include "context/QVNavigator.h"
 
 namespace {
 
@@ -66,13 +69,11 @@ QVHelper* QVHelper::instance() {
   return h.get();
 }
 
-void QVHelper::resetForTests() {
-  shared().reset(new QVHelper());
+
+void QVHelper::releaseInstance() {
+  shared().reset();
   QVPdfContainerState::setInstance(nullptr);
   QVLocalizationSystem::sharedLocalSystem()->resetLocalization();
-  // Secrets outlive a run, like the desktop's store does.
-  static const std::shared_ptr<secrets::Backend> memory = secrets::memoryBackend();
-  secrets::setBackend(memory);
   lastUniqueMs() = 0;
 }
 
@@ -156,7 +157,7 @@ void QVHelper::launchApplication() {
       h->navigateToLoginView();
       return;
     }
-    if (onDownloadLoginInfo) onDownloadLoginInfo();
+    if (QVNavigator* n = h->navigator()) n->downloadLoginInfo();
   });
 }
 
@@ -166,27 +167,44 @@ QString QVHelper::getApplicationTitle() const {
 
 QString QVHelper::getApplicationBuildVersion() { return QStringLiteral(PZ_VERSION); }
 
-bool QVHelper::isLinkedToDropbox() const { return onIsLinkedToDropbox ? onIsLinkedToDropbox() : false; }
+bool QVHelper::isLinkedToDropbox() const {
+  QVNavigator* n = navigator();
+  return n && n->isLinkedToDropbox();
+}
 
 QString QVHelper::urlSchemePelko() const { return "db-" + config::dropboxAppKey(); }
 
+namespace {
+QVNavigator*& navigatorSlot() {
+  static QVNavigator* n = nullptr;
+  return n;
+}
+}  // namespace
+
+QVNavigator* QVHelper::setNavigator(QVNavigator* navigator) { return std::exchange(navigatorSlot(), navigator); }
+
+QVNavigator* QVHelper::navigator() {
+  if (!navigatorSlot()) wiring::missing("navigator");
+  return navigatorSlot();
+}
+
 void QVHelper::navigateToPdfContainerVC(bool isNewInstance) {
-  if (onNavigateToPdfContainerVC) onNavigateToPdfContainerVC(isNewInstance);
+  if (QVNavigator* n = navigator()) n->navigateToPdfContainerVC(isNewInstance);
 }
 void QVHelper::navigateToLoginView() {
-  if (onNavigateToLoginView) onNavigateToLoginView();
+  if (QVNavigator* n = navigator()) n->navigateToLoginView();
 }
 void QVHelper::navigateToInitialView() {
-  if (onNavigateToInitialView) onNavigateToInitialView();
+  if (QVNavigator* n = navigator()) n->navigateToInitialView();
 }
 void QVHelper::navigateToSettingsView() {
-  if (onNavigateToSettingsView) onNavigateToSettingsView();
+  if (QVNavigator* n = navigator()) n->navigateToSettingsView();
 }
 void QVHelper::navigateToView(QWidget* view, QWidget* fromView) {
-  if (onNavigateToView) onNavigateToView(view, fromView);
+  if (QVNavigator* n = navigator()) n->navigateToView(view, fromView);
 }
 void QVHelper::navigateToPreviousView(QWidget* navigationStack) {
-  if (onNavigateToPreviousView) onNavigateToPreviousView(navigationStack);
+  if (QVNavigator* n = navigator()) n->navigateToPreviousView(navigationStack);
 }
 
 QString QVHelper::serverScriptsBaseUrl() { return config::serverUrl(); }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class QVNavigator;
 class QVSettings;
 class QVLoginInfo;
 class QVLoginCredentialsInfo;
@@ -58,27 +59,21 @@ enum QVDeviceType : int {
 class QVHelper {
  public:
   static QVHelper* instance();
-  // Tests: a fresh context, as at a new start (default texts; secrets in a
-  // process-wide in-memory store that survives the reset); the storage root
-  // override stays.
-  static void resetForTests();
+  // The context goes (the application object's end); the next instance() is
+  // a fresh one, as at a new start. The storage root override stays.
+  static void releaseInstance();
   // The folder that holds "ProjectFiles" (command line --storage-root, env
   // PELKO_STORAGE_ROOT); empty restores the default location. Takes effect at
   // the next first call of getProjectFilesPath.
   static void setStorageRoot(const QString& folderHoldingProjectFiles);
   static QString storageRoot();
 
-  // ---- hooks that higher layers fill at start-up ----
-  static inline std::function<void()> onNavigateToInitialView;
-  static inline std::function<void()> onNavigateToLoginView;
-  static inline std::function<void(bool isNewInstance)> onNavigateToPdfContainerVC;
-  static inline std::function<void()> onNavigateToSettingsView;
-  static inline std::function<void(QWidget* view, QWidget* fromView)> onNavigateToView;
-  static inline std::function<void(QWidget* navigationStack)> onNavigateToPreviousView;
-  // The transfer's automatic login: setIsRequestFromLoginView(NO), then
-  // downloadLoginInfo.
-  static inline std::function<void()> onDownloadLoginInfo;
-  static inline std::function<bool()> onIsLinkedToDropbox;
+  // The screens' side of navigation, handed in by the application object
+  // (not owned); null again when it ends. A navigation without one is a
+  // wiring fault.
+  // Returns the one it replaces.
+  static QVNavigator* setNavigator(QVNavigator* navigator);
+  static QVNavigator* navigator();
 
   // ---- launch ----
   bool setDeviceTypeAndIsValid();

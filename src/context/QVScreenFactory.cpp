@@ -5,7 +5,6 @@
 
 #include "context/QVHelper.h"
 #include "context/QVPlaceholderScreen.h"
-#include "platform/CloudLink.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Window.h"
 
@@ -14,8 +13,6 @@ namespace {
 struct State {
   std::map<QVScreenFactory::Which, QVScreenFactory::Entry> entries;
   std::map<QVScreenFactory::Which, QPointer<ui::Screen>> placeholders;
-  QVScreenFactory::Hooks hooks;
-  bool installed = false;
 };
 
 State& state() {
@@ -47,7 +44,9 @@ ui::NavigationStack* stackOf(QWidget* w) {
   return nullptr;
 }
 
-void toPdfContainer(bool isNewInstance) {
+}  // namespace
+
+void QVScreenFactory::navigateToPdfContainerVC(bool isNewInstance) {
   ui::Screen* drawing = isNewInstance ? QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen)
                                       : QVScreenFactory::instance(QVScreenFactory::PdfContainerScreen);
   if (!drawing) return;
@@ -56,21 +55,27 @@ void toPdfContainer(bool isNewInstance) {
   ui::Window::instance()->setRootScreen(stack);
 }
 
-void toRoot(QVScreenFactory::Which which) {
+void QVScreenFactory::navigateToRoot(Which which) {
   if (ui::Screen* s = QVScreenFactory::instance(which)) ui::Window::instance()->setRootScreen(s);
 }
 
-void toSettings() {
+void QVScreenFactory::navigateToSettingsView() {
   ui::Screen* drawing = QVScreenFactory::instance(QVScreenFactory::PdfContainerScreen);
   ui::NavigationStack* stack = drawing ? drawing->navigationStack() : nullptr;
   ui::Screen* settings = QVScreenFactory::instance(QVScreenFactory::SettingsScreen);
   if (stack && settings) stack->pushScreen(settings, true);
 }
 
-}  // namespace
+void QVScreenFactory::navigateToView(QWidget* view, QWidget* fromView) {
+  auto* screen = qobject_cast<ui::Screen*>(view);
+  if (ui::NavigationStack* stack = stackOf(fromView); stack && screen) stack->pushScreen(screen, true);
+}
+
+void QVScreenFactory::navigateToPreviousView(QWidget* navigationStack) {
+  if (ui::NavigationStack* stack = stackOf(navigationStack)) stack->popScreen(true);
+}
 
 void QVScreenFactory::registerScreen(Which which, Entry entry) {
-  install();
   state().entries[which] = std::move(entry);
 }
 
@@ -108,30 +113,5 @@ void QVScreenFactory::reset() {
   for (auto& [which, s] : st.placeholders)
     if (s) retireScreen(s);
   st.placeholders.clear();
-  st.hooks = Hooks{};
-  st.installed = false;
-  install();
 }
 
-void QVScreenFactory::install() {
-  auto& st = state();
-  if (st.installed) return;
-  st.installed = true;
-  QVHelper::onNavigateToPdfContainerVC = toPdfContainer;
-  QVHelper::onNavigateToLoginView = [] { toRoot(LoginScreen); };
-  QVHelper::onNavigateToInitialView = [] { toRoot(InitialScreen); };
-  QVHelper::onNavigateToSettingsView = toSettings;
-  QVHelper::onNavigateToView = [](QWidget* view, QWidget* fromView) {
-    auto* screen = qobject_cast<ui::Screen*>(view);
-    if (ui::NavigationStack* stack = stackOf(fromView); stack && screen) stack->pushScreen(screen, true);
-  };
-  QVHelper::onNavigateToPreviousView = [](QWidget* navigationStack) {
-    if (ui::NavigationStack* stack = stackOf(navigationStack)) stack->popScreen(true);
-  };
-  QVHelper::onIsLinkedToDropbox = [] {
-    cloud::Link* link = cloud::sharedLink();
-    return link && link->isLinked();
-  };
-}
-
-QVScreenFactory::Hooks& QVScreenFactory::hooks() { return state().hooks; }

@@ -1,16 +1,14 @@
 #pragma once
 // The root screens the context puts into the window are built in higher
 // layers (splash and login in screens, the drawing screen in workspace,
-// settings later). Those layers register them here at start-up; plain
-// placeholders stand in until they do. Installing the factory fills
-// QVHelper's navigation hooks with the window's root swaps and the
-// navigation stack's pushes and pops.
-//
-// The hooks below are the operations the application delegate needs from
-// screens it cannot include; their owners fill them.
+// settings later). The application object registers them here; plain
+// placeholders stand in for those not built yet. The navigation operations
+// below are what the application's navigator (QVNavigator) carries out.
 
 #include <QString>
 #include <functional>
+
+class QWidget;
 
 namespace ui {
 class Screen;
@@ -31,31 +29,17 @@ class QVScreenFactory {
   static void registerScreen(Which which, Entry entry);
   static ui::Screen* instance(Which which);
   static ui::Screen* newInstance(Which which);
-  // Placeholders and empty hooks again (tests).
+  // No screens registered, placeholders gone (the application's end).
   static void reset();
-  // Fills QVHelper's navigation hooks and the cloud-link test; idempotent.
-  // registerScreen installs too.
-  static void install();
+
+  // The window's root swaps and the navigation stack's pushes and pops.
+  static void navigateToPdfContainerVC(bool isNewInstance);
+  static void navigateToRoot(Which which);
+  static void navigateToSettingsView();
+  static void navigateToView(QWidget* view, QWidget* fromView);
+  static void navigateToPreviousView(QWidget* navigationStack);
 
   // A shared screen being replaced: it stops being retained and goes with
   // its container, or at once when no container shows it.
   static void retireScreen(ui::Screen* screen);
-
-  // Operations of the drawing screen and the screens above it.
-  struct Hooks {
-    // QVPdfContainerVC::openFile(path, showPageNo, isDownloadPlist, isInitPageData)
-    std::function<void(const QString&, int, bool, bool)> openFile;
-    // QVPdfContainerVC::updateOpenFileButtonInfo
-    std::function<void()> updateOpenFileButtonInfo;
-    // popControllerPdfs := none, so the next Open builds a fresh browser
-    std::function<void()> dropFileBrowserPopover;
-    // Saves the open drawing when it has changed.
-    std::function<void()> saveDataIfUpdated;
-    // QVSettingsVC::updateDropboxLinkStatus
-    std::function<void()> updateDropboxLinkStatus;
-    // QVDropboxDataTransfer::isDownloadAllDropboxFiles / downloadAllFiles
-    std::function<bool()> isDownloadAllDropboxFiles;
-    std::function<void()> downloadAllDropboxFiles;
-  };
-  static Hooks& hooks();
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <condition_variable>
 #include <deque>
@@ -84,6 +85,17 @@ QVariantMap mergePage(QVariantMap root, const QString& baseName, int pageNo,
   pages.insert(QString::number(pageNo), page);
   version.insert(kPages, pages);
   root.insert(versionKey, version);
+  return root;
+}
+
+QVariantMap spreadOlderLayout(QVariantMap root, const QString& baseName, int pageCount) {
+  if (hasVersion(root)) return root;
+  const auto entry = olderLayoutEntry(root, baseName);
+  if (!entry) return root;
+  root.remove(baseName);
+  QVariantMap pages;
+  for (int p = 1; p <= std::max(1, pageCount); ++p) pages.insert(QString::number(p), *entry);
+  root.insert(QString::fromLatin1(kVersion), QVariantMap{{kPages, pages}});
   return root;
 }
 
@@ -488,15 +500,19 @@ bool writeRoot(const QString& path, const QVariantMap& root) {
 }
 
 bool writePage(const QString& path, const QString& baseName, int pageNo, const QVariantMap& page,
-               std::function<void()> onFailed) {
+               std::function<void()> onFailed, const QString& startFrom, int pageCount) {
   if (path.isEmpty()) return false;
   bool ok = false;
   auto existing = baseForWrite(path, ok);
   if (!ok) return false;
-  queueWrite(path, mergePage(std::move(existing).value_or(QVariantMap()), baseName, pageNo, page),
-             std::move(onFailed));
+  // A first write keeps what the server copy holds for the other pages.
+  if (!existing && !startFrom.isEmpty() && startFrom != path) existing = readRoot(startFrom);
+  QVariantMap base = spreadOlderLayout(std::move(existing).value_or(QVariantMap()), baseName, pageCount);
+  queueWrite(path, mergePage(std::move(base), baseName, pageNo, page), std::move(onFailed));
   return true;
 }
+
+quint64 writeCount() { return nextSeq; }
 
 bool flush() {
   waitForWrites();

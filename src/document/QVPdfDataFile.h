@@ -57,6 +57,12 @@ std::optional<QVariantMap> olderLayoutEntry(const QVariantMap& root, const QStri
 QVariantMap mergePage(QVariantMap root, const QString& baseName, int pageNo,
                       const QVariantMap& page);
 
+// A root of the older layout (no version key, one object set under the base
+// name) in the paged layout: every page 1..pageCount shows that set, as the
+// older reader shows it on every page, so each page gets it as its record.
+// Any other root is returned as it is.
+QVariantMap spreadOlderLayout(QVariantMap root, const QString& baseName, int pageCount);
+
 // Records a page held that were not turned into objects (a fault ended the
 // reading); they are put back into the page record written for that page so
 // that a save never drops them. "Shapes" is a list appended after the page's
@@ -84,12 +90,17 @@ bool exists(const QString& path);
 // now holds the root.
 bool writeRoot(const QString& path, const QVariantMap& root);
 // The periodic save: reads the file (readRoot), puts the page into it
-// (mergePage) and queues the result for the writer; true when queued. When
+// (mergePage) and queues the result for the writer; true when queued. While
+// the file does not exist (or was unreadable and set aside) the tree of
+// startFrom (the server copy) is the base, so its other pages and keys stay.
+// A base in the older layout is spread over the pageCount pages first. When
 // the write fails later, onFailed runs on the main thread (the latest one
 // given for the file, as queued writes of one file are combined) and the next
 // read goes to the file.
 bool writePage(const QString& path, const QString& baseName, int pageNo, const QVariantMap& page,
-               std::function<void()> onFailed = {});
+               std::function<void()> onFailed = {}, const QString& startFrom = {}, int pageCount = 1);
+// The number of writes asked for so far in this process (diagnostics).
+quint64 writeCount();
 // Waits until every queued write is on disk and reports the outcomes (failure
 // callbacks run here); false when a write failed since the last flush.
 bool flush();

@@ -1,5 +1,7 @@
 #include "document/QVPlistPdfLayers.h"
 
+#include <algorithm>
+
 #include <QSet>
 #include <cmath>
 
@@ -317,7 +319,9 @@ bool QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(std::function<void()> o
       state->setIsPdfDataUpdated(true);
     if (onFailed) onFailed();
   };
-  return pdfdata::writePage(path, objctx::currentPdfBaseName(), pageNo, page, markChanged);
+  const int pageCount = state ? int(state->nTotalPages()) : pageNo;
+  return pdfdata::writePage(path, objctx::currentPdfBaseName(), pageNo, page, markChanged,
+                            getServerPdfPlistWithFullPath(), std::max(pageCount, pageNo));
 }
 
 void QVPlistPdfLayers::removeAllCurrentDrawingObjects() {

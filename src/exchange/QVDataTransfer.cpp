@@ -20,6 +20,7 @@
 #include "exchange/QVPlistPdfInfo.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
+#include "platform/Wiring.h"
 
 namespace {
 QVDataTransfer* g_instance = nullptr;
@@ -32,7 +33,7 @@ QVDataTransfer* QVDataTransfer::instance() {
   return g_instance;
 }
 
-void QVDataTransfer::resetForTests() {
+void QVDataTransfer::releaseInstance() {
   if (g_instance && g_instance->progressView_) {
     g_instance->progressView_->removeFromCurrentViewAndEnable();
     delete g_instance->progressView_.data();
@@ -41,19 +42,9 @@ void QVDataTransfer::resetForTests() {
   g_instance = nullptr;
 }
 
-void QVDataTransfer::clearHooksForTests() {
-  onShowLoginErrorMessage = nullptr;
-  onReloadPdfs = nullptr;
-  onCurrentDrawingPlistDownloaded = nullptr;
-  onCurrentDrawingPlistDownloadFailed = nullptr;
-  onPhotoDownloaded = nullptr;
-  onOpenSelectedPdf = nullptr;
-  onShowTarnoProjectUrlOnWebView = nullptr;
-  onShowPhotosDoesNotExistMessage = nullptr;
-  onBarcodeUrl = nullptr;
-}
-
 QVDataTransfer::QVDataTransfer() = default;
+
+
 
 // ------------------------------------------------------------ set-up
 
@@ -158,7 +149,7 @@ void QVDataTransfer::refusedLogin() {
     isRequestFromLoginView_ = true;
     h->navigateToLoginView();
   }
-  if (onShowLoginErrorMessage) onShowLoginErrorMessage(message);
+  emitWired(&QVDataTransfer::showLoginErrorMessage, "login error line", message);
 }
 
 void QVDataTransfer::downloadProjectPdfsPlist() {
@@ -320,7 +311,7 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
         const QString server = h->currentDrawingDataPathFile(pdfdata::serverFileName(name));
         if (!server.isEmpty()) files::writeAtomic(server, r->responseData());
       }
-      if (onCurrentDrawingPlistDownloaded) onCurrentDrawingPlistDownloaded();
+      emitWired(&QVDataTransfer::currentDrawingPlistDownloaded, "drawing data downloaded");
       isErrorDisplayed_ = true;
       closeProgressView();
       downloadCurrentDrawingPhotosPlist();
@@ -353,7 +344,7 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
         formRequestFailed(r);
         return;
       }
-      if (onPhotoDownloaded) onPhotoDownloaded(photoFileName_);
+      emitWired(&QVDataTransfer::photoDownloaded, "photo downloaded", photoFileName_);
       isErrorDisplayed_ = true;
       closeProgressView();
       return;
@@ -367,8 +358,8 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
 
 void QVDataTransfer::formRequestFailed(http::Request* r) {
   drawingDataRequestFailed(r);
-  if (r && r->tag() == DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST && onCurrentDrawingPlistDownloadFailed)
-    onCurrentDrawingPlistDownloadFailed();
+  if (r && r->tag() == DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST)
+    emitWired(&QVDataTransfer::currentDrawingPlistDownloadFailed, "drawing data download failed");
   if (!isErrorDisplayed_) {
     showInternetConnectionErrorMessage();
     isErrorDisplayed_ = true;
@@ -477,7 +468,7 @@ void QVDataTransfer::showInternetConnectionErrorMessage() {
 }
 
 void QVDataTransfer::reloadPdfs() {
-  if (onReloadPdfs) onReloadPdfs();
+  emitWired(&QVDataTransfer::pdfsReloadWanted, "file browser reload");
 }
 
 // ------------------------------------------------------------ overlay

@@ -5,6 +5,7 @@
 // the step that follows each reply. Main thread only.
 
 #include <QByteArray>
+#include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@
 
 #include "context/QVProgressView.h"
 #include "platform/Http.h"
+#include "platform/Wiring.h"
 #include "platform/ui/Alert.h"
 
 class QVMailAttachmentInfo;
@@ -53,22 +55,31 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   Q_OBJECT
  public:
   static QVDataTransfer* instance();
-  // Tests: drops the instance (and whatever it has in flight).
-  static void resetForTests();
+  // The instance goes with whatever it has in flight (the application object
+  // ends it; the next instance() makes a fresh one).
+  static void releaseInstance();
 
-  // Hooks the screens fill: the login screen's error line, the file
-  // browser's listing of the drawing folder.
-  // Empties every hook above and below (tests).
-  static void clearHooksForTests();
-  static inline std::function<void(const QString& text)> onShowLoginErrorMessage;
-  static inline std::function<void()> onReloadPdfs;
-  // The drawing screen's side of the drawing-data exchange: load the page's
-  // objects from the chosen copy once the server copy is fetched (or not);
-  // a failed fetch; a photo that arrived.
-  static inline std::function<void()> onCurrentDrawingPlistDownloaded;
-  static inline std::function<void()> onCurrentDrawingPlistDownloadFailed;
-  static inline std::function<void(const QString& photoFileName)> onPhotoDownloaded;
+ signals:
+  // What the layers above take from the exchange; the application object
+  // connects them. An emission nothing receives is a wiring fault.
+  // A refused login: the login screen's error line.
+  void showLoginErrorMessage(const QString& text);
+  // The file browser lists the drawing folder again.
+  void pdfsReloadWanted();
+  // The drawing-data download ended: with the server copy stored, or kept
+  // as it was (another body, an error status), or failed (no connection).
+  void currentDrawingPlistDownloaded();
+  void currentDrawingPlistDownloadFailed();
+  void photoDownloaded(const QString& photoFileName);
+  // The upload before another drawing opens is done: the file browser opens it.
+  void openSelectedPdfWanted();
+  void showTarnoProjectUrlOnWebViewWanted();
+  void showPhotosDoesNotExistMessageWanted(bool isNewPhotos);
+  // A drawing for a scanned barcode was stored at path: it opens at page 1
+  // without the data download and page data.
+  void barcodePdfDownloaded(const QString& path);
 
+ public:
   // ---- starters ----
   void downloadLoginInfo();
   void downloadProjectPdfsPlist();
@@ -90,17 +101,14 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   void uploadCurrentDrawingPlist();
   void uploadAttachments(const std::vector<QVMailAttachmentInfo>& attachments);
   void uploadAttachmentsWithProgressBar(const QString& pathFile, const QString& uploadPath);
-  void downloadBarcodePdf();
+  // The address the barcode screen built (QVScanBarcodeVC::barcodeUrl).
+  void downloadBarcodePdf(const QString& barcodeUrl);
   // Replies and failures of those requests; false for any other tag.
   bool drawingDataRequestFinished(http::Request* request);
   bool drawingDataRequestFailed(http::Request* request);
-  // What the higher layers fill: the file browser's openSelectedPdf, the
-  // drawing screen's CAD-server page, the export's no-photos message and the
-  // barcode screen's address.
-  static inline std::function<void()> onOpenSelectedPdf;
-  static inline std::function<void()> onShowTarnoProjectUrlOnWebView;
-  static inline std::function<void(bool isNewPhotos)> onShowPhotosDoesNotExistMessage;
-  static inline std::function<QString()> onBarcodeUrl;
+  // The local copy could not be written before an upload: says so, sends
+  // nothing, and the drawing stays not uploaded.
+  void localWriteFailed();
 
   // ---- overlay and alerts ----
   QVProgressView* progressView();
@@ -172,6 +180,17 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
 
   static QString queueNamePdfs() { return QStringLiteral("PDFS_TAG"); }
   static QString queueNameSymbols() { return QStringLiteral("SYMBOLS_TAG"); }
+
+ public:
+  // Emits a signal that some layer above must receive.
+  template <typename Signal, typename... Args>
+  void emitWired(Signal signal, const char* name, Args&&... args) {
+    if (!isSignalConnected(QMetaMethod::fromSignal(signal))) {
+      wiring::missing(name);
+      return;
+    }
+    (this->*signal)(std::forward<Args>(args)...);
+  }
 
  private:
   QVDataTransfer();

@@ -10,7 +10,7 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVPdfContainerState.h"
-#include "context/QVScreenFactory.h"
+#include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"
 #include "exchange/QVDataTransfer.h"
@@ -50,10 +50,25 @@ void QVDataTransfer::uploadCurrentDrawingPlist() {
   startRun();
   releaseInitDownloadedData();
   QVHelper* h = QVHelper::instance();
-  QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
-  pdfdata::flush();  // the copy below takes the file as it is on disk
+  // The outcome of earlier saves is not this upload's.
+  pdfdata::flush();
+  // The open page goes into the local copy, and that must be on disk before
+  // it is sent: a failed write sends nothing, or the server would get an
+  // older (or no) copy of what the user sees.
+  const bool hasPage = objctx::canvasLayer() != nullptr;
+  bool written = !hasPage || QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+  written = pdfdata::flush() && written;
   const QString server = serverCopyPath();
-  if (!server.isEmpty()) h->copyFileAtPathWithOverride(localCopyPath(), server);
+  const QString local = localCopyPath();
+  if (written && !server.isEmpty() && files::exists(local)) {
+    // Replaced in one step: the server copy is never half a file.
+    const auto bytes = files::readAll(local);
+    written = bytes && files::writeAtomic(server, *bytes);
+  }
+  if (!written) {
+    localWriteFailed();
+    return;
+  }
   h->saveNotUploadedPhotosInfoToPlist(h->getNonUploadedPhotosArray());
   showProgressWithTitle("00110");
   http::Request* r = newFormRequest(QVHelper::getUrlStringUploadFileForPelkoServer(),
@@ -88,11 +103,10 @@ void QVDataTransfer::uploadAttachmentsWithProgressBar(const QString& pathFile, c
   r->start();
 }
 
-void QVDataTransfer::downloadBarcodePdf() {
+void QVDataTransfer::downloadBarcodePdf(const QString& url) {
   startRun();
   releaseInitDownloadedData();
   showProgressWithTitle("00105");
-  const QString url = onBarcodeUrl ? onBarcodeUrl() : QString();
   http::Request* r = newFormRequest(url, DT_TAG_DOWNLOAD_BARCODE_PDF);
   r->start();
 }
@@ -112,7 +126,7 @@ bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
       closeProgressView();
       if (isUploadPlistWhileOpenFile_) {
         isUploadPlistWhileOpenFile_ = false;
-        if (onOpenSelectedPdf) onOpenSelectedPdf();
+        emitWired(&QVDataTransfer::openSelectedPdfWanted, "open the selected drawing");
       } else {
         h->doUploadFinalTasks();
       }
@@ -149,14 +163,31 @@ bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
         folder()->setPath(dir);
         folder()->setSelectedPdfOnList(QFileInfo(name).completeBaseName());
       }
-      auto& hooks = QVScreenFactory::hooks();
-      if (hooks.dropFileBrowserPopover) hooks.dropFileBrowserPopover();
-      if (hooks.openFile) hooks.openFile(path, 1, false, false);
+      emitWired(&QVDataTransfer::barcodePdfDownloaded, "open the barcode drawing", path);
       return true;
     }
     default:
       return false;
   }
+}
+
+void QVDataTransfer::localWriteFailed() {
+  closeProgressView();
+  isSuccess_ = false;
+  isErrorDisplayed_ = true;
+  if (auto* state = QVPdfContainerState::instance()) {
+    state->setIsCurrentDrawingPlistUploaded(false);
+    // The page is still on the canvas: the next save tries again.
+    if (objctx::canvasLayer()) state->setIsPdfDataUpdated(true);
+  }
+  isUploadPlistWhileOpenFile_ = false;
+  currentTask_ = UPLOAD_TASK_NORMAL;
+  exportPhotosOption_ = EXPORT_PHOTOS_NOT_ASKED;
+  isShowMessageNoPhotosToUpload_ = false;
+  isExportOptionOrder1ForTarnoProject_ = false;
+  isOpenTarnoProjectWebView_ = true;
+  QVHelper::instance()->showInformationMessage(
+      QVLocalizationSystem::sharedLocalSystem()->localizedStringForKey("00112"));
 }
 
 bool QVDataTransfer::drawingDataRequestFailed(http::Request* r) {
@@ -202,13 +233,13 @@ void QVHelper::doUploadFinalTasks() {
     uploadAgain = true;
   }
   if (dt->isShowMessageNoPhotosToUpload()) {
-    if (QVDataTransfer::onShowPhotosDoesNotExistMessage)
-      QVDataTransfer::onShowPhotosDoesNotExistMessage(dt->exportPhotosOption() == EXPORT_PHOTOS_NEW);
+    dt->emitWired(&QVDataTransfer::showPhotosDoesNotExistMessageWanted, "no-photos message",
+                  dt->exportPhotosOption() == EXPORT_PHOTOS_NEW);
     dt->setIsShowMessageNoPhotosToUpload(false);
     if (dt->exportOptionOrder2() != EXPORT_CONTENT_PDF_AND_DATA) dt->setIsExportOptionOrder1ForTarnoProject(false);
   }
   if (dt->isExportOptionOrder1ForTarnoProject() && dt->isOpenTarnoProjectWebView()) {
-    if (QVDataTransfer::onShowTarnoProjectUrlOnWebView) QVDataTransfer::onShowTarnoProjectUrlOnWebView();
+    dt->emitWired(&QVDataTransfer::showTarnoProjectUrlOnWebViewWanted, "CAD-server project page");
     dt->setIsExportOptionOrder1ForTarnoProject(false);
   }
   dt->setExportPhotosOption(EXPORT_PHOTOS_NOT_ASKED);

@@ -1,5 +1,8 @@
 #include "screens/QVAppDelegate.h"
 
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVPdfContainerVC.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +40,6 @@ ui::Window* QVAppDelegate::getWindow() { return ui::Window::instance(); }
 void QVAppDelegate::setWindow(ui::Window* window) { window_ = window; }
 
 bool QVAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap& launchOptions) {
-  QVScreenFactory::install();
   setWindow(ui::Window::instance());
   window_->setWindowTitle(QVHelper::instance()->applicationTitleFull());
   window_->applyDeviceProfile();
@@ -112,9 +114,16 @@ bool QVAppDelegate::canOpenNow() const {
 }
 
 void QVAppDelegate::saveOpenDrawing() {
-  if (QVHelper::instance()->isApplicationLaunched() && QVScreenFactory::hooks().saveDataIfUpdated)
-    QVScreenFactory::hooks().saveDataIfUpdated();
+  if (QVHelper::instance()->isApplicationLaunched() && QVPdfContainerVC::exists())
+    QVPdfContainerVC::instance()->saveDataIfUpdated();
   pdfdata::flush();
+}
+
+void QVAppDelegate::openDrawing(const QString& path) {
+  auto* drawing = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::instance(QVScreenFactory::PdfContainerScreen));
+  if (!drawing) return;
+  drawing->dropFileBrowserPopover();
+  drawing->openFile(path, 1, true, true);
 }
 
 bool QVAppDelegate::openMailFile(const QString& url) {
@@ -139,9 +148,7 @@ bool QVAppDelegate::openMailFile(const QString& url) {
       f->setPath(folder);
       f->setSelectedPdfOnList(QFileInfo(target).completeBaseName());
     }
-    auto& hooks = QVScreenFactory::hooks();
-    if (hooks.dropFileBrowserPopover) hooks.dropFileBrowserPopover();
-    if (hooks.openFile) hooks.openFile(target, 1, true, true);
+    openDrawing(target);
   } else {
     h->setDrawingPathFileToOpen(*path);
   }
@@ -159,8 +166,7 @@ void QVAppDelegate::openArchivePath(const QString& url) {
   const QString rel = cleaned.mid(probeRoot.size() + 1);
   QVHelper* h = QVHelper::instance();
   h->setAppFlowFrom(APP_FLOW_FROM_BRUNVIK);
-  auto& hooks = QVScreenFactory::hooks();
-  if (hooks.updateOpenFileButtonInfo) hooks.updateOpenFileButtonInfo();
+  if (QVPdfContainerVC::exists()) QVPdfContainerVC::instance()->updateOpenFileButtonInfo();
   if (canOpenNow() && !h->pathPdfs().isEmpty()) {
     saveOpenDrawing();
     const QString target = files::joinInside(h->pathPdfs(), rel);
@@ -170,8 +176,7 @@ void QVAppDelegate::openArchivePath(const QString& url) {
       f->setPath(QFileInfo(target).path());
       f->setSelectedPdfOnList(QFileInfo(target).completeBaseName());
     }
-    if (hooks.dropFileBrowserPopover) hooks.dropFileBrowserPopover();
-    if (hooks.openFile) hooks.openFile(target, 1, true, true);
+    openDrawing(target);
   } else {
     h->setDrawingPathFileToOpen(rel);
   }
@@ -208,12 +213,8 @@ bool QVAppDelegate::applicationOpenURL(const QString& url, const QString& source
   if (sourceApplication == kSourceCloud) {
     cloud::Link* link = cloud::sharedLink();
     if (!link || !link->handleOpenURL(url)) return false;
-    if (h->isLinkedToDropbox()) {
-      auto& hooks = QVScreenFactory::hooks();
-      if (hooks.updateDropboxLinkStatus) hooks.updateDropboxLinkStatus();
-      if (hooks.isDownloadAllDropboxFiles && hooks.isDownloadAllDropboxFiles() && hooks.downloadAllDropboxFiles)
-        hooks.downloadAllDropboxFiles();
-    }
+    // The settings screen and the cloud transfer follow the link.
+    if (h->isLinkedToDropbox()) emit cloudLinked();
     return true;
   }
   return true;

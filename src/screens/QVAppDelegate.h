@@ -40,9 +40,6 @@ class QVAppDelegate : public QObject {
   ui::Window* window() const { return window_; }
   void setWindow(ui::Window* window);
 
-  // Registers the root screens of the layers below and fills the hooks
-  // nobody has filled yet (main calls it once).
-  static void wireLayers();
 
   void AddDropboxDetails();
   void updateOtherAppsLaunchingDetails(const QString& url);
@@ -63,7 +60,13 @@ class QVAppDelegate : public QObject {
   // bytes are not UTF-8.
   static std::optional<QString> decodeStrict(const QString& text);
 
+ signals:
+  // The cloud link was made by its callback URL.
+  void cloudLinked();
+
  private:
+  // The drawing screen opens a handed-over drawing at page 1 with its data.
+  void openDrawing(const QString& path);
   // Text after "<own scheme>://", every occurrence of that prefix removed.
   static std::optional<QString> pathFromOwnUrl(const QString& url);
   bool openMailFile(const QString& url);

@@ -2,11 +2,8 @@
 
 #include "context/QVHelper.h"
 #include "context/QVScreenFactory.h"
-#include "exchange/QVDataTransfer.h"
 #include "screens/QVInitialVC.h"
 #include "screens/QVLoginVC.h"
-#include "workspace/QVPDFScrollView.h"
-#include "workspace/QVPdfContainerVC.h"
 
 namespace loginscreens {
 
@@ -17,32 +14,6 @@ void install() {
   QVScreenFactory::registerScreen(QVScreenFactory::LoginScreen,
                                   {[] { return static_cast<ui::Screen*>(QVLoginVC::instance()); },
                                    [] { return static_cast<ui::Screen*>(QVLoginVC::newInstance()); }});
-  // Where the login chain ends: a new drawing screen at every login.
-  QVScreenFactory::registerScreen(QVScreenFactory::PdfContainerScreen,
-                                  {[] { return static_cast<ui::Screen*>(QVPdfContainerVC::instance()); },
-                                   [] { return static_cast<ui::Screen*>(QVPdfContainerVC::newInstance()); }});
-  // A refusal goes into the login screen's error line.
-  QVDataTransfer::onShowLoginErrorMessage = [](const QString& message) {
-    QVLoginVC* login = QVLoginVC::instance();
-    login->loadViewIfNeeded();
-    if (login->lblErrorMessage()) login->lblErrorMessage()->setText(message);
-  };
-  // The drawing screen asks for its server copy; the transfer hands back.
-  auto& drawing = QVPdfContainerVC::hooks();
-  if (!drawing.downloadCurrentDrawingPlist)
-    drawing.downloadCurrentDrawingPlist = [] { QVDataTransfer::instance()->downloadCurrentDrawingPlist(); };
-  QVDataTransfer::onCurrentDrawingPlistDownloaded = [] {
-    if (QVPdfContainerVC::hooks().initObjectsWithLocalOrServerPdfPlist)
-      QVPdfContainerVC::hooks().initObjectsWithLocalOrServerPdfPlist();
-  };
-  QVDataTransfer::onCurrentDrawingPlistDownloadFailed = [] {
-    if (QVPdfContainerVC::exists()) QVPdfContainerVC::instance()->downloadCurrentDrawingPlistFailed();
-  };
-  QVHelper::onDownloadLoginInfo = [] {
-    QVDataTransfer* dt = QVDataTransfer::instance();
-    dt->setIsRequestFromLoginView(false);
-    dt->downloadLoginInfo();
-  };
 }
 
 }  // namespace loginscreens

@@ -1,7 +1,6 @@
 #pragma once
-// Registers the splash, login and drawing screens as root screens, lets the launch
-// flow start the automatic login through the transfer, and joins the
-// drawing screen's data download to the transfer.
+// Registers the splash and login screens as root screens (the application
+// object calls it).
 namespace loginscreens {
 void install();
 }

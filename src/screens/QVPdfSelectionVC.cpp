@@ -65,62 +65,11 @@ QVPdfSelectionVC* QVPdfSelectionVC::instance() { return g_shared ? g_shared.data
 
 QVPdfSelectionVC* QVPdfSelectionVC::existingInstance() { return g_shared.data(); }
 
-void QVPdfSelectionVC::install() {
-  QVDataTransfer::onReloadPdfs = [] {
-    if (auto* vc = existingInstance()) vc->loadFolderInfo(QVHelper::instance()->pathPdfs());
-  };
-  QVDataTransfer::onOpenSelectedPdf = [] {
-    QVPdfSelectionVC* vc = g_awaitingUpload ? g_awaitingUpload.data() : existingInstance();
-    if (vc) vc->openSelectedPdf();
-  };
+QVPdfSelectionVC* QVPdfSelectionVC::awaitingUpload() { return g_awaitingUpload.data(); }
 
+void QVPdfSelectionVC::install() {
   // The drawing screen's bars and secondary screens.
   auto drawing = [] { return QVPdfContainerVC::exists() ? QVPdfContainerVC::instance() : nullptr; };
-  QVPdfContainerVC::hooks().addTopAndBottomToolbarItems = [](QVPdfContainerVC& vc) {
-    vc.addTopAndBottomToolbarItems();
-  };
-  auto& bars = QVPdfContainerVC::barsHooks();
-  // The other secondary screens register with their own modules.
-  QVPdfContainerVC::registerSecondaryScreen(QVPdfContainerVC::SCREEN_FILE_BROWSER,
-                                            [] { return static_cast<ui::Screen*>(newInstance()); });
-  bars.uploadCurrentDrawingPlist = [] { QVDataTransfer::instance()->uploadCurrentDrawingPlist(); };
-  bars.uploadNonUploadedPhotosInAllPdfs = [] { QVHelper::instance()->uploadNonUploadedPhotosInAllPdfs(); };
-  bars.isPhotoDueForDownload = [](const QString& name) {
-    const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);
-    return info && info->checkIsPhotoExistAndDateToDownload();
-  };
-  bars.setPhotoFileNameToDownload = [](const QString& name) { QVDataTransfer::instance()->setPhotoFileName(name); };
-  bars.downloadPhoto = [] { QVDataTransfer::instance()->downloadPhoto(); };
-  if (!QVPdfContainerVC::hooks().uploadedNonUploadedPhotos)
-    QVPdfContainerVC::hooks().uploadedNonUploadedPhotos = [](bool tellIfNone) {
-      QVHelper::instance()->uploadedNonUploadedPhotos(tellIfNone);
-    };
-  QVDataTransfer::onShowTarnoProjectUrlOnWebView = [drawing] {
-    if (auto* vc = drawing()) vc->showTarnoProjectUrlOnWebView();
-  };
-  if (!QVDataTransfer::onPhotoDownloaded)
-    QVDataTransfer::onPhotoDownloaded = [](const QString&) {
-      // The selected camera shows its new photo.
-      auto* cam = dynamic_cast<QVCameraLayer*>(QVPdfContainerState::instance()->selectedObject().get());
-      if (!cam) return;
-      cam->isPhotoUpdated = false;
-      cam->highlight();
-    };
-  auto& hooks = QVScreenFactory::hooks();
-  if (!hooks.openFile)
-    hooks.openFile = [](const QString& path, int page, bool plist, bool init) {
-      QVPdfContainerVC::instance()->openFile(path, page, plist, init);
-    };
-  hooks.updateOpenFileButtonInfo = [drawing] {
-    if (auto* vc = drawing()) vc->updateOpenFileButtonInfo();
-  };
-  hooks.dropFileBrowserPopover = [drawing] {
-    if (auto* vc = drawing()) vc->dropFileBrowserPopover();
-  };
-  if (!hooks.saveDataIfUpdated)
-    hooks.saveDataIfUpdated = [drawing] {
-      if (auto* vc = drawing()) vc->saveDataIfUpdated();
-    };
   auto& l = links();
   l.btnOpenFileClose_Click = [drawing] {
     if (auto* vc = drawing()) vc->btnOpenFileClose_Click();
@@ -330,8 +279,9 @@ void QVPdfSelectionVC::openSelectedPdf() {
     const auto entry = f->contents()[size_t(row)];
     if (entry->type() == CONTENT_TYPE_PDF) {
       f->setSelectedPdfOnList(entry->name());
-      auto& hooks = QVScreenFactory::hooks();
-      if (hooks.openFile) hooks.openFile(f->path() + "/" + entry->nameWithExt(), 1, true, true);
+      if (auto* drawing =
+              qobject_cast<QVPdfContainerVC*>(QVScreenFactory::instance(QVScreenFactory::PdfContainerScreen)))
+        drawing->openFile(f->path() + "/" + entry->nameWithExt(), 1, true, true);
     }
   }
   if (awaited) stopWaitingForUpload();
@@ -456,9 +406,7 @@ void QVPdfSelectionVC::alertView(ui::Alert& alert, int index) {
         if (!h->isLinkedToDropbox()) {
           h->showQuestionMessageYesNo(tr5("01202"), this, ALERT_TAG_LINK_DROPBOX);
         } else {
-          auto& hooks = QVScreenFactory::hooks();
           if (links().downloadAllDropboxFiles) links().downloadAllDropboxFiles();
-          else if (hooks.downloadAllDropboxFiles) hooks.downloadAllDropboxFiles();
         }
       }
       break;

@@ -29,6 +29,8 @@ class QVPdfSelectionVC : public ui::Screen, public ui::AlertDelegate {
   static QVPdfSelectionVC* instance();
   // The shared browser when there is one (never makes one).
   static QVPdfSelectionVC* existingInstance();
+  // The browser whose upload-before-open is still running, if any.
+  static QVPdfSelectionVC* awaitingUpload();
   // Fills the transfer's hooks that reach the browser (listing again after
   // a synchronisation, opening after an upload); idempotent.
   static void install();

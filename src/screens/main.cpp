@@ -8,9 +8,8 @@
 #include "context/QVHelper.h"
 #include "platform/Device.h"
 #include "platform/ui/Window.h"
+#include "screens/QVApp.h"
 #include "screens/QVAppDelegate.h"
-#include "screens/QVLoginScreens.h"
-#include "screens/QVPdfSelectionVC.h"
 #include "screens/QVSingleInstance.h"
 
 namespace {
@@ -71,15 +70,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  loginscreens::install();
-  QVAppDelegate::wireLayers();
-  QVPdfSelectionVC::install();
-  QVAppDelegate delegate;
-  QVariantMap options;
-  if (!launchUrl.isEmpty()) options.insert(QVAppDelegate::kLaunchOptionsUrlKey, launchUrl);
-  delegate.applicationDidFinishLaunchingWithOptions(options);
-  if (!launchUrl.isEmpty())
-    delegate.applicationOpenURL(launchUrl, QVAppDelegate::inferSourceApplication(launchUrl));
+  QVApp application;
+  application.launch(launchUrl);
+  QVAppDelegate& delegate = application.delegate();
 
   QObject::connect(&single, &QVSingleInstance::messageReceived, &delegate, [&delegate](const QString& url) {
     if (!url.isEmpty()) delegate.applicationOpenURL(url, QVAppDelegate::inferSourceApplication(url));

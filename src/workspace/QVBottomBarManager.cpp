@@ -267,7 +267,7 @@ void QVBottomBarManager::showButtons() {
 
 void QVBottomBarManager::setDefaultsAndShowButtons() {
   flags_[Logout] = flags_[Help] = flags_[Settings] = flags_[ZoomExtents] = flags_[Export] = true;
-  if (hasRoomsFile && hasRoomsFile()) flags_[Legend] = flags_[AdjustPolygons] = true;
+  if (hasRoomsFile_ && hasRoomsFile_()) flags_[Legend] = flags_[AdjustPolygons] = true;
   QVPdfContainerState* st = QVPdfContainerState::instance();
   const long n = st->nTotalPages(), p = st->currentPageNo();
   if (n >= 2 && p != 1) flags_[PrevPage] = true;
@@ -311,20 +311,20 @@ void QVBottomBarManager::updateModeButton(Button b, bool on) {
 }
 
 void QVBottomBarManager::updateOrthoButtonInfo() {
-  QVShapePath* path = currentShapePath ? currentShapePath() : nullptr;
+  QVShapePath* path = currentShapePath_ ? currentShapePath_() : nullptr;
   const bool ortho = path && path->isOrthoOn();
   updateModeButton(OrthoOnOff, ortho);
   if (QToolButton* l = button(LinearOnOff)) l->setEnabled(!ortho);
 }
 
 void QVBottomBarManager::updateLinearButtonInfo() {
-  QVShapePath* path = currentShapePath ? currentShapePath() : nullptr;
+  QVShapePath* path = currentShapePath_ ? currentShapePath_() : nullptr;
   updateModeButton(LinearOnOff, path && path->isLinearOn());
   if (QToolButton* l = button(LinearOnOff)) l->setEnabled(!(path && path->isOrthoOn()));
 }
 
 void QVBottomBarManager::updateContinueButtonInfo() {
-  QVShapePath* path = currentShapePath ? currentShapePath() : nullptr;
+  QVShapePath* path = currentShapePath_ ? currentShapePath_() : nullptr;
   updateModeButton(ContinueOnOff, path && path->isContinueOn());
 }
 

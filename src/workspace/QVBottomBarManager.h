@@ -39,10 +39,12 @@ class QVBottomBarManager : public QObject {
   // Where a shown set goes: the toolbar's new items, in order (null stands
   // for a flexible space).
   void setToolbarSink(std::function<void(const QList<QWidget*>&)> sink) { sink_ = std::move(sink); }
-  // The sketch whose modes the mode buttons show (the canvas's shape path).
-  static inline std::function<QVShapePath*()> currentShapePath;
-  // Whether the open drawing has a rooms file (Legend, Adjust polygons).
-  static inline std::function<bool()> hasRoomsFile;
+  // The sketch whose modes the mode buttons show (the canvas's shape path),
+  // as the drawing screen hands it in.
+  void setCurrentShapePath(std::function<QVShapePath*()> source) { currentShapePath_ = std::move(source); }
+  // Whether the open drawing has a rooms file (Legend, Adjust polygons); none
+  // handed in: no rooms file.
+  void setHasRoomsFile(std::function<bool()> check) { hasRoomsFile_ = std::move(check); }
 
   void createButtons();
   void updateAllTitlesAsPerLanguage();
@@ -104,5 +106,7 @@ class QVBottomBarManager : public QObject {
   QColor colorGreen_, colorRed_, colorNormal_;
   QPointer<QObject> target_;
   std::function<void(const QList<QWidget*>&)> sink_;
+  std::function<QVShapePath*()> currentShapePath_;
+  std::function<bool()> hasRoomsFile_;
   QStringList shownNames_;
 };

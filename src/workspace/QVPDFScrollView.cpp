@@ -54,10 +54,6 @@ QVSettings* settings() {
 
 }  // namespace
 
-QVPDFScrollView::CanvasHooks& QVPDFScrollView::canvasHooks() {
-  static CanvasHooks hooks;
-  return hooks;
-}
 
 QVPDFScrollView::QVPDFScrollView(const QRectF& frame) {
   setScene(&scene_);
@@ -130,7 +126,8 @@ QVPDFScrollView::~QVPDFScrollView() {
 }
 
 std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& frame, const QString& pdfPathFile,
-                                                                long showPageNo, QString* error) {
+                                                                long showPageNo, QString* error,
+                                                                CanvasMaker* canvasMaker) {
   auto fail = [error](const QString& m) -> std::unique_ptr<QVPDFScrollView> {
     if (error) *error = m;
     return nullptr;
@@ -150,6 +147,7 @@ std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& fr
   doc.reset();  // the page keeps what it needs
 
   std::unique_ptr<QVPDFScrollView> view(new QVPDFScrollView(frame));
+  view->canvasMaker_ = canvasMaker;
   QVPdfContainerState* st = state();
   st->setNTotalPages(count);
   st->setCurrentPageNo(pageNo);
@@ -233,9 +231,8 @@ QVTiledPDFView* QVPDFScrollView::makeTiledView(float scale) {
 }
 
 void QVPDFScrollView::addPdfObjectsView(const QRectF&) {
-  CanvasHooks& hooks = canvasHooks();
   std::shared_ptr<Layer> canvas;
-  if (hooks.make) canvas = hooks.make(*this, QRectF(pos(), size()));
+  if (canvasMaker_) canvas = canvasMaker_->makeCanvas(*this, QRectF(pos(), size()));
   if (!canvas) {
     canvas = std::make_shared<Layer>();
     canvas->setBounds(QRectF(QPointF(0, 0), mediaBox_.size() * double(fitScale_)));
@@ -244,9 +241,9 @@ void QVPDFScrollView::addPdfObjectsView(const QRectF&) {
   canvas->setDepth(kCanvasZ);
   scene_.addItem(canvas.get());
   pdfObjectsView_ = std::move(canvas);
-  // A canvas made by the hook takes the viewport's touches and feeds the
+  // A canvas made by the maker takes the viewport's touches and feeds the
   // page's pan; a plain one leaves them to the page view.
-  if (!hooks.make && !ownHost_) {
+  if (!canvasMaker_ && !ownHost_) {
     ownHost_ = std::make_unique<gesture::GestureHost>(viewport());
     ownHost_->addRecognizer(&pan_, false);
   }
@@ -335,9 +332,8 @@ void QVPDFScrollView::scrollViewDidEndZooming(float scale) {
   tiledPDFView_ = makeTiledView(p);
   if (pdfObjectsView_) {
     pdfObjectsView_->setHidden(false);
-    CanvasHooks& hooks = canvasHooks();
-    if (hooks.updateScale) {
-      hooks.updateScale(*pdfObjectsView_, p);
+    if (canvasMaker_) {
+      canvasMaker_->updateCanvasScale(*pdfObjectsView_, p);
     } else {
       const double k = double(p) * double(state()->pdfScaleToScale1());
       pdfObjectsView_->setAffineTransform(QTransform::fromScale(k, k));

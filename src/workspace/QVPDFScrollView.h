@@ -25,16 +25,18 @@ class GestureHost;
 class QVPDFScrollView : public QGraphicsView {
   Q_OBJECT
  public:
-  // What the page view needs of the annotation canvas, filled by the canvas
-  // once it exists. By default the canvas is a plain layer shown enlarged by
-  // pdfScale / fit scale.
-  struct CanvasHooks {
+  // What the page view needs of the annotation canvas: the drawing screen
+  // hands one in. Without one (the page view on its own: its tests and the
+  // benchmarks) the canvas is a plain layer shown enlarged by pdfScale / fit
+  // scale.
+  class CanvasMaker {
+   public:
+    virtual ~CanvasMaker() = default;
     // Makes the canvas for the page view (frame: the page view's frame).
-    std::function<std::shared_ptr<Layer>(QVPDFScrollView&, const QRectF& frame)> make;
+    virtual std::shared_ptr<Layer> makeCanvas(QVPDFScrollView& view, const QRectF& frame) = 0;
     // The canvas's `updateScale:`.
-    std::function<void(Layer&, float pdfScale)> updateScale;
+    virtual void updateCanvasScale(Layer& canvas, float pdfScale) = 0;
   };
-  static CanvasHooks& canvasHooks();
 
   // The smallest pdfScale a zoom can reach.
   static constexpr float kMinPdfScale = 1e-4f;
@@ -44,7 +46,8 @@ class QVPDFScrollView : public QGraphicsView {
   // Opens a page; null (with `error`) when the file is no readable PDF or has
   // no pages, and then nothing of the drawing screen's state has changed.
   static std::unique_ptr<QVPDFScrollView> initWithFrame(const QRectF& frame, const QString& pdfPathFile,
-                                                        long showPageNo, QString* error = nullptr);
+                                                        long showPageNo, QString* error = nullptr,
+                                                        CanvasMaker* canvasMaker = nullptr);
   ~QVPDFScrollView() override;
 
   // Fit scale of the media box for the view's present size: stores it as
@@ -118,6 +121,7 @@ class QVPDFScrollView : public QGraphicsView {
   explicit QVPDFScrollView(const QRectF& frame);
   QVTiledPDFView* makeTiledView(float scale);
   void handlePan(gesture::Recognizer& r);
+  CanvasMaker* canvasMaker_ = nullptr;
   void requestVisibleTiles();
 
   QGraphicsScene scene_;

@@ -1,6 +1,7 @@
 #include "workspace/QVPdfContainerVC.h"
 
 #include <QBoxLayout>
+#include <QMetaMethod>
 #include <QDebug>
 #include <QFileInfo>
 #include <QResizeEvent>
@@ -29,6 +30,7 @@
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/Layer.h"
+#include "platform/Wiring.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Window.h"
@@ -36,6 +38,9 @@
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVToolBarVC.h"
 #include "workspace/rooms/QVRoomsOverlay.h"
+
+// Each page view's annotation canvas (QVPdfContainerVCWiring.cpp).
+QVPDFScrollView::CanvasMaker* drawingCanvasMaker();
 
 namespace {
 
@@ -54,10 +59,6 @@ void repositionProgressViews() {
 
 }  // namespace
 
-QVPdfContainerVC::Hooks& QVPdfContainerVC::hooks() {
-  static Hooks h;
-  return h;
-}
 
 QVPdfContainerVC::QVPdfContainerVC() : state_(std::make_shared<QVPdfContainerState>()) {
   setRetained(true);
@@ -94,12 +95,10 @@ QVPdfContainerVC* QVPdfContainerVC::newInstance() {
   return vc;
 }
 
-void QVPdfContainerVC::resetForTests() {
+void QVPdfContainerVC::releaseInstance() {
   QVPdfContainerVC* old = current();
   if (!old) return;
-  old->timerSaveData_.stop();
-  old->shutDown_ = true;
-  pdfdata::flush();
+  old->shutDown();
   old->setRetained(false);
   current() = nullptr;
   ui::releaseScreen(old);
@@ -144,11 +143,7 @@ void QVPdfContainerVC::viewDidLoad() {
   wireObjectCommands();
   wireRoomsOverlay();
 
-  if (hooks().addTopAndBottomToolbarItems) {
-    hooks().addTopAndBottomToolbarItems(*this);
-  } else {
-    bottomBarManager_->createButtons();
-  }
+  addTopAndBottomToolbarItems();
 
   openFile(getPdfPathFile(), 1, true, true);
 
@@ -162,8 +157,8 @@ void QVPdfContainerVC::viewDidLoad() {
   objctx::links().subSymbolsLayer = subSymbolsLayer_.get();
 
   startTimer();
-  if (hooks().uploadedNonUploadedPhotos) hooks().uploadedNonUploadedPhotos(false);
-  if (!hooks().addTopAndBottomToolbarItems) bottomBarManager_->setDefaultsAndShowButtons();
+  // Photos of any drawing still waiting for upload are offered.
+  emitWired(&QVPdfContainerVC::pendingPhotosOfferWanted, "pending photos offer");
 }
 
 QString QVPdfContainerVC::getPdfPathFile() {
@@ -212,15 +207,10 @@ QRectF QVPdfContainerVC::pageFrame() const {
 }
 
 void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDownloadPlist, bool isInitPageData) {
+  emit fileOpenAsked(path, showPageNo, isDownloadPlist, isInitPageData);
   auto refuse = [&] {
     const QString message = tr5("00304") + " '" + path + "' " + tr5("00305");
-    if (hooks().showInformationMessage) {
-      hooks().showInformationMessage(message);
-    } else {
-      auto* alert = new ui::Alert(helper()->getApplicationTitle(), message);
-      alert->addButton(tr5("10005"));
-      alert->open();
-    }
+    helper()->showInformationMessage(message);
   };
   if (path.isEmpty() || !files::exists(path)) {
     refuse();
@@ -229,7 +219,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
   // A file that is no readable PDF, or has no pages, is refused the same way
   // before anything of the open page changes.
   QString why;
-  auto next = QVPDFScrollView::initWithFrame(pageFrame(), path, showPageNo, &why);
+  auto next = QVPDFScrollView::initWithFrame(pageFrame(), path, showPageNo, &why, drawingCanvasMaker());
   if (!next) {
     qDebug() << "drawing refused:" << path << why;
     refuse();
@@ -238,7 +228,6 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
 
   QVHelper* h = helper();
   h->setIsApplicationLaunched(true);
-  if (hooks().removeMoveGestureRecognizer) hooks().removeMoveGestureRecognizer(canvas());
   if (QVFolderInfo* folder = h->currentfolderInfo()) folder->updateCurrentPdfPathFile(path);
 
   if (subSymbolsLayer_) subSymbolsLayer_->removeFromSuperlayer();
@@ -271,30 +260,30 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
   st->setCameraNumber(1);
   st->setSymbolTextNextNumber(1);
 
-  if (isDownloadPlist && h->isDebugMode()) {
-    if (rooms_) rooms_->addPolygonsFromXml();
-    // The page's stored objects come too: a save of the rooms alone would
-    // replace them by nothing.
-    if (hooks().initObjectsWithLocalOrServerPdfPlist)
-      hooks().initObjectsWithLocalOrServerPdfPlist();
-    else
-      QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
-  } else if (isDownloadPlist) {
-    if (hooks().downloadCurrentDrawingPlist) hooks().downloadCurrentDrawingPlist();
-  } else if (isInitPageData) {
-    if (hooks().initObjectsWithLocalOrServerPdfPlist)
-      hooks().initObjectsWithLocalOrServerPdfPlist();
-    else
-      QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
-  }
+  // A download asked for an earlier page is no longer this page's.
+  isAwaitingDrawingData_ = false;
   if (QVSettings* s = h->settings()) s->writePlist();
   st->setIsPdfDataUpdated(false);
   st->setIsCurrentDrawingPlistUploaded(true);
+  if (isDownloadPlist) {
+    if (h->isDebugMode()) {
+      if (rooms_) rooms_->addPolygonsFromXml();
+      // The page's stored objects come too: a save of the rooms alone would
+      // replace them by nothing.
+      loadPageObjects();
+    } else {
+      // The page's objects come when the download ends, however it ends.
+      isAwaitingDrawingData_ = true;
+      emitWired(&QVPdfContainerVC::drawingDataWanted, "drawing data download");
+    }
+  } else if (isInitPageData) {
+    loadPageObjects();
+  }
   if (subSymbolsLayer_) subSymbolsLayer_->updateScaleTo(st->zoomFactor());
 }
 
 void QVPdfContainerVC::clearSelection() {
-  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
+  unHighlightSelectedGeometry();
   state_->setPreviousSelectedObject(nullptr);
   state_->setSelectedObject(nullptr);
   state_->setSelectedObjectType(SELECTED_OBJECT_NONE);
@@ -322,9 +311,7 @@ bool QVPdfContainerVC::saveDataIfUpdated() {
   auto failedLater = [self, drawing] {
     if (self) self->showSaveFailure(drawing);
   };
-  const bool written = hooks().writeCurrentPdfObjectsInfoToPlist
-                           ? hooks().writeCurrentPdfObjectsInfoToPlist()
-                           : QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(failedLater);
+  const bool written = QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(failedLater);
   // A failed write leaves the page changed; the next tick tries again.
   if (!written) {
     showSaveFailure(drawing);
@@ -432,12 +419,7 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
   if (QVPdfObjectsView* c = objectsView()) c->acceptSketching();
   if (colorPickerVC()) colorPickerVC()->showColorPicker();
   if (helper()->isIPhone()) {
-    if (hooks().addTopAndBottomToolbarItems) {
-      hooks().addTopAndBottomToolbarItems(*this);
-    } else if (bottomBarManager_) {
-      bottomBarManager_->createButtons();
-      bottomBarManager_->setDefaultsAndShowButtons();
-    }
+    addTopAndBottomToolbarItems();
   }
   if (pdfScrollView_) pdfScrollView_->setGeometry(rect());
   if (subSymbolsLayer_) {
@@ -445,7 +427,7 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
     subSymbolsLayer_->updateRotationTo(0.0);
     subSymbolsLayer_->updateScaleTo(state_->zoomFactor());
   }
-  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
+  unHighlightSelectedGeometry();
   state_->setSelectedObject(nullptr);
 }
 
@@ -472,7 +454,7 @@ void QVPdfContainerVC::resizeEvent(QResizeEvent* e) {
 }
 
 void QVPdfContainerVC::onZoomEnded(float) {
-  if (hooks().unHighlightSelectedGeometry) hooks().unHighlightSelectedGeometry();
+  unHighlightSelectedGeometry();
   const double z = state_->zoomFactor();
   if (subSymbolsLayer_) subSymbolsLayer_->updateScaleTo(z);
   // The label of the shape being sketched keeps its size on screen too.
@@ -506,13 +488,11 @@ void QVPdfContainerVC::scaleDownAllSymbols() {
   }
 }
 
-void QVPdfContainerVC::downloadCurrentDrawingPlistFailed() {
-  // The local copy when there is one, else the server copy from before.
-  const int from = pdfdata::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()) ? LOAD_DATA_FROM_DEVICE
-                                                                                   : LOAD_DATA_FROM_SERVER;
-  if (hooks().loadDataFromWhere)
-    hooks().loadDataFromWhere(from);
-  else
-    QVPlistPdfLayers::loadDataFromWhere(from);
+void QVPdfContainerVC::drawingDataDownloadEnded() {
+  if (!isAwaitingDrawingData_ || shutDown_) return;
+  isAwaitingDrawingData_ = false;
+  loadPageObjects();
   state_->setIsPdfDataUpdated(false);
 }
+
+void QVPdfContainerVC::loadPageObjects() { QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(); }

@@ -4,11 +4,11 @@
 // a login replaces (newInstance); its scales, counters, selection and flags
 // live in the QVPdfContainerState it installs.
 //
-// Pieces made elsewhere (the server exchange, alerts, the canvas's
-// selection, the bars) are reached through hooks; the objects' store is
-// QVPlistPdfLayers unless a hook stands in for it.
+// The server exchange above it is reached through signals that the
+// application object connects; the objects' store is QVPlistPdfLayers.
 
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QTimer>
 #include <QTransform>
@@ -18,6 +18,7 @@
 
 #include <QToolButton>
 
+#include "platform/Wiring.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Screen.h"
 #include "workspace/QVPdfContainerVCCommands.h"
@@ -35,29 +36,18 @@ class QVToolBarVC;
 class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   Q_OBJECT
  public:
-  struct Hooks {
-    // Writes the open page's objects into the local data file; false when
-    // it could not.
-    std::function<bool()> writeCurrentPdfObjectsInfoToPlist;
-    // Loads the open page's objects from the copy the settings choose.
-    std::function<void()> initObjectsWithLocalOrServerPdfPlist;
-    // Loads from one copy (1 device, 2 server).
-    std::function<void(int loadDataFrom)> loadDataFromWhere;
-    // Asks the server for its copy of the drawing's data.
-    std::function<void()> downloadCurrentDrawingPlist;
-    // The rooms overlay (debug mode).
-    std::function<void()> addPolygonsFromXml;
-    std::function<void(const QString& message)> showInformationMessage;
-    // Clears the selection's highlight.
-    std::function<void()> unHighlightSelectedGeometry;
-    // The navigation and bottom bars.
-    std::function<void(QVPdfContainerVC&)> addTopAndBottomToolbarItems;
-    // Whether photos wait for upload (asks the user when they do).
-    std::function<void(bool)> uploadedNonUploadedPhotos;
-    // Takes the canvas's drag recogniser off the screen before the page goes.
-    std::function<void(Layer* canvas)> removeMoveGestureRecognizer;
-  };
-  static Hooks& hooks();
+
+  // Asks for the server copy of the open drawing's data; the application
+  // object connects it to the exchange, whose end of the download comes
+  // back as drawingDataDownloadEnded.
+  Q_SIGNAL void drawingDataWanted();
+  // Asks whether to upload the photos still waiting (the exchange's
+  // uploadedNonUploadedPhotos with NO).
+  Q_SIGNAL void pendingPhotosOfferWanted();
+  // openFile was asked for (before it checks the file).
+  Q_SIGNAL void fileOpenAsked(const QString& path, long showPageNo, bool isDownloadPlist, bool isInitPageData);
+  // The save button: the drawing's data goes to the company server.
+  Q_SIGNAL void uploadCurrentDrawingPlistWanted();
 
   // The screen; made through newInstance when there is none.
   static QVPdfContainerVC* instance();
@@ -65,9 +55,9 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   // A fresh screen with a fresh state. The one it replaces saves once when
   // changed and stops its timer, and is released.
   static QVPdfContainerVC* newInstance();
-  // Tests: the screen an earlier test left goes without saving, and there is
-  // none until the next one is made.
-  static void resetForTests();
+  // The application's end: the screen saves once when changed, its file is
+  // on disk, and it goes; there is none until the next one is made.
+  static void releaseInstance();
 
   ~QVPdfContainerVC() override;
 
@@ -103,9 +93,15 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   QTransform getRotationFromInterfaceOrientation() const;
   QTransform pageViewRotation() const { return pageViewRotation_; }
   void scaleDownAllSymbols();
-  // The server copy of the drawing's data did not arrive: the stored local
-  // objects are loaded, so the next save cannot replace them by nothing.
-  void downloadCurrentDrawingPlistFailed();
+  // The drawing-data download ended, however (stored, another body, an error
+  // status, no connection): the page's objects are loaded once from the copy
+  // the settings choose, and the page counts as unchanged. Nothing happens
+  // when no download of this page was asked for.
+  void drawingDataDownloadEnded();
+  void downloadCurrentDrawingPlistFailed() { drawingDataDownloadEnded(); }
+  bool isAwaitingDrawingData() const { return isAwaitingDrawingData_; }
+  // The page's objects from the copy the settings choose.
+  void loadPageObjects();
   // Logout or replacement: saves once when changed and stops the timer.
   void shutDown();
   bool isShutDown() const { return shutDown_; }
@@ -122,24 +118,9 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
     SCREEN_FILE_BROWSER, SCREEN_HELP, SCREEN_EXPORT, SCREEN_LEGEND, SCREEN_SYMBOLS,
     SCREEN_TARNO_PROJECT_WEB, SCREEN_START_STOP, SCREEN_CAMERA, SCREEN_PHOTO_TO_PDF
   };
-  // Pieces of higher layers: the screens (a new one of the kind, null while
-  // it is not built), the drawing data upload and the symbols offer.
-  struct BarsHooks {
-    // Makers by kind (registerSecondaryScreen) come first, then makeScreen.
-    std::map<int, std::function<ui::Screen*()>> screenMakers;
-    std::function<ui::Screen*(int which)> makeScreen;
-    std::function<void()> uploadCurrentDrawingPlist;
-    std::function<void()> showDoYouWantYourSymbolsHereMessage;
-    // Handed on to the object commands (photos of camera objects).
-    std::function<void()> uploadNonUploadedPhotosInAllPdfs;
-    std::function<bool(const QString&)> isPhotoDueForDownload;
-    std::function<void(const QString&)> setPhotoFileNameToDownload;
-    std::function<void()> downloadPhoto;
-  };
-  static BarsHooks& barsHooks();
-  // The module of a secondary screen registers how a new one is made; the
-  // camera makers read the selected marker themselves.
-  static void registerSecondaryScreen(int which, std::function<ui::Screen*()> maker);
+  // How a new secondary screen of a kind is made, as the application hands
+  // it in; a kind without one is not built yet and does not open.
+  void setSecondaryScreenMaker(int which, std::function<ui::Screen*()> maker);
   void addTopAndBottomToolbarItems();
   void updateOpenFileButtonInfo();
   void updateAllTextsAsPerSelectedLanguage();
@@ -193,7 +174,8 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   void askDrawingQuestion(const QString& textKey, int tag);
   void acceptSketching();
   void wireBarsCommands();
-  static ui::Screen* makeSecondaryScreen(int which);
+  ui::Screen* makeSecondaryScreen(int which);
+  std::map<int, std::function<ui::Screen*()>> secondaryScreenMakers_;
   QPointer<ui::Popover> popControllerPdfs_, popControllerExport_, popControllerHelp_, popControllerLegend_,
       popControllerSymbols_, popControllerWebView_, popControllerStartStop_;
   QPointer<QToolButton> btnOpenFile_, btnSave_, btnStartStop_, btnBack_, btnSymbols_, btnRemoveAll_;
@@ -220,6 +202,16 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   QTimer timerSaveData_;
   QTransform pageViewRotation_;
   bool shutDown_ = false;
+  bool isAwaitingDrawingData_ = false;
+  // Emits a signal of this screen that the application must have connected.
+  template <typename Signal>
+  void emitWired(Signal signal, const char* name) {
+    if (!isSignalConnected(QMetaMethod::fromSignal(signal))) {
+      wiring::missing(name);
+      return;
+    }
+    (this->*signal)();
+  }
 
   // ---- object commands: canvas, toolbox, colour panel and bottom bar
   // wired to the command part (QVPdfContainerVCWiring.cpp) ----

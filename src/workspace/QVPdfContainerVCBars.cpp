@@ -22,6 +22,9 @@
 #include "workspace/QVBottomBarManager.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfContainerVC.h"
+
+#include <QMetaMethod>
+#include "platform/Wiring.h"
 #include "workspace/QVPdfContainerVCCommands.h"
 #include "workspace/QVPdfObjectsView.h"
 
@@ -70,38 +73,27 @@ QIcon barImage(const QString& name) {
 
 }  // namespace
 
-QVPdfContainerVC::BarsHooks& QVPdfContainerVC::barsHooks() {
-  static BarsHooks h;
-  return h;
-}
-
-void QVPdfContainerVC::registerSecondaryScreen(int which, std::function<ui::Screen*()> maker) {
-  barsHooks().screenMakers[which] = std::move(maker);
+void QVPdfContainerVC::setSecondaryScreenMaker(int which, std::function<ui::Screen*()> maker) {
+  secondaryScreenMakers_[which] = std::move(maker);
 }
 
 ui::Screen* QVPdfContainerVC::makeSecondaryScreen(int which) {
-  const BarsHooks& b = barsHooks();
-  if (auto it = b.screenMakers.find(which); it != b.screenMakers.end() && it->second) return it->second();
-  return b.makeScreen ? b.makeScreen(which) : nullptr;
+  auto it = secondaryScreenMakers_.find(which);
+  return it != secondaryScreenMakers_.end() && it->second ? it->second() : nullptr;
 }
 
 // ------------------------------------------------------------ bars
 
 void QVPdfContainerVC::wireBarsCommands() {
-  // The commands reach the screens and transfers of the bars through these;
-  // whatever another part has plugged in stays.
+  // The commands reach the screens of the bars through these; the photo
+  // exchange the application hands in (QVApp).
   QVPdfContainerVCCommands::Hooks& c = QVPdfContainerVCCommands::hooks();
-  const BarsHooks& b = barsHooks();
   if (!c.logout) c.logout = [this] { logout(); };
   if (!c.startCamera) c.startCamera = [this] { startCamera(); };
   if (!c.openLegend) c.openLegend = [this] { btnLegend_click(); };
   if (!c.removeAllCurrentDrawingObjects) c.removeAllCurrentDrawingObjects = [] {
     QVPlistPdfLayers::removeAllCurrentDrawingObjects();
   };
-  if (!c.uploadNonUploadedPhotosInAllPdfs) c.uploadNonUploadedPhotosInAllPdfs = b.uploadNonUploadedPhotosInAllPdfs;
-  if (!c.isPhotoDueForDownload) c.isPhotoDueForDownload = b.isPhotoDueForDownload;
-  if (!c.setPhotoFileNameToDownload) c.setPhotoFileNameToDownload = b.setPhotoFileNameToDownload;
-  if (!c.downloadPhoto) c.downloadPhoto = b.downloadPhoto;
 }
 
 void QVPdfContainerVC::addTopAndBottomToolbarItems() {
@@ -295,10 +287,7 @@ void QVPdfContainerVC::btnStartStop_click() {
 void QVPdfContainerVC::btnSymbols_click() {
   const QVSymbolAllGroups* groups = helper()->symbolAllGroups();
   if (!groups || groups->allSymbolsCount() <= 0) {
-    if (barsHooks().showDoYouWantYourSymbolsHereMessage)
-      barsHooks().showDoYouWantYourSymbolsHereMessage();
-    else
-      showDoYouWantYourSymbolsHereMessage();
+    showDoYouWantYourSymbolsHereMessage();
     return;
   }
   acceptSketching();
@@ -358,7 +347,7 @@ void QVPdfContainerVC::askDrawingQuestion(const QString& textKey, int tag) {
 
 void QVPdfContainerVC::btnSave_click() {
   closeAllPopoverControllers();
-  if (barsHooks().uploadCurrentDrawingPlist) barsHooks().uploadCurrentDrawingPlist();
+  emitWired(&QVPdfContainerVC::uploadCurrentDrawingPlistWanted, "drawing data upload");
 }
 
 void QVPdfContainerVC::btnBack_click() {

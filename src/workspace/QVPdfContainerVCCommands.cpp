@@ -1,5 +1,7 @@
 #include "workspace/QVPdfContainerVCCommands.h"
 
+#include "platform/Wiring.h"
+
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVPdfContainerState.h"
@@ -642,10 +644,20 @@ void QVPdfContainerVCCommands::alertView(ui::Alert& alert, int index) {
       }
       break;
     case DRAWING_ALERT_DOWNLOAD_PHOTO:
-      if (index == 0 && hooks_.downloadPhoto) hooks_.downloadPhoto();
+      if (index == 0) {
+        if (hooks_.downloadPhoto)
+          hooks_.downloadPhoto();
+        else
+          wiring::missing("photo download");
+      }
       break;
     case DRAWING_ALERT_UPLOAD_PHOTOS:
-      if (index == 0 && hooks_.uploadNonUploadedPhotosInAllPdfs) hooks_.uploadNonUploadedPhotosInAllPdfs();
+      if (index == 0) {
+        if (hooks_.uploadNonUploadedPhotosInAllPdfs)
+          hooks_.uploadNonUploadedPhotosInAllPdfs();
+        else
+          wiring::missing("pending photos upload");
+      }
       break;
     case DRAWING_ALERT_SYMBOLS_OFFER:
       if (index == 1 && hooks_.openUrl)
@@ -753,8 +765,14 @@ void QVPdfContainerVCCommands::showDoYouWantYourSymbolsHereMessage() {
 
 void QVPdfContainerVCCommands::downloadPhoto(const QString& photoFileName) {
   if (photoFileName.isEmpty()) return;
-  if (!hooks_.isPhotoDueForDownload || !hooks_.isPhotoDueForDownload(photoFileName)) return;
-  if (hooks_.setPhotoFileNameToDownload) hooks_.setPhotoFileNameToDownload(photoFileName);
+  // The photo list and the transfer are the exchange's, handed in by the
+  // application.
+  if (!hooks_.isPhotoDueForDownload || !hooks_.setPhotoFileNameToDownload) {
+    wiring::missing("photo list");
+    return;
+  }
+  if (!hooks_.isPhotoDueForDownload(photoFileName)) return;
+  hooks_.setPhotoFileNameToDownload(photoFileName);
   QVHelper::instance()->showQuestionMessageYesNo(tr5("00314"), this, DRAWING_ALERT_DOWNLOAD_PHOTO);
 }
 

@@ -58,7 +58,10 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   static QVPdfContainerVCCommands* activeCommands();
   void makeCurrent();
 
-  // What lies outside the commands; each is optional.
+  // What lies outside the commands. The photo exchange (the four photo
+  // entries) the application hands in, and a call without it is a wiring
+  // fault; the others the drawing screen fills and may be absent where no
+  // drawing screen stands (the canvas on its own).
   struct Hooks {
     // The canvas of the open page.
     std::function<QVPdfObjectsView*()> canvas;

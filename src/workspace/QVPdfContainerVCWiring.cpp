@@ -35,9 +35,10 @@ QVPdfObjectsView* objectsViewOf(const Layer* layer) {
   return nullptr;
 }
 
-void installCanvasHooks() {
-  auto& h = QVPDFScrollView::canvasHooks();
-  h.make = [](QVPDFScrollView& view, const QRectF&) -> std::shared_ptr<Layer> {
+// The drawing screen's canvases: an annotation canvas for each page view.
+class ObjectsCanvasMaker : public QVPDFScrollView::CanvasMaker {
+ public:
+  std::shared_ptr<Layer> makeCanvas(QVPDFScrollView& view, const QRectF&) override {
     // The canvas covers the page at the fit scale; it lives as long as the
     // page view.
     const QRectF page(QPointF(0, 0), view.mediaBox().size() * double(view.fitScale()));
@@ -46,28 +47,27 @@ void installCanvasHooks() {
     canvas->attachToView(&view);
     canvases().emplace_back(canvas);
     return canvas->layerPtr();
-  };
-  h.updateScale = [](Layer& layer, float pdfScale) {
+  }
+  void updateCanvasScale(Layer& layer, float pdfScale) override {
     if (QVPdfObjectsView* c = objectsViewOf(&layer)) {
       c->updateScale(pdfScale);
     } else {
       const double k = double(pdfScale) * double(QVPdfContainerState::instance()->pdfScaleToScale1());
       layer.setAffineTransform(QTransform::fromScale(k, k));
     }
-  };
-}
+  }
+};
 
 }  // namespace
 
+// Makes each page view's annotation canvas (QVPdfContainerVC.cpp).
+QVPDFScrollView::CanvasMaker* drawingCanvasMaker() {
+  static ObjectsCanvasMaker maker;  // it holds no state of its own
+  return &maker;
+}
+
 void QVPdfContainerVC::wireObjectCommands() {
   makeCurrent();
-  installCanvasHooks();
-
-  Hooks& own = hooks();
-  if (!own.unHighlightSelectedGeometry)
-    own.unHighlightSelectedGeometry = [] {
-      if (auto* c = QVPdfContainerVCCommands::activeCommands()) c->unHighlightSelectedGeometry();
-    };
 
   QVPdfContainerVCCommands::Hooks& h = QVPdfContainerVCCommands::hooks();
   h.canvas = [this] { return objectsViewOf(canvas()); };
@@ -106,10 +106,10 @@ void QVPdfContainerVC::wireObjectCommands() {
     bottomBarPort_ = std::make_unique<QVBottomBarAdapter>(bottomBarManager_.get());
     setBottomBar(bottomBarPort_.get());
     bottomBarManager_->setTarget(new QVObjectCommandsTarget(this, this));
-    QVBottomBarManager::currentShapePath = [] {
+    bottomBarManager_->setCurrentShapePath([] {
       auto* c = QVPdfContainerVCCommands::activeCommands();
       QVPdfObjectsView* v = c ? c->objectsView() : nullptr;
       return v ? v->shapePath() : nullptr;
-    };
+    });
   }
 }

@@ -5,8 +5,11 @@
 #include <QProcess>
 #include <QVariantMap>
 
+#include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
+#include "screens/QVApp.h"
+#include <memory>
 #include "support/TempDir.h"
 
 #include <ostream>
@@ -17,14 +20,21 @@ class ContextTest : public ::testing::Test {
  public:
   void SetUp() override {
     QVHelper::setStorageRoot(dir.path());
-    QVHelper::resetForTests();
+    // Nothing listens there: a login request of the launch goes nowhere.
+    qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
+    testsupport::freshContext();
+    app = std::make_unique<QVApp>();
   }
   void TearDown() override {
+    app.reset();
+    qunsetenv("PELKO_SERVER_URL");
     QVHelper::setStorageRoot(QString());
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     QVLocalizationSystem::sharedLocalSystem()->resetLocalization();
   }
   QVHelper* h() { return QVHelper::instance(); }
+  // The application the context belongs to.
+  std::unique_ptr<QVApp> app;
   QString root() const { return dir.path() + "/ProjectFiles"; }
 
   static QVariantMap reply(const QString& userId, const QString& application = "Pelko Zezare",

@@ -1,4 +1,6 @@
 // The project store: root, login adoption and user folders, file naming.
+#include "support/FreshContext.h"
+#include "support/LaunchSteps.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -28,7 +30,7 @@ TEST_F(ProjectStore, FirstRunCreatesAndMarksRootLaterRunsDoNotMarkAgain) {
 
   // A later run finds the root and leaves it as it is.
   ASSERT_TRUE(files::remove(root() + "/CACHEDIR.TAG"));
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   EXPECT_EQ(h()->getProjectFilesPath(), root());
   EXPECT_FALSE(files::exists(root() + "/CACHEDIR.TAG"));
 }
@@ -175,30 +177,14 @@ TEST_F(ProjectStore, FileNamingTables) {
   EXPECT_EQ(h()->getNewPhotoFileName("7"), "A_3_7.jpg");
 }
 
-namespace {
-// The launch's navigation hooks, recorded while it lives (and cleared when it
-// goes, also when a test fails half-way).
-struct LaunchSteps {
-  QStringList steps;
-  LaunchSteps() {
-    QVHelper::onNavigateToInitialView = [this] { steps << "splash"; };
-    QVHelper::onNavigateToLoginView = [this] { steps << "login"; };
-    QVHelper::onDownloadLoginInfo = [this] { steps << "download"; };
-  }
-  ~LaunchSteps() {
-    QVHelper::onNavigateToInitialView = nullptr;
-    QVHelper::onNavigateToLoginView = nullptr;
-    QVHelper::onDownloadLoginInfo = nullptr;
-  }
-};
-}  // namespace
+using testsupport::LaunchSteps;
 
 TEST_F(ProjectStore, LaunchWithoutCredentialsShowsSplashThenLogin) {
   LaunchSteps launch;
-  const QStringList& steps = launch.steps;
+  
   h()->initWithOtherInfo();
   h()->launchApplication();
-  EXPECT_EQ(steps, QStringList({"splash", "login"}));
+  EXPECT_EQ(launch.steps(), QStringList({"splash", "login"}));
   EXPECT_EQ(h()->loginCredentialsInfo()->applicationID(), "0");
   EXPECT_FALSE(h()->loginCredentialsInfo()->isLoggedIn());
   EXPECT_FALSE(h()->isDebugMode());
@@ -210,17 +196,18 @@ TEST_F(ProjectStore, LaunchWithStoredLoginSendsTheLoginAtOnce) {
   h()->loginCredentialsInfo()->setPassword("pw");
   h()->readLoginInfo(reply("u1"));
 
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   LaunchSteps launch;
-  const QStringList& steps = launch.steps;
+  
   h()->initWithOtherInfo();
   h()->launchApplication();
-  EXPECT_EQ(steps, QStringList({"splash", "download"}));
+  EXPECT_EQ(launch.steps(), QStringList({"splash", "download"}));
   EXPECT_EQ(h()->loginCredentialsInfo()->userName(), "kim");
   EXPECT_EQ(h()->loginCredentialsInfo()->password(), "pw");
 }
 
 TEST_F(ProjectStore, HandOverCredentialsSurviveTheLaunch) {
+  LaunchSteps launch;
   auto handed = QVLoginCredentialsInfo::initWithValues();
   handed->setUserName("sib");
   handed->setApplicationID("5");

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "platform/Device.h"
@@ -25,7 +26,7 @@ class QVHelperAlertsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     device::setCurrent(*device::profileNamed("tablet"));
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     QVHelper::instance()->setDeviceTypeAndIsValid();
     ui::Window::instance()->show();
   }

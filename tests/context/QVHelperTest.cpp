@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVSettings.h"
@@ -136,7 +137,7 @@ TEST(QVHelperUtilities, SmallConversions) {
 }
 
 TEST(QVHelperUtilities, OrientationAndViewRotation) {
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   QVHelper* h = QVHelper::instance();
   const double pi = std::numbers::pi;
   const struct {
@@ -156,7 +157,7 @@ TEST(QVHelperUtilities, OrientationAndViewRotation) {
 }
 
 TEST(QVHelperUtilities, UniqueIdNeverRepeatsWithinARun) {
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   const QDateTime fixed = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 45), QTimeZone::utc());
   clk::setSource([fixed] { return fixed; });
   const QString a = QVHelper::getUniqueId();
@@ -171,7 +172,7 @@ TEST(QVHelperUtilities, UniqueIdNeverRepeatsWithinARun) {
 }
 
 TEST(QVHelperUtilities, DeviceClassificationTable) {
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   const device::Profile saved = device::current();
   struct Case {
     bool phone;
@@ -217,17 +218,17 @@ TEST(QVHelperUtilities, LogMasksPasswords) {
   EXPECT_EQ(QVHelper::maskSecrets("GET https://kim:hunter2@host/x"), "GET https://kim:***@host/x");
   EXPECT_EQ(QVHelper::maskSecrets("http://host:8080/scripts/"), "http://host:8080/scripts/");
   // The password in use is masked wherever it shows, also percent-escaped.
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   QVHelper::instance()->loginCredentialsInfo()->setPassword("p w&1");
   EXPECT_EQ(QVHelper::maskSecrets("sent p w&1 and p%20w%261"), "sent *** and ***");
-  QVHelper::resetForTests();
+  testsupport::freshContext();
 }
 
 QStringList g_logged;
 void collect(QtMsgType, const QMessageLogContext&, const QString& msg) { g_logged << msg; }
 
 TEST(QVHelperUtilities, LogOnlyInDebugMode) {
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   g_logged.clear();
   const QtMessageHandler previous = qInstallMessageHandler(collect);
   QVHelper::printString("quiet");
@@ -239,7 +240,7 @@ TEST(QVHelperUtilities, LogOnlyInDebugMode) {
   QVHelper::printPoint(QPointF(1, 2.5));
   QVHelper::printRectWithPrefix("r", QRectF(0, 1, 2, 3));
   qInstallMessageHandler(previous);
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   EXPECT_EQ(g_logged, QStringList({"url?password=***", "scale: 2", "n: 42", "0.500000", "{1, 2.5}",
                                    "r: {{0, 1}, {2, 3}}"}));
 }

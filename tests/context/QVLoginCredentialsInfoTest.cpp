@@ -1,5 +1,7 @@
 // Stored credentials: the own file without the password, the secret store,
 // and the sibling application's hand-over file.
+#include "support/FreshContext.h"
+#include "support/LaunchSteps.h"
 #include "ContextFixture.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "platform/Files.h"
@@ -36,7 +38,7 @@ TEST_F(Credentials, ValidLoginStoresFiveKeysWithoutThePassword) {
   EXPECT_EQ(secrets::readNow(QVLoginCredentialsInfo::secretService(),
                              QVLoginCredentialsInfo::secretKey("kim")),
             std::optional<QString>("s3cret"));
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   h()->initWithOtherInfo();
   h()->launchApplication();
   EXPECT_EQ(h()->loginCredentialsInfo()->password(), "s3cret");
@@ -57,18 +59,18 @@ TEST_F(Credentials, WithoutASecretStoreNothingSecretIsWrittenAndTheNextStartAsks
   EXPECT_FALSE(everything.join("\n").contains("pw-nostore"));
 
   // Next start: logged in by the file, but without a password it asks.
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   secrets::setBackend(nullptr);
-  QStringList steps;
-  QVHelper::onNavigateToLoginView = [&] { steps << "login"; };
-  QVHelper::onDownloadLoginInfo = [&] { steps << "download"; };
-  h()->initWithOtherInfo();
-  h()->launchApplication();
-  EXPECT_EQ(steps, QStringList({"login"}));
+  {
+    testsupport::LaunchSteps launch;
+    h()->initWithOtherInfo();
+    h()->launchApplication();
+    QStringList steps = launch.steps();
+    steps.removeAll("splash");
+    EXPECT_EQ(steps, QStringList({"login"}));
+  }
   EXPECT_EQ(h()->loginCredentialsInfo()->userName(), "nostore");
-  QVHelper::onNavigateToLoginView = nullptr;
-  QVHelper::onDownloadLoginInfo = nullptr;
-  QVHelper::resetForTests();
+  testsupport::freshContext();
 }
 
 TEST_F(Credentials, OldFilesWithAPasswordAreReadAndCleanedAtTheNextWrite) {

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVProgressView.h"
@@ -46,7 +47,7 @@ class QVProgressViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     device::setCurrent(*device::profileNamed("tablet"));
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     QVHelper::instance()->setDeviceTypeAndIsValid();
     window = ui::Window::instance();
     window->setOrientation(1);

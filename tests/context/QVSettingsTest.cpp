@@ -1,5 +1,6 @@
 // User settings: per-user entries in "Settings.plist", defaults, the page-size
 // rule and the current tool's shape type.
+#include "support/FreshContext.h"
 #include "ContextFixture.h"
 #include "context/QVFolderInfo.h"
 #include "context/QVLoginCredentialsInfo.h"
@@ -69,7 +70,7 @@ TEST_F(Settings, TwoUsersInOneFileStayApart) {
   EXPECT_TRUE(xml.contains("<string>startup.pdf</string>"));
 
   // A new run: Alice again reads her own values back.
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   h()->initWithOtherInfo();
   s = login(h(), "alice");
   EXPECT_FALSE(s->isMetric());

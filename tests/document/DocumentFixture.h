@@ -2,6 +2,7 @@
 // Sets the drawing state the annotation objects read (scales, units, tool,
 // device) and puts the defaults back after each test.
 
+#include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
@@ -17,13 +18,13 @@ class DocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedDevice_ = device::current();
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     objctx::links() = objctx::Links{};
     setPhone(false);
   }
   void TearDown() override {
     objctx::links() = objctx::Links{};
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     device::setCurrent(savedDevice_);
   }
 

@@ -358,3 +358,45 @@ TEST(PdfDataFile, NothingReadBlocksTheNextSave) {
   EXPECT_TRUE(shapes[1].toMap().isEmpty());
   EXPECT_EQ(back->value("Near").toDateTime(), QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9), Qt::UTC));
 }
+
+// The first write of a drawing's local copy starts from the server copy: its
+// other pages and keys stay, and a server copy of the older layout gives each
+// page the set it showed.
+TEST(PdfDataFile, AFirstWriteStartsFromTheServerCopysWholeTree) {
+  testsupport::TempDir dir;
+  const QString paged = testsupport::installPdfDataFixture("paged-1-3.plist", dir.path(), "Plan.plist");
+  forgetCachedFiles();
+  const QString local = dir.file("Plan_Local.plist");
+  ASSERT_TRUE(writePage(local, "Plan", 2, textPage("two"), {}, paged, 3));
+  ASSERT_TRUE(flush());
+  auto back = testsupport::readBackThroughPlistutil(local);
+  ASSERT_TRUE(back);
+  const QVariantMap server = fixtureRoot("paged-1-3.plist");
+  EXPECT_EQ(pagesOf(*back).keys(), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(pagesOf(*back)["1"], pagesOf(server)["1"]);
+  EXPECT_EQ(pagesOf(*back)["3"], pagesOf(server)["3"]);
+  EXPECT_EQ(pagesOf(*back)["2"].toMap(), textPage("two"));
+  EXPECT_EQ(back->value("Unknown"), server.value("Unknown"));
+  // Once the local copy exists it is the base, whatever the server holds.
+  ASSERT_TRUE(writePage(local, "Plan", 1, textPage("one"), {}, paged, 3));
+  ASSERT_TRUE(flush());
+  EXPECT_EQ(pagesOf(*plist::readDictFile(local))["2"].toMap(), textPage("two"));
+  EXPECT_EQ(pagesOf(*plist::readDictFile(local))["1"].toMap(), textPage("one"));
+
+  // Older layout: the one set on every page but the one written.
+  const QString older = testsupport::installPdfDataFixture("older-layout.plist", dir.path(), "Old.plist");
+  const QVariantMap oldRoot = fixtureRoot("older-layout.plist");
+  const QVariantMap set = oldRoot.value("Plan").toMap();
+  ASSERT_FALSE(set.isEmpty());
+  const QString oldLocal = dir.file("Old_Local.plist");
+  ASSERT_TRUE(writePage(oldLocal, "Plan", 2, textPage("two"), {}, older, 3));
+  ASSERT_TRUE(flush());
+  back = testsupport::readBackThroughPlistutil(oldLocal);
+  ASSERT_TRUE(back);
+  EXPECT_FALSE(back->contains("Plan"));
+  EXPECT_EQ(pagesOf(*back).keys(), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(pagesOf(*back)["1"].toMap(), set);
+  EXPECT_EQ(pagesOf(*back)["3"].toMap(), set);
+  EXPECT_EQ(pagesOf(*back)["2"].toMap(), textPage("two"));
+  EXPECT_EQ(spreadOlderLayout(server, "Plan", 3), server);  // the paged layout stays as it is
+}

@@ -279,13 +279,20 @@ TEST_F(PdfPlist, OlderLayoutIsReadFromTheChosenCopy) {
   EXPECT_EQ(objects<QVShapeLayer>().size(), 1u);
   EXPECT_EQ(ctx.state()->userDrawingScale(), 5.0);
   EXPECT_EQ(ctx.state()->cameraNumber(), 4);
-  // The first save turns the local copy into the paged layout.
+  // The first save turns the local copy into the paged layout; every other
+  // page keeps the set it showed before.
   ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
   ASSERT_TRUE(pdfdata::flush());
   auto back = testsupport::readBackThroughPlistutil(local);
   ASSERT_TRUE(back);
   EXPECT_FALSE(back->contains("Plan"));
-  EXPECT_EQ(pages(local).keys(), QStringList{"2"});
+  QStringList expected;
+  for (long p = 1; p <= std::max(2L, ctx.state()->nTotalPages()); ++p) expected << QString::number(p);
+  EXPECT_EQ(pages(local).keys(), expected);
+  const QVariantMap older =
+      plist::readDictFile(testsupport::pdfDataFixture("older-layout.plist"))->value("Plan").toMap();
+  EXPECT_EQ(pages(local)["1"].toMap(), older);
+  EXPECT_EQ(pages(local)["2"].toMap().value("Texts").toMap().size(), 1);
 }
 
 TEST_F(PdfPlist, OlderLayoutFaultySkippedAloneAndKept) {

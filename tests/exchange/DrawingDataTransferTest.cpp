@@ -28,8 +28,8 @@ class DrawingDataTransferTest : public testsupport::ExchangeFixture {
     QVHelper::instance()->currentfolderInfo()->updateCurrentPdfPathFile(
         QVHelper::instance()->pathPelkoZezareFiles() + "/Office/Floor 1.pdf");
     partial = "Pelko Zezare Files/Office/Floor 1";
-    QVDataTransfer::onCurrentDrawingPlistDownloaded = [this] { ++loaded; };
-    QVDataTransfer::onCurrentDrawingPlistDownloadFailed = [this] { ++failed; };
+    QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::currentDrawingPlistDownloaded, [this] { ++loaded; });
+    QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::currentDrawingPlistDownloadFailed, [this] { ++failed; });
     server->clear();
   }
   // A drawing below a folder keeps its files in that folder's path.
@@ -101,13 +101,12 @@ TEST_F(DrawingDataTransferTest, PhotoNamesWithBlanksAndSwedishLettersArrive) {
   const QByteArray jpeg = testsupport::jpegBytes(3);
   serverFile("uploads/" + partial + "/" + name, jpeg);
   QStringList arrived;
-  QVDataTransfer::onPhotoDownloaded = [&](const QString& n) { arrived << n; };
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::photoDownloaded, [&](const QString& n) { arrived << n; });
   for (const QString& n : {name, QString("../escape.jpg")}) {
     QVDataTransfer::instance()->setPhotoFileName(n);
     QVDataTransfer::instance()->downloadPhoto();
     ASSERT_TRUE(waitFor([] { return QVDataTransfer::instance()->isErrorDisplayed(); }));
   }
-  QVDataTransfer::onPhotoDownloaded = nullptr;
   EXPECT_EQ(arrived, QStringList{name});
   EXPECT_EQ(files::readAll(QVHelper::instance()->pathPhotos() + "/Pelko Zezare Files/Office/" + name).value_or(""),
             jpeg);

@@ -5,6 +5,7 @@
 
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
+#include "context/QVLocalizationSystem.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVScreenFactory.h"
 #include "document/QVCameraLayer.h"
@@ -48,7 +49,6 @@ class QVDataTransferDrawingDataTest : public testsupport::ExchangeFixture {
   }
   void TearDown() override {
     objctx::links() = objctx::Links();
-    QVScreenFactory::hooks() = QVScreenFactory::Hooks();
     ExchangeFixture::TearDown();
   }
   QVHelper* h() { return QVHelper::instance(); }
@@ -114,6 +114,28 @@ TEST_F(QVDataTransferDrawingDataTest, SavedPageArrivesAtItsPartialPathAndCountsA
   EXPECT_EQ(h()->getNonUploadedPhotosCountInAllPdfs(), 1);
 }
 
+// The local copy cannot be written (its folder is gone and a file stands in
+// its place): nothing is sent, the user is told, and the drawing stays not
+// uploaded with the page still counted as changed.
+TEST_F(QVDataTransferDrawingDataTest, AFailedLocalWriteSendsNothingAndSaysSo) {
+  camera("a.jpg", false);
+  const QString folder = h()->pathPdfDataPlists();
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  ASSERT_TRUE(files::writeAtomic(folder, "a file where the folder was"));
+  QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(true);
+  QVPdfContainerState::instance()->setIsPdfDataUpdated(false);
+  const int alertsBefore = int(ui::Alert::openAlerts().size());
+  dt()->uploadCurrentDrawingPlist();
+  spin(300);
+  EXPECT_EQ(server->count("HTTPPOST_ReceiveFile.php"), 0);
+  EXPECT_FALSE(QVPdfContainerState::instance()->isCurrentDrawingPlistUploaded());
+  EXPECT_TRUE(QVPdfContainerState::instance()->isPdfDataUpdated());
+  EXPECT_FALSE(dt()->isProgressShown());
+  ASSERT_EQ(int(ui::Alert::openAlerts().size()), alertsBefore + 1);
+  EXPECT_EQ(ui::Alert::openAlerts().back()->message(), QVLocalizationSystem::sharedLocalSystem()->localizedStringForKey("00112"));
+  files::remove(folder);
+}
+
 TEST_F(QVDataTransferDrawingDataTest, AnErrorStatusLeavesItNotUploadedAndThePendingListIntact) {
   openDrawing("Office/Floor 2.pdf", 1);
   camera("other.jpg", true);
@@ -127,7 +149,7 @@ TEST_F(QVDataTransferDrawingDataTest, AnErrorStatusLeavesItNotUploadedAndThePend
   dt()->setCurrentTask(UPLOAD_TASK_PENDING_PHOTOS);
   dt()->setExportPhotosOption(EXPORT_PHOTOS_NEW);
   int opened = 0;
-  QVDataTransfer::onOpenSelectedPdf = [&] { ++opened; };
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::openSelectedPdfWanted, [&] { ++opened; });
   QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(false);
   dt()->uploadCurrentDrawingPlist();
   ASSERT_TRUE(waitFor([&] { return dt()->connectionAlertsShown() > 0; }));
@@ -215,11 +237,11 @@ TEST_F(QVDataTransferDrawingDataTest, FinalTasksAfterAnExportShowTheMessageAndTh
   camera("a.jpg", true);
   int messages = 0, pagesShown = 0;
   bool isNew = false;
-  QVDataTransfer::onShowPhotosDoesNotExistMessage = [&](bool n) {
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::showPhotosDoesNotExistMessageWanted, [&](bool n) {
     ++messages;
     isNew = n;
-  };
-  QVDataTransfer::onShowTarnoProjectUrlOnWebView = [&] { ++pagesShown; };
+  });
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::showTarnoProjectUrlOnWebViewWanted, [&] { ++pagesShown; });
   h()->saveNotUploadedPhotosInfoToPlist(h()->getNonUploadedPhotosArray());
   dt()->setExportPhotosOption(EXPORT_PHOTOS_NEW);
   dt()->setIsShowMessageNoPhotosToUpload(true);
@@ -258,19 +280,21 @@ TEST_F(QVDataTransferDrawingDataTest, PhotoRepliesMustBeJpegsAndEscapingNamesAre
 TEST_F(QVDataTransferDrawingDataTest, BarcodeDrawingIsStoredUnderTheNextFreeNameAndOpened) {
   QStringList opened;
   int dropped = 0;
-  QVScreenFactory::hooks().openFile = [&](const QString& p, int page, bool plist, bool init) {
-    opened << QString("%1|%2|%3|%4").arg(p).arg(page).arg(plist).arg(init);
-  };
-  QVScreenFactory::hooks().dropFileBrowserPopover = [&] { ++dropped; };
+  // What the application does with the stored drawing: the browser popover
+  // goes and the drawing opens at page 1 without its data.
+  QObject::connect(dt(), &QVDataTransfer::barcodePdfDownloaded, [&](const QString& p) {
+    ++dropped;
+    opened << QString("%1|%2|%3|%4").arg(p).arg(1).arg(false).arg(false);
+  });
   QString code = "Floor 2";
-  QVDataTransfer::onBarcodeUrl = [&] {
+  auto barcodeUrl = [&] {
     return server->scriptsUrl() + "barcode/lookup.php?code=" + QUrl::toPercentEncoding(code) + "&companyId=42";
   };
   h()->setBarcodePdfNamePrefix("codes/F2");
   const QString dir = h()->pathTemporaryFiles();
   files::makePath(dir);
   files::writeAtomic(dir + "/F2.pdf", "%PDF-1.4 older");
-  dt()->downloadBarcodePdf();
+  dt()->downloadBarcodePdf(barcodeUrl());
   ASSERT_TRUE(waitFor([&] { return !opened.isEmpty() || dt()->connectionAlertsShown() > 0; }));
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0], dir + "/F2-1.pdf|1|0|0");
@@ -281,7 +305,7 @@ TEST_F(QVDataTransferDrawingDataTest, BarcodeDrawingIsStoredUnderTheNextFreeName
 
   // An unknown code: the error page is neither written nor opened.
   code = "nothing";
-  dt()->downloadBarcodePdf();
+  dt()->downloadBarcodePdf(barcodeUrl());
   ASSERT_TRUE(waitFor([&] { return dt()->connectionAlertsShown() > 0; }));
   EXPECT_EQ(opened.size(), 1);
   EXPECT_FALSE(files::exists(dir + "/F2-2.pdf"));
@@ -294,7 +318,7 @@ TEST_F(QVDataTransferDrawingDataTest, BarcodeDrawingIsStoredUnderTheNextFreeName
     server->clear();
     server->fault("lookup", mode);
     const int alerts = dt()->connectionAlertsShown();
-    dt()->downloadBarcodePdf();
+    dt()->downloadBarcodePdf(barcodeUrl());
     ASSERT_TRUE(waitFor([&] { return dt()->connectionAlertsShown() > alerts; }));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_FALSE(files::exists(dir + "/F2-2.pdf"));

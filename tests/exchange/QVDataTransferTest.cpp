@@ -15,6 +15,8 @@
 #include "platform/ui/Alert.h"
 #include "support/ExchangeFixture.h"
 #include "support/FileFixtures.h"
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVPdfContainerVC.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
 
@@ -114,7 +116,7 @@ TEST_F(QVDataTransferTest, ARefusedAutomaticLoginLeadsToTheLoginScreen) {
 TEST_F(QVDataTransferTest, FailedLoginRequestsShowOneConnectionAlert) {
   for (const char* mode : {"notplist", "drop", "status"}) {
     SCOPED_TRACE(mode);
-    QVDataTransfer::resetForTests();
+    QVDataTransfer::releaseInstance();
     server->clear();
     server->fault("getLoginInfo", mode);
     ASSERT_TRUE(login("a b", "p&q+r=#%"));
@@ -185,7 +187,9 @@ TEST_F(QVDataTransferTest, ANonCatalogueReplyDeletesNothing) {
   files::writeAtomic(pzf() + "/Office/local only.pdf", "mine");
   for (const char* mode : {"notplist", "status"}) {
     SCOPED_TRACE(mode);
-    QVDataTransfer::resetForTests();
+    // A new start: the count of alerts is the run's own.
+    app.reset();
+    startApplication();
     server->clear();
     server->fault("CatalogStructure", mode);
     drawingScreens = 0;
@@ -230,10 +234,16 @@ TEST_F(QVDataTransferTest, UnsafeCataloguePathsWriteAndDeleteNothingOutside) {
 }
 
 TEST_F(QVDataTransferTest, CatalogueSizeFromContentDisposition) {
-  // Read through the transfer's header handler with a real reply.
+  // Read through the transfer's header handler with a real reply; taken as
+  // the downloads hand over to the drawing screen, whose own requests follow.
+  qint64 expected = -1, received = -1;
+  QObject::connect(app.get(), &QVApp::drawingScreenMade, &listening, [&] {
+    expected = dt()->totalBytesExpected();
+    received = dt()->totalBytesReceived();
+  });
   ASSERT_TRUE(login("a b", "p&q+r=#%"));
-  EXPECT_GT(dt()->totalBytesExpected(), 0);
-  EXPECT_EQ(dt()->totalBytesExpected(), dt()->totalBytesReceived());
+  EXPECT_GT(expected, 0);
+  EXPECT_EQ(expected, received);
 }
 
 TEST_F(QVDataTransferTest, SignUpAnswersByAlert) {
@@ -243,7 +253,7 @@ TEST_F(QVDataTransferTest, SignUpAnswersByAlert) {
   };
   for (const Case& c : {Case{"", true}, Case{"status", false}, Case{"drop", false}}) {
     SCOPED_TRACE(c.mode);
-    QVDataTransfer::resetForTests();
+    QVDataTransfer::releaseInstance();
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     server->clear();
     if (*c.mode) server->fault("addclient", c.mode);
@@ -291,7 +301,7 @@ namespace {
 TEST_F(QVDataTransferTest, ASyncRefreshesDrawingsAndListsThemInsteadOfOpeningTheDrawingScreen) {
   ASSERT_TRUE(login("a b", "p&q+r=#%"));
   int reloads = 0;
-  QVDataTransfer::onReloadPdfs = [&] { ++reloads; };
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::pdfsReloadWanted, [&] { ++reloads; });
   struct Case {
     bool newDrawing;
     int downloads;
@@ -313,7 +323,6 @@ TEST_F(QVDataTransferTest, ASyncRefreshesDrawingsAndListsThemInsteadOfOpeningThe
     EXPECT_EQ(server->count("HTTPGET_SingleFile.php"), c.downloads);
     EXPECT_EQ(server->count("icons"), 0);
   }
-  QVDataTransfer::onReloadPdfs = nullptr;
   EXPECT_EQ(files::readAll(pzf() + "/Annex/Plan.pdf").value_or(""), serverBytes("Annex/Plan.pdf"));
 }
 

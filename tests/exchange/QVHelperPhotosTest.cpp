@@ -32,12 +32,12 @@ class QVHelperPhotosTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx = std::make_unique<testsupport::ObjectsTestContext>("Plan");
-    QVDataTransfer::resetForTests();
+    QVDataTransfer::releaseInstance();
     openDrawing("Office/Plan.pdf", 1);
   }
   void TearDown() override {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
-    QVDataTransfer::resetForTests();
+    QVDataTransfer::releaseInstance();
     ctx.reset();
   }
   QVHelper* h() { return QVHelper::instance(); }

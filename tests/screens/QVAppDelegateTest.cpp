@@ -1,10 +1,11 @@
-// The launch and the launch-URL branches of the application delegate.
+// The launch and the launch-URL branches of the application delegate().
 #include <QDir>
 #include <QFile>
 #include <QUrl>
 
 #include "context/QVFolderInfo.h"
 #include "context/QVLoginCredentialsInfo.h"
+#include "context/QVPdfContainerState.h"
 #include "context/QVPlaceholderScreen.h"
 #include "platform/CloudLink.h"
 #include "platform/Files.h"
@@ -23,10 +24,7 @@ const QString kScheme = "db-abc123def456ghi";
 
 class QVAppDelegateTest : public ShellFixture {
  protected:
-  void SetUp() override {
-    ShellFixture::SetUp();
-    registerDrawingDouble();
-  }
+  void SetUp() override { ShellFixture::SetUp(); }
   void TearDown() override {
     cloud::setSharedLink(nullptr);
     ShellFixture::TearDown();
@@ -37,7 +35,18 @@ class QVAppDelegateTest : public ShellFixture {
     logIn();
     QVHelper::navigateToPdfContainerVC(true);
     QVHelper::instance()->setIsApplicationLaunched(true);
+    testsupport::waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }, 5000);
+    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    // A handed-over path that is not there leaves no page open: the start
+    // drawing stands in, so there is a page to save.
+    if (!drawing->canvas()) drawing->openFile(QVHelper::instance()->getStartupPdfPathFile(), 1, false, true);
+    calls.openFile.clear();
+    // A file browser open, and the page changed: what opening another
+    // drawing must drop and save.
+    drawing->btnOpenFile_click();
+    QVPdfContainerState::instance()->setIsPdfDataUpdated(true);
   }
+  bool browserDropped() const { return drawing && drawing->popControllerPdfs() == nullptr; }
 
   QString writeFile(const QString& path, const QByteArray& bytes) {
     files::makePath(QFileInfo(path).path());
@@ -60,7 +69,6 @@ class QVAppDelegateTest : public ShellFixture {
     return kScheme + "://" + QString::fromLatin1(QUrl::toPercentEncoding(folder, "/"));
   }
 
-  QVAppDelegate delegate;
 };
 
 TEST_F(QVAppDelegateTest, SenderIsInferredFromTheFormOfTheUrl) {
@@ -84,9 +92,9 @@ TEST_F(QVAppDelegateTest, LaunchWithoutUrlShowsSplashThenLoginInADeviceSizedWind
   QList<QString> roots;
   QObject listening;
   QObject::connect(window, &ui::Window::rootScreenChanged, &listening, [&](ui::Screen* s) {
-    if (auto* p = qobject_cast<QVPlaceholderScreen*>(s)) roots << p->kind();
+    if (!kindOf(s).isEmpty()) roots << kindOf(s);
   });
-  EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}));
+  EXPECT_TRUE(delegate().applicationDidFinishLaunchingWithOptions({}));
   EXPECT_EQ(roots, QList<QString>({"splash", "login"}));
   EXPECT_EQ(QVAppDelegate::getWindow(), window);
   EXPECT_EQ(window->size(), QSize(768, 1024));
@@ -95,33 +103,32 @@ TEST_F(QVAppDelegateTest, LaunchWithoutUrlShowsSplashThenLoginInADeviceSizedWind
   EXPECT_EQ(h->appFlowFrom(), 0);
   EXPECT_EQ(h->loginCredentialsInfo()->applicationID(), "0");
   EXPECT_FALSE(h->loginCredentialsInfo()->isLoggedIn());
-  EXPECT_EQ(calls.downloadLoginInfo, 0);
+  EXPECT_EQ(loginRequests(), 0);
   ASSERT_NE(cloud::sharedLink(), nullptr) << "the cloud link is set up at every full launch";
 }
 
 TEST_F(QVAppDelegateTest, LaunchWithAHandOverUrlLogsInAsTheSibling) {
+  server->fault("getLoginInfo", "stall", 0, 10000);  // the reply does not come while we look
   const QString url = handOverUrl(handOverFolder(true));
-  delegate.applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
+  delegate().applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
   QVHelper* h = QVHelper::instance();
   EXPECT_EQ(h->appFlowFrom(), 7);
   EXPECT_EQ(h->loginCredentialsInfo()->userName(), "sibling");
-  EXPECT_EQ(calls.downloadLoginInfo, 1) << "the sibling's stored login is sent at once";
+  EXPECT_EQ(loginRequests(), 1) << "the sibling's stored login is sent at once";
   // The open-URL call that follows the launch reads the hand-over again and
   // launches nothing more.
-  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::inferSourceApplication(url)));
-  EXPECT_EQ(calls.downloadLoginInfo, 1);
-  auto* splash = qobject_cast<QVPlaceholderScreen*>(window->rootScreen());
-  ASSERT_TRUE(splash);
-  EXPECT_EQ(splash->kind(), "splash");
+  EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::inferSourceApplication(url)));
+  EXPECT_EQ(loginRequests(), 1);
+  EXPECT_EQ(kindOf(window->rootScreen()), "splash");
 }
 
 TEST_F(QVAppDelegateTest, LaunchWithAPdfRemembersItForTheFirstDrawing) {
   const QString source = writeFile(root.file("mail/plan.pdf"), "%PDF-1.4 mail");
   const QString url = QVAppDelegate::urlFromArgument(source);
-  delegate.applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
+  delegate().applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
   QVHelper* h = QVHelper::instance();
   EXPECT_EQ(h->appFlowFrom(), 0) << "a file is no hand-over folder";
-  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::inferSourceApplication(url)));
+  EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::inferSourceApplication(url)));
   EXPECT_EQ(h->appFlowFrom(), APP_FLOW_FROM_MAIL);
   EXPECT_EQ(h->drawingPathFileToOpen(), source);
 }
@@ -129,7 +136,7 @@ TEST_F(QVAppDelegateTest, LaunchWithAPdfRemembersItForTheFirstDrawing) {
 TEST_F(QVAppDelegateTest, MailFileBeforeADrawingIsOpenIsOnlyRemembered) {
   const QString source = writeFile(root.file("mail/K\u00e4rta.pdf"), "%PDF-1.4 mail");
   const QString url = QVAppDelegate::urlFromArgument(source);
-  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceMail));
+  EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceMail));
   QVHelper* h = QVHelper::instance();
   EXPECT_EQ(h->appFlowFrom(), APP_FLOW_FROM_MAIL);
   EXPECT_EQ(h->drawingPathFileToOpen(), source);
@@ -139,7 +146,7 @@ TEST_F(QVAppDelegateTest, MailFileBeforeADrawingIsOpenIsOnlyRemembered) {
   openADrawing();
   h->loginCredentialsInfo()->setIsLoggedIn(false);
   h->setDrawingPathFileToOpen("");
-  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceMail));
+  EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceMail));
   EXPECT_EQ(h->drawingPathFileToOpen(), source);
   EXPECT_TRUE(calls.openFile.isEmpty());
 }
@@ -148,20 +155,20 @@ TEST_F(QVAppDelegateTest, MailFileWhileADrawingIsOpenIsCopiedFoldedAndOpened) {
   openADrawing();
   QVHelper* h = QVHelper::instance();
   const QString source = writeFile(root.file("mail/K\u00e4rta \u00c5.pdf"), "%PDF-1.4 mail");
-  EXPECT_TRUE(delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(source), QVAppDelegate::kSourceMail));
+  EXPECT_TRUE(delegate().applicationOpenURL(QVAppDelegate::urlFromArgument(source), QVAppDelegate::kSourceMail));
   const QString target = h->pathTemporaryFiles() + "/Karta A.pdf";
   EXPECT_EQ(h->drawingPathFileToOpen(), target);
   EXPECT_EQ(files::readAll(target).value_or(""), "%PDF-1.4 mail");
   EXPECT_EQ(h->currentfolderInfo()->path(), h->pathTemporaryFiles());
   EXPECT_EQ(h->currentfolderInfo()->selectedPdfOnList(), "Karta A");
   EXPECT_EQ(calls.openFile, QStringList({target + "|1|1|1"}));
-  EXPECT_EQ(calls.dropFileBrowserPopover, 1);
-  EXPECT_EQ(calls.saveDataIfUpdated, 1) << "the open drawing is saved before another opens";
+  EXPECT_TRUE(browserDropped());
+  EXPECT_EQ(localCopies(), 1) << "the open drawing is saved before another opens";
 
   // A second attachment of that name with other bytes: the file already
   // there stays, the new one opens beside it.
   const QString other = writeFile(root.file("mail2/K\u00e4rta \u00c5.pdf"), "%PDF-1.4 other");
-  delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(other), QVAppDelegate::kSourceMail);
+  delegate().applicationOpenURL(QVAppDelegate::urlFromArgument(other), QVAppDelegate::kSourceMail);
   EXPECT_EQ(files::readAll(target).value_or(""), "%PDF-1.4 mail");
   const QString beside = h->pathTemporaryFiles() + "/Karta A (2).pdf";
   EXPECT_EQ(files::readAll(beside).value_or(""), "%PDF-1.4 other");
@@ -169,14 +176,14 @@ TEST_F(QVAppDelegateTest, MailFileWhileADrawingIsOpenIsCopiedFoldedAndOpened) {
   EXPECT_EQ(calls.openFile.last(), beside + "|1|1|1");
   EXPECT_EQ(h->currentfolderInfo()->selectedPdfOnList(), "Karta A (2)");
   // The first bytes again open the first file.
-  delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(source), QVAppDelegate::kSourceMail);
+  delegate().applicationOpenURL(QVAppDelegate::urlFromArgument(source), QVAppDelegate::kSourceMail);
   EXPECT_EQ(calls.openFile.last(), target + "|1|1|1");
 }
 
 TEST_F(QVAppDelegateTest, MailUrlThatIsNoFileOrNoUtf8IsIgnored) {
   QVHelper* h = QVHelper::instance();
   for (const QString& url : {QString("https://example.org/plan.pdf"), QString("file:///tmp/%FF%FE.pdf")}) {
-    EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceMail)) << url.toStdString();
+    EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceMail)) << url.toStdString();
     EXPECT_EQ(h->appFlowFrom(), 0);
     EXPECT_EQ(h->drawingPathFileToOpen(), "");
   }
@@ -185,21 +192,24 @@ TEST_F(QVAppDelegateTest, MailUrlThatIsNoFileOrNoUtf8IsIgnored) {
 TEST_F(QVAppDelegateTest, ArchivePathWithEscapesBeforeAndAfterTheFirstDrawing) {
   QVHelper* h = QVHelper::instance();
   const QString url = kScheme + "://Folder%20A/plan%20%C3%A4.pdf";
-  EXPECT_FALSE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceArchive));
+  EXPECT_FALSE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceArchive));
   EXPECT_EQ(h->appFlowFrom(), APP_FLOW_FROM_BRUNVIK);
   EXPECT_EQ(h->drawingPathFileToOpen(), "Folder A/plan \u00e4.pdf");
-  EXPECT_EQ(calls.updateOpenFileButtonInfo, 1);
   EXPECT_TRUE(calls.openFile.isEmpty());
 
   openADrawing();
-  EXPECT_FALSE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceArchive));
+  h->setAppFlowFrom(APP_FLOW_FROM_NONE);
+  EXPECT_FALSE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceArchive));
+  // The drawing screen's bar now offers the way back to the archive.
+  ASSERT_FALSE(drawing->leftBarItems().isEmpty());
+  EXPECT_EQ(drawing->leftBarItems().first()->objectName(), "btnBack");
   const QString target = h->pathPdfs() + "/Folder A/plan \u00e4.pdf";
   EXPECT_EQ(h->drawingPathFileToOpen(), target);
   EXPECT_EQ(h->currentfolderInfo()->path(), h->pathPdfs() + "/Folder A");
   EXPECT_EQ(h->currentfolderInfo()->selectedPdfOnList(), "plan \u00e4");
   EXPECT_EQ(calls.openFile, QStringList({target + "|1|1|1"}));
-  EXPECT_EQ(calls.dropFileBrowserPopover, 1);
-  EXPECT_EQ(calls.saveDataIfUpdated, 1);
+  EXPECT_TRUE(browserDropped());
+  EXPECT_EQ(localCopies(), 1);
 }
 
 TEST_F(QVAppDelegateTest, ArchivePathLeavingThePdfsFolderIsIgnored) {
@@ -207,13 +217,13 @@ TEST_F(QVAppDelegateTest, ArchivePathLeavingThePdfsFolderIsIgnored) {
   QVHelper* h = QVHelper::instance();
   for (const QString& rel : {QString("../../x.pdf"), QString("a/../../x.pdf"), QString("..%2F..%2Fx.pdf"),
                              QString("%FF.pdf"), QString("")}) {
-    EXPECT_FALSE(delegate.applicationOpenURL(kScheme + "://" + rel, QVAppDelegate::kSourceArchive));
+    EXPECT_FALSE(delegate().applicationOpenURL(kScheme + "://" + rel, QVAppDelegate::kSourceArchive));
     EXPECT_EQ(h->appFlowFrom(), 0) << rel.toStdString();
     EXPECT_EQ(h->drawingPathFileToOpen(), "");
   }
   EXPECT_TRUE(calls.openFile.isEmpty());
   // Cleaning that stays inside is fine.
-  delegate.applicationOpenURL(kScheme + "://a/../b.pdf", QVAppDelegate::kSourceArchive);
+  delegate().applicationOpenURL(kScheme + "://a/../b.pdf", QVAppDelegate::kSourceArchive);
   EXPECT_EQ(h->drawingPathFileToOpen(), h->pathPdfs() + "/b.pdf");
 }
 
@@ -222,41 +232,40 @@ TEST_F(QVAppDelegateTest, HandOverBeforeTheFirstDrawingOnlyReplacesTheState) {
   const QString folder = handOverFolder(true);
   window->setRootScreen(new ui::Screen);
   ui::Screen* before = window->rootScreen();
-  EXPECT_TRUE(delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver));
+  EXPECT_TRUE(delegate().applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver));
   EXPECT_EQ(h->appFlowFrom(), 7);
   EXPECT_EQ(h->sourceApplicationProjectFilesPath(), folder);
   EXPECT_EQ(h->loginCredentialsInfo()->userName(), "sibling");
   EXPECT_EQ(window->rootScreen(), before) << "no relaunch";
-  EXPECT_EQ(calls.downloadLoginInfo, 0);
+  EXPECT_EQ(loginRequests(), 0);
 }
 
 TEST_F(QVAppDelegateTest, HandOverAfterTheFirstDrawingRelaunchesWithTheSibling) {
   openADrawing();
+  server->fault("getLoginInfo", "stall", 0, 10000);  // the reply does not come while we look
   QVHelper* h = QVHelper::instance();
   const QString folder = handOverFolder(true);
   QList<QString> roots;
   QObject listening;
   QObject::connect(window, &ui::Window::rootScreenChanged, &listening, [&](ui::Screen* s) {
-    if (auto* p = qobject_cast<QVPlaceholderScreen*>(s)) roots << p->kind();
+    if (!kindOf(s).isEmpty()) roots << kindOf(s);
   });
-  EXPECT_TRUE(delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver));
-  EXPECT_EQ(calls.saveDataIfUpdated, 1);
+  EXPECT_TRUE(delegate().applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver));
+  EXPECT_EQ(localCopies(), 1);
   EXPECT_EQ(roots, QList<QString>({"splash"})) << "the splash stays while the sibling's login runs";
-  EXPECT_EQ(calls.downloadLoginInfo, 1);
+  EXPECT_EQ(loginRequests(), 1);
   EXPECT_EQ(h->loginCredentialsInfo()->userName(), "sibling");
   EXPECT_EQ(h->appFlowFrom(), 7);
 
   // A sibling that is not logged in leads to the login screen.
   roots.clear();
   handOverFolder(false);
-  delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver);
-  auto* now = qobject_cast<QVPlaceholderScreen*>(window->rootScreen());
-  ASSERT_TRUE(now);
-  EXPECT_EQ(now->kind(), "login");
+  delegate().applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver);
+  EXPECT_EQ(kindOf(window->rootScreen()), "login");
 }
 
 TEST_F(QVAppDelegateTest, ARelaunchClosesWhatTheDrawingScreenShowedAboveItself) {
-  delegate.applicationDidFinishLaunchingWithOptions({});
+  delegate().applicationDidFinishLaunchingWithOptions({});
   openADrawing();
   auto* popover = new ui::Popover(new ui::NavigationStack(new ui::Screen));
   popover->setPopoverContentSize(QSize(500, 300));
@@ -268,10 +277,9 @@ TEST_F(QVAppDelegateTest, ARelaunchClosesWhatTheDrawingScreenShowedAboveItself) 
   question->open();
   ASSERT_TRUE(popover->isPopoverVisible());
 
-  delegate.applicationOpenURL(handOverUrl(handOverFolder(true)), QVAppDelegate::kSourceHandOver);
-  auto* splash = qobject_cast<QVPlaceholderScreen*>(window->rootScreen());
-  ASSERT_TRUE(splash);
-  EXPECT_EQ(splash->kind(), "splash");
+  delegate().applicationOpenURL(handOverUrl(handOverFolder(true)), QVAppDelegate::kSourceHandOver);
+  ui::Screen* splash = window->rootScreen();
+  ASSERT_EQ(kindOf(splash), "splash");
   EXPECT_FALSE(popover->isPopoverVisible());
   EXPECT_FALSE(popover->isVisible());
   EXPECT_TRUE(ui::Alert::openAlerts().isEmpty());
@@ -287,24 +295,24 @@ TEST_F(QVAppDelegateTest, HandOverFolderOthersCanWriteIsIgnored) {
   const QString folder = handOverFolder(true);
   QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteGroup | QFileDevice::ReadGroup |
                                     QFileDevice::ExeGroup);
-  EXPECT_TRUE(delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver));
+  EXPECT_TRUE(delegate().applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver));
   EXPECT_EQ(h->appFlowFrom(), 0);
   EXPECT_EQ(h->sourceApplicationProjectFilesPath(), "");
   EXPECT_NE(h->loginCredentialsInfo()->userName(), "sibling");
   // A path that is no folder at all, or no UTF-8, changes nothing either.
   for (const QString& url : {kScheme + ":///nonexistent/x", handOverUrl(folder).replace("Sib%20ling", "Sib%FFling")}) {
-    EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceHandOver));
+    EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceHandOver));
     EXPECT_EQ(h->appFlowFrom(), 0) << url.toStdString();
   }
   // The same folder made private is honoured.
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver);
+  delegate().applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver);
   EXPECT_EQ(h->appFlowFrom(), 7);
 }
 
 TEST_F(QVAppDelegateTest, HandOverWithoutApplicationIdBehavesLikeAnOwnStart) {
   const QString folder = handOverFolder(true, "");
-  delegate.applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver);
+  delegate().applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver);
   EXPECT_EQ(QVHelper::instance()->appFlowFrom(), 0);
 }
 
@@ -324,40 +332,39 @@ class TestLink : public cloud::Link {
 TEST_F(QVAppDelegateTest, CloudCallbackTable) {
   const QString url = kScheme + "://1/connect?oauth_token=t&uid=9";
   // The default link accepts nothing.
-  delegate.AddDropboxDetails();
-  EXPECT_FALSE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceCloud));
+  delegate().AddDropboxDetails();
+  EXPECT_FALSE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceCloud));
   // Accepted but no account linked: nothing changes.
   cloud::setSharedLink(std::make_unique<TestLink>(true, false));
-  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceCloud));
-  EXPECT_EQ(calls.updateDropboxLinkStatus, 0);
+  EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceCloud));
+  EXPECT_EQ(calls.cloudLinked, 0);
   // Linked: the settings screen refreshes; the download starts when asked for.
   cloud::setSharedLink(std::make_unique<TestLink>(true, true));
-  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceCloud));
-  EXPECT_EQ(calls.updateDropboxLinkStatus, 1);
-  EXPECT_EQ(calls.downloadAllDropboxFiles, 0);
-  calls.isDownloadAllDropboxFiles = true;
+  EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceCloud));
+  EXPECT_EQ(calls.cloudLinked, 1);
   cloud::setSharedLink(std::make_unique<TestLink>(true, true));
-  EXPECT_TRUE(delegate.applicationOpenURL(url, QVAppDelegate::kSourceCloud));
-  EXPECT_EQ(calls.downloadAllDropboxFiles, 1);
+  EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceCloud));
+  EXPECT_EQ(calls.cloudLinked, 2);
 }
 
 TEST_F(QVAppDelegateTest, OwnSchemeFromAnotherSenderIsIgnoredWithYes) {
   QVHelper* h = QVHelper::instance();
-  EXPECT_TRUE(delegate.applicationOpenURL(kScheme + "://Folder/plan.pdf", "com.example.other"));
-  EXPECT_TRUE(delegate.applicationOpenURL(kScheme + "://Folder/plan.pdf", QVAppDelegate::kSourceMail));
+  EXPECT_TRUE(delegate().applicationOpenURL(kScheme + "://Folder/plan.pdf", "com.example.other"));
+  EXPECT_TRUE(delegate().applicationOpenURL(kScheme + "://Folder/plan.pdf", QVAppDelegate::kSourceMail));
   EXPECT_EQ(h->appFlowFrom(), 0);
   EXPECT_EQ(h->drawingPathFileToOpen(), "");
-  EXPECT_EQ(calls.updateOpenFileButtonInfo, 0);
+  EXPECT_FALSE(QVPdfContainerVC::exists());
 }
 
 TEST_F(QVAppDelegateTest, ClosingTheWindowSavesTheOpenDrawing) {
-  delegate.applicationDidFinishLaunchingWithOptions({});
+  delegate().applicationDidFinishLaunchingWithOptions({});
   window->close();
-  EXPECT_EQ(calls.saveDataIfUpdated, 0) << "nothing open, nothing to save";
+  EXPECT_EQ(localCopies(), 0) << "nothing open, nothing to save";
   window->show();
   openADrawing();
   window->close();
-  EXPECT_EQ(calls.saveDataIfUpdated, 1);
+  EXPECT_EQ(localCopies(), 1);
+  EXPECT_FALSE(QVPdfContainerState::instance()->isPdfDataUpdated());
   window->show();
 }
 

@@ -13,6 +13,13 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVScreenFactory.h"
+#include "context/QVPdfContainerState.h"
+#include "document/QVAnnotationLayer.h"
+#include "platform/Plist.h"
+#include "support/PdfDataFixtures.h"
+#include "support/PdfFixtures.h"
+#include <QDir>
+#include <QFileInfo>
 #include "exchange/QVDataTransfer.h"
 #include "platform/Files.h"
 #include "platform/ui/NavigationStack.h"
@@ -36,8 +43,6 @@ class LaunchTest : public testsupport::ExchangeFixture {
  protected:
   void SetUp() override {
     ExchangeFixture::SetUp();
-    QVScreenFactory::reset();
-    loginscreens::install();
     window = ui::Window::instance();
     window->setRootScreen(nullptr);
     QObject::connect(window, &ui::Window::rootScreenChanged, &listening, [this](ui::Screen* s) {
@@ -47,9 +52,6 @@ class LaunchTest : public testsupport::ExchangeFixture {
   void TearDown() override {
     QObject::disconnect(window, nullptr, &listening, nullptr);
     window->setRootScreen(nullptr);
-    QVPdfContainerVC::resetForTests();
-    QVScreenFactory::reset();
-    QVHelper::onDownloadLoginInfo = nullptr;
     ExchangeFixture::TearDown();
   }
   ui::Window* window = nullptr;
@@ -88,9 +90,8 @@ TEST_F(LaunchTest, ANewUserLogsInAndGetsTheDrawingScreen) {
 
   // The next start finds the stored login; a server that no longer accepts
   // it sends the user to the login screen with the reason.
-  QVDataTransfer::resetForTests();
-  QVHelper::resetForTests();
-  QVHelper::instance()->initWithOtherInfo();
+  app.reset();
+  startApplication();
   roots.clear();
   server->fault("getLoginInfo", "refuse");
   QVHelper::instance()->launchApplication();
@@ -115,8 +116,7 @@ TEST_F(LaunchTest, ALoginCorrectedAfterAHandOverIsWrittenBackWithItsPassword) {
   const QString url = QVHelper::instance()->urlSchemePelko() + "://" +
                       QString::fromLatin1(QUrl::toPercentEncoding(folder, "/"));
   {
-    QVAppDelegate delegate;
-    delegate.applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
+    app->delegate().applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
     ASSERT_EQ(QVHelper::instance()->appFlowFrom(), 7);
     // The server refuses the handed-over password: the login screen.
     ASSERT_TRUE(waitFor([this] { return qobject_cast<QVLoginVC*>(window->rootScreen()) != nullptr; }));
@@ -142,12 +142,10 @@ TEST_F(LaunchTest, ALoginCorrectedAfterAHandOverIsWrittenBackWithItsPassword) {
   // The sibling's next launch with that file logs in without the login screen.
   ASSERT_TRUE(waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }));
   window->setRootScreen(nullptr);
-  QVPdfContainerVC::resetForTests();
-  QVDataTransfer::resetForTests();
-  QVHelper::resetForTests();
+  app.reset();
+  startApplication();
   roots.clear();
-  QVAppDelegate again;
-  again.applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
+  app->delegate().applicationDidFinishLaunchingWithOptions({{QVAppDelegate::kLaunchOptionsUrlKey, url}});
   ASSERT_TRUE(waitFor([this] { return qobject_cast<ui::NavigationStack*>(window->rootScreen()) != nullptr; }));
   EXPECT_FALSE(roots.contains("QVLoginVC"));
 }
@@ -216,8 +214,7 @@ TEST_F(StoredLoginTest, WithoutASecretStoreTheLoginScreenComesAtOnce) {
     roots.clear();
     QElapsedTimer clock;
     clock.start();
-    QVAppDelegate delegate;
-    delegate.applicationDidFinishLaunchingWithOptions({});
+    app->delegate().applicationDidFinishLaunchingWithOptions({});
     ASSERT_TRUE(waitFor([this] { return qobject_cast<QVLoginVC*>(window->rootScreen()) != nullptr; }, 3000));
     EXPECT_LT(clock.elapsed(), 1000);
     ASSERT_FALSE(roots.isEmpty());
@@ -226,7 +223,8 @@ TEST_F(StoredLoginTest, WithoutASecretStoreTheLoginScreenComesAtOnce) {
     EXPECT_EQ(login->txtUserName()->text(), "demo");
     EXPECT_EQ(server->count("HTTPPOST_getLoginInfo.php"), 0) << "no login without a password";
     window->setRootScreen(nullptr);
-    QVHelper::resetForTests();
+    app.reset();
+    startApplication();
   }
 }
 
@@ -234,8 +232,7 @@ TEST_F(StoredLoginTest, TheSecretStoreIsAskedWithoutWaitingAndItsAnswerLogsIn) {
   auto slow = std::make_shared<SlowStore>(300);
   secrets::setBackend(slow);
   secrets::store(QVLoginCredentialsInfo::secretService(), QVLoginCredentialsInfo::secretKey("demo"), "demo1234");
-  QVAppDelegate delegate;
-  delegate.applicationDidFinishLaunchingWithOptions({});
+  app->delegate().applicationDidFinishLaunchingWithOptions({});
   EXPECT_EQ(slow->reads, 1);
   EXPECT_EQ(slow->answers, 0) << "the launch does not wait for the store";
   EXPECT_TRUE(qobject_cast<QVInitialVC*>(window->rootScreen())) << "the splash shows meanwhile";
@@ -244,6 +241,52 @@ TEST_F(StoredLoginTest, TheSecretStoreIsAskedWithoutWaitingAndItsAnswerLogsIn) {
   EXPECT_FALSE(roots.contains("QVLoginVC"));
   EXPECT_EQ(QVHelper::instance()->loginCredentialsInfo()->password(), "demo1234");
   ASSERT_TRUE(waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }));
+}
+
+// Saved data on the server shows when the drawing opens: the server copy is
+// stored, then the page loads its objects from it (no local copy yet), and
+// the page counts as unchanged.
+TEST_F(LaunchTest, SavedDataOnTheServerShowsWhenTheDrawingOpens) {
+  const QString pdf = tmp.path() + "/drawn.pdf";
+  ASSERT_TRUE(testsupport::writeDrawnPdf(pdf, {QSizeF(595, 842), QSizeF(595, 842), QSizeF(595, 842)}));
+  serverFile("Office/Floor 1.pdf", *files::readAll(pdf));
+  const QString saved = data() + "/42/uploads/Pelko Zezare Files/Office/Floor 1/Floor 1.plist";
+  QDir().mkpath(QFileInfo(saved).path());
+  ASSERT_TRUE(files::copy(testsupport::pdfDataFixture("paged-1-3.plist"), saved));
+  QVHelper::instance()->launchApplication();
+  auto* login = qobject_cast<QVLoginVC*>(window->rootScreen());
+  ASSERT_TRUE(login);
+  login->txtUserName()->setText("demo");
+  login->txtPassword()->setText("demo1234");
+  login->btnLogin()->click();
+  ASSERT_TRUE(waitFor([this] {
+    return server->count("HTTPGET_AvailablePhotos.php") > 0 && !QVDataTransfer::instance()->isProgressShown();
+  }));
+  const int photoLists = server->count("HTTPGET_AvailablePhotos.php");
+  QVPdfContainerVC* vc = QVPdfContainerVC::instance();
+  vc->openFile(QVHelper::instance()->pathPelkoZezareFiles() + "/Office/Floor 1.pdf", 1, true, true);
+  ASSERT_TRUE(waitFor([&] {
+    return server->count("HTTPGET_AvailablePhotos.php") > photoLists && !QVDataTransfer::instance()->isProgressShown();
+  }));
+  int objects = 0;
+  for (const auto& l : vc->canvas()->sublayers())
+    if (QVAnnotationLayer::isPelkoLayer(l.get())) ++objects;
+  const QVariantMap page1 = plist::readDictFile(saved)->value("3.1").toMap().value("Pages").toMap().value("1").toMap();
+  const int stored = int(page1.value("Shapes").toList().size() + page1.value("Texts").toMap().size() +
+                         page1.value("Cameras").toMap().size() + page1.value("Symbols").toMap().size());
+  ASSERT_GT(stored, 0);
+  EXPECT_EQ(objects, stored);
+  EXPECT_FALSE(QVPdfContainerState::instance()->isPdfDataUpdated());
+  EXPECT_FALSE(vc->isAwaitingDrawingData());
+  // A Save now keeps the other pages on the server too.
+  vc->btnSave_click();
+  ASSERT_TRUE(waitFor([this] { return server->count("HTTPPOST_ReceiveFile.php") > 0 && !QVDataTransfer::instance()->isProgressShown(); }));
+  testsupport::spin(100);
+  const auto back = plist::readDictFile(saved);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->value("3.1").toMap().value("Pages").toMap().keys(), (QStringList{"1", "3"}));
+  EXPECT_EQ(back->value("3.1").toMap().value("Pages").toMap().value("3"),
+            plist::readDictFile(testsupport::pdfDataFixture("paged-1-3.plist"))->value("3.1").toMap().value("Pages").toMap().value("3"));
 }
 
 }  // namespace

@@ -23,12 +23,9 @@ class LoginScreensTest : public testsupport::ExchangeFixture {
  protected:
   void SetUp() override {
     ExchangeFixture::SetUp();
-    login_ = QVLoginVC::newInstance();
-    QVDataTransfer::onShowLoginErrorMessage = [this](const QString& t) {
-      loginErrors << t;
-      login_->lblErrorMessage()->setText(t);
-    };
+    login_ = QVLoginVC::instance();
     ui::Window::instance()->setRootScreen(login_);
+    loginScreens = 0;
   }
   void TearDown() override {
     device::setCurrent(*device::profileNamed("tablet"));
@@ -135,10 +132,6 @@ TEST_F(LoginScreensTest, SignUpChecksInOrder) {
 TEST_F(LoginScreensTest, SignUpSendsAndTheThanksLeadBackToLogin) {
   auto* s = QVRegisterDetailsVC::newInstance();
   ui::Window::instance()->setRootScreen(s);
-  QVHelper::onNavigateToLoginView = [this] {
-    ++loginScreens;
-    ui::Window::instance()->setRootScreen(QVLoginVC::instance());
-  };
   s->txtCompany()->setText("Acme");
   s->txtName()->setText("Anna");
   s->txtEmail()->setText("a@b.se");

@@ -13,11 +13,10 @@ namespace {
 class QVNavigationTest : public ShellFixture {};
 
 TEST_F(QVNavigationTest, PdfContainerNoKeepsTheDrawingScreenInANewStack) {
-  registerDrawingDouble();
   QVHelper::navigateToPdfContainerVC(true);
   QPointer<ui::NavigationStack> first = qobject_cast<ui::NavigationStack*>(window->rootScreen());
   ASSERT_TRUE(first);
-  QPointer<DrawingDouble> screen = drawing;
+  QPointer<QVPdfContainerVC> screen = drawing;
   EXPECT_EQ(first->rootScreen(), screen.data());
 
   QVHelper::navigateToPdfContainerVC(false);
@@ -39,6 +38,8 @@ TEST_F(QVNavigationTest, PdfContainerNoKeepsTheDrawingScreenInANewStack) {
 }
 
 TEST_F(QVNavigationTest, PlaceholdersStandInAndSurviveSwaps) {
+  // No screens registered: the factory's placeholders stand in.
+  QVScreenFactory::reset();
   QVHelper* h = QVHelper::instance();
   h->navigateToInitialView();
   auto* splash = qobject_cast<QVPlaceholderScreen*>(window->rootScreen());
@@ -65,7 +66,6 @@ TEST_F(QVNavigationTest, PlaceholdersStandInAndSurviveSwaps) {
 }
 
 TEST_F(QVNavigationTest, PushesAndPopsOnTheStackOfAScreen) {
-  registerDrawingDouble();
   QVHelper::navigateToPdfContainerVC(true);
   auto* stack = drawing->navigationStack();
   ASSERT_TRUE(stack);

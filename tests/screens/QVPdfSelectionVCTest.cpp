@@ -17,6 +17,7 @@
 #include "platform/ui/NavigationStack.h"
 #include "screens/QVPdfSelectionImages.h"
 #include "screens/QVPdfSelectionVC.h"
+#include "screens/QVApp.h"
 #include "support/LocalServer.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
@@ -31,7 +32,6 @@ class QVPdfSelectionVCTest : public ShellFixture {
   void SetUp() override {
     ShellFixture::SetUp();
     logIn();
-    QVDataTransfer::resetForTests();
     QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
     QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(true);
     auto& l = QVPdfSelectionVC::links();
@@ -39,12 +39,6 @@ class QVPdfSelectionVCTest : public ShellFixture {
     l.btnOpenFileClose_Click = [this] { ++closes; };
     l.closeAllPopoverControllers = [this] { ++closeAll; };
     l.drawingViewHeight = [] { return 960.0; };
-    QVDataTransfer::onOpenSelectedPdf = [] {
-      if (auto* vc = QVPdfSelectionVC::existingInstance()) vc->openSelectedPdf();
-    };
-    QVDataTransfer::onReloadPdfs = [] {
-      if (auto* vc = QVPdfSelectionVC::existingInstance()) vc->loadFolderInfo(QVHelper::instance()->pathPdfs());
-    };
     pdfs = h()->pathPdfs();
     files::makePath(pdfs + "/Office/Level 2");
     files::writeAtomic(pdfs + "/Office/Plan.pdf", "%PDF-1.4");
@@ -55,8 +49,6 @@ class QVPdfSelectionVCTest : public ShellFixture {
   void TearDown() override {
     delete stack;
     QVPdfSelectionVC::links() = QVPdfSelectionVC::Links();
-    QVDataTransfer::clearHooksForTests();
-    QVDataTransfer::resetForTests();
     ShellFixture::TearDown();
   }
   QVHelper* h() { return QVHelper::instance(); }
@@ -231,7 +223,6 @@ TEST_F(QVPdfSelectionVCTest, NotUploadedAsksFirstAndNoOpensAtOnce) {
 
 TEST_F(QVPdfSelectionVCTest, CloudFolderWithoutLinkAsksAndSyncOffersTheSources) {
   files::makePath(pdfs + "/Dropbox Files");
-  QVHelper::onIsLinkedToDropbox = [] { return false; };
   int linked = 0;
   bool downloadAll = false;
   QVPdfSelectionVC::links().linkDropbox = [&] { ++linked; };
@@ -261,7 +252,6 @@ TEST_F(QVPdfSelectionVCTest, CloudFolderWithoutLinkAsksAndSyncOffersTheSources) 
   EXPECT_EQ(linked, 1);
   EXPECT_TRUE(downloadAll);
   EXPECT_EQ(closeAll, 1);
-  QVHelper::onIsLinkedToDropbox = nullptr;
 }
 
 TEST_F(QVPdfSelectionVCTest, PhoneInPortraitShowsImagesAndTextsAfterTurning) {
@@ -376,32 +366,17 @@ class DrawingFlow : public ::testing::Test {
     device::setCurrent(*device::profileNamed("tablet"));
     device::setOrientation(1);
     QVHelper::setStorageRoot(tmp.path() + "/store");
-    QVPdfContainerVC::resetForTests();
-    QVHelper::resetForTests();
-    QVDataTransfer::resetForTests();
     ui::Window* w = ui::Window::instance();
     w->applyDeviceProfile();
     w->show();
-    // An earlier test may have emptied the navigation hooks the factory fills.
-    QVScreenFactory::reset();
-    QVAppDelegate::wireLayers();
-    QVPdfSelectionVC::install();
+    app = std::make_unique<QVApp>();
     QVHelper::instance()->initWithOtherInfo();
   }
   void TearDown() override {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     if (QVPdfContainerVC::exists()) QVPdfContainerVC::instance()->releasePopoverControllers();
-    ui::Window::instance()->setRootScreen(nullptr);
-    QVPdfContainerVC::resetForTests();
-    QVScreenFactory::reset();
-    QVPdfContainerVC::hooks() = {};
-    QVPdfContainerVC::barsHooks() = {};
-    QVPdfSelectionVC::links() = QVPdfSelectionVC::Links();
-    QVDataTransfer::clearHooksForTests();
-    QVHelper::onDownloadLoginInfo = nullptr;
-    QVDataTransfer::resetForTests();
+    app.reset();
     testsupport::spin(50);
-    QVHelper::resetForTests();
     QVHelper::setStorageRoot(QString());
     qunsetenv("PELKO_SERVER_URL");
     config::setFilePath({});
@@ -415,6 +390,7 @@ class DrawingFlow : public ::testing::Test {
 
   testsupport::TempDir tmp;
   std::unique_ptr<testsupport::LocalServer> server;
+  std::unique_ptr<QVApp> app;
 };
 
 TEST_F(DrawingFlow, LogInOpenADrawingDrawARulerSaveAndFindItAtTheServer) {

@@ -1,3 +1,4 @@
+#include "support/FreshContext.h"
 #include "support/ExchangeFixture.h"
 
 #include "context/QVLoginCredentialsInfo.h"
@@ -6,9 +7,14 @@
 #include "platform/Http.h"
 #include "platform/ui/Alert.h"
 #include "support/FileFixtures.h"
+#include "platform/ui/Window.h"
+#include "screens/QVLoginVC.h"
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVPdfContainerVC.h"
 #include "support/Wait.h"
 
 namespace testsupport {
+
 
 void ExchangeFixture::SetUp() {
   QDir().mkpath(data() + "/42");
@@ -24,23 +30,28 @@ void ExchangeFixture::SetUp() {
   qputenv("PELKO_SERVER_URL", server->scriptsUrl().toUtf8());
   config::setFilePath(tmp.path() + "/none.ini");
   QVHelper::setStorageRoot(store());
-  QVHelper::resetForTests();
-  QVDataTransfer::resetForTests();
+  testsupport::freshContext();  // and the secrets in memory
+  startApplication();
+}
+
+void ExchangeFixture::startApplication() {
+  QObject::disconnect(ui::Window::instance(), nullptr, &listening, nullptr);
+  app.reset();
+  app = std::make_unique<QVApp>();
   QVHelper::instance()->initWithOtherInfo();
-  QVHelper::onNavigateToPdfContainerVC = [this](bool) { ++drawingScreens; };
-  QVHelper::onNavigateToLoginView = [this] { ++loginScreens; };
-  QVDataTransfer::onShowLoginErrorMessage = [this](const QString& t) { loginErrors << t; };
+  QObject::connect(app.get(), &QVApp::drawingScreenMade, &listening, [this] { ++drawingScreens; });
+  QObject::connect(ui::Window::instance(), &ui::Window::rootScreenChanged, &listening, [this](ui::Screen* s) {
+    if (qobject_cast<QVLoginVC*>(s)) ++loginScreens;
+  });
+  QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::showLoginErrorMessage, &listening,
+                   [this](const QString& t) { loginErrors << t; });
 }
 
 void ExchangeFixture::TearDown() {
   for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
-  QVDataTransfer::resetForTests();
-  QVHelper::onNavigateToPdfContainerVC = nullptr;
-  QVHelper::onNavigateToLoginView = nullptr;
-  // Hooks a test set into its own frame go too, even when an assertion
-  // ended it before it could clear them.
-  QVDataTransfer::clearHooksForTests();
-  QVHelper::resetForTests();
+  QObject::disconnect(ui::Window::instance(), nullptr, &listening, nullptr);
+  app.reset();
+  testsupport::freshContext();
   QVHelper::setStorageRoot({});
   qunsetenv("PELKO_SERVER_URL");
   config::setFilePath({});

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh application context and transfer talking to a local company
-// server of their own: company 42 with a few drawings and symbols, and the
+// The application (its one application object) talking to a local company
+// server of its own: company 42 with a few drawings and symbols, and the
 // users "a b" (password "p&q+r=#%"), "sorel" (another application's
 // account) and "demo".
 #include <QDir>
@@ -10,6 +10,7 @@
 
 #include "context/QVHelper.h"
 #include "exchange/QVDataTransfer.h"
+#include "screens/QVApp.h"
 #include "support/LocalServer.h"
 #include "support/TempDir.h"
 
@@ -27,6 +28,9 @@ class ExchangeFixture : public ::testing::Test {
   // returns when the chain has ended (drawing screen, error line or alert).
   bool login(const QString& user, const QString& password, bool fromLoginView = true);
   bool chainEnded() const;
+  // A new application object (the set-up makes the first; a restart ends
+  // it and makes another): the counters follow its real screens.
+  void startApplication();
 
   QString store() const { return tmp.path() + "/store"; }
   QString data() const { return tmp.path() + "/data"; }
@@ -36,6 +40,8 @@ class ExchangeFixture : public ::testing::Test {
   int drawingScreens = 0;
   int loginScreens = 0;
   QStringList loginErrors;
+  std::unique_ptr<QVApp> app;
+  QObject listening;
 };
 
 }  // namespace testsupport

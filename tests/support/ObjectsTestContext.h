@@ -4,6 +4,7 @@
 // selection overlay and a canvas layer plugged in.
 #include <memory>
 
+#include "support/FreshContext.h"
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "context/QVPdfContainerState.h"
@@ -21,7 +22,7 @@ class ObjectsTestContext {
   explicit ObjectsTestContext(const QString& drawingBaseName = QStringLiteral("Plan")) {
     device::setCurrent(*device::profileNamed(QStringLiteral("tablet")));
     QVHelper::setStorageRoot(dir_.path());
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     QVHelper* h = QVHelper::instance();
     h->setIsIPhone(false);
     h->readLoginInfo(QVariantMap{{QStringLiteral("LoginInfo"),
@@ -41,7 +42,7 @@ class ObjectsTestContext {
   ~ObjectsTestContext() {
     pdfdata::flush();  // no save of this test may land after its folder is gone
     objctx::links() = objctx::Links();
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     QVHelper::setStorageRoot(QString());
   }
   ObjectsTestContext(const ObjectsTestContext&) = delete;

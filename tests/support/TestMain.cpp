@@ -5,6 +5,8 @@
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A connection between layers that nothing made stops the test program.
+  qputenv("PELKO_STRICT_WIRING", "1");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
@@ -28,7 +29,7 @@ class CanvasFixture : public ::testing::Test {
     savedDevice_ = device::current();
     device::setCurrent(*device::profileNamed("tablet"));
     device::setOrientation(1);
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     // The page-size rule of an A4 page.
     QVHelper::instance()->settings()->setTextFontSize(15);
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
@@ -57,7 +58,7 @@ class CanvasFixture : public ::testing::Test {
     commands.reset();
     screenView.reset();
     objctx::links() = objctx::Links{};
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     device::setCurrent(savedDevice_);
   }
 

@@ -1,3 +1,4 @@
+#include "support/FreshContext.h"
 #include "workspace/QVBottomBarManager.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,12 @@ namespace {
 class BottomBar : public ::testing::Test {
  protected:
   void SetUp() override {
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     device::setOrientation(1);
     QVHelper::instance()->loginInfoDB()->setIsShowExportMenu(true);
     bar.createButtons();
   }
   void TearDown() override {
-    B::currentShapePath = nullptr;
-    B::hasRoomsFile = nullptr;
   }
   void pages(long current, long total) {
     QVPdfContainerState::instance()->setCurrentPageNo(current);
@@ -64,7 +63,7 @@ TEST_F(BottomBar, DefaultSetWithPageButtonsAndTheExportRight) {
     // One-shot: the flags are gone after the showing.
     for (int b = 0; b < B::ButtonCount; ++b) EXPECT_FALSE(bar.isShow(B::Button(b)));
   }
-  B::hasRoomsFile = [] { return true; };
+  bar.setHasRoomsFile([] { return true; });
   pages(1, 1);
   bar.setDefaultsAndShowButtons();
   EXPECT_EQ(shown(), (QStringList{"btnLogout", "btnHelp", "btnSettings", "btnLegend", "btnAdjustPolygons", S,
@@ -119,7 +118,7 @@ TEST_F(BottomBar, UndoRedoAcceptRule) {
 
 TEST_F(BottomBar, ModeButtonsFollowTheSketch) {
   QVShapePath path;
-  B::currentShapePath = [&] { return &path; };
+  bar.setCurrentShapePath([&] { return &path; });
   EXPECT_EQ(bar.tintOf(B::Accept), bar.colorGreen());
   EXPECT_EQ(bar.tintOf(B::Reject), bar.colorRed());
   EXPECT_EQ(bar.tintOf(B::Undo), bar.colorNormal());

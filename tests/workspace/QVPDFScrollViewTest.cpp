@@ -1,3 +1,4 @@
+#include "support/FreshContext.h"
 #include "workspace/QVPDFScrollView.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ using testsupport::waitFor;
 class PageView : public ::testing::Test {
  protected:
   void SetUp() override {
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     device::setOrientation(1);
     pdf::TileCache::shared().clear();
     ASSERT_TRUE(testsupport::writeDrawnPdf(a4, {QSizeF(595, 842), QSizeF(842, 595), QSizeF(595, 842)}));

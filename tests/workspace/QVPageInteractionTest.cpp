@@ -29,6 +29,10 @@
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Window.h"
+#include "context/QVScreenFactory.h"
+#include "exchange/QVDataTransfer.h"
+#include "screens/QVApp.h"
+#include "support/FreshContext.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
@@ -50,12 +54,13 @@ class PageInteraction : public ::testing::Test {
   void TearDown() override {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     if (vc) vc->releasePopoverControllers();
-    QVPdfContainerVC::barsHooks() = {};
-    QVPdfContainerVC::resetForTests();
     ui::Window::instance()->setRootScreen(nullptr);
+    app.reset();
+    vc = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVHelper::setStorageRoot(QString());
-    QVHelper::resetForTests();
+    testsupport::freshContext();
+    qunsetenv("PELKO_SERVER_URL");
     device::setCurrent(*device::profileNamed("tablet"));
     device::setOrientation(1);
     ui::Window::instance()->applyDeviceProfile();
@@ -65,14 +70,18 @@ class PageInteraction : public ::testing::Test {
   void build(int orientation) {
     if (vc) {
       vc->releasePopoverControllers();
-      QVPdfContainerVC::resetForTests();
       ui::Window::instance()->setRootScreen(nullptr);
+      app.reset();
+      vc = nullptr;
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     device::setCurrent(*device::profileNamed("tablet"));
     device::setOrientation(orientation);
     QVHelper::setStorageRoot(dir.path());
-    QVHelper::resetForTests();
+    // Nothing listens there: these opens ask for no download.
+    qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
+    testsupport::freshContext();
+    app = std::make_unique<QVApp>();
     QVHelper* h = QVHelper::instance();
     h->setDeviceTypeAndIsValid();
     h->setIsIPhone(false);
@@ -87,14 +96,19 @@ class PageInteraction : public ::testing::Test {
     h->updateSettingsViewRotationVariable(orientation);
     h->settings()->setIsDoubleTapZoom(true);
     if (!testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842)})) ADD_FAILURE() << "no drawing";
-    QVPdfContainerVC::barsHooks().makeScreen = [](int) -> ui::Screen* { return new Plain; };
-    vc = QVPdfContainerVC::newInstance();
+    vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));
+    // The help page is not built yet: a plain screen stands in its popover.
+    vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_HELP, []() -> ui::Screen* { return new Plain; });
     stack = new ui::NavigationStack(vc);
     ui::Window* window = ui::Window::instance();
     window->applyDeviceProfile();
     window->show();
     window->setRootScreen(stack);
     vc->openFile(drawing, 1, false, true);
+    // The first opening asked the (absent) server for the drawing's data:
+    // its connection alert goes before the user acts.
+    testsupport::waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }, 5000);
+    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     QCoreApplication::processEvents();
   }
 
@@ -174,6 +188,7 @@ class PageInteraction : public ::testing::Test {
 
   testsupport::TempDir dir;
   QString drawing = dir.file("Plan.pdf");
+  std::unique_ptr<QVApp> app;
   QVPdfContainerVC* vc = nullptr;
   QPointer<ui::NavigationStack> stack;
   QPointingDevice* touch_ = nullptr;

@@ -5,6 +5,12 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "support/FreshContext.h"
+#include "context/QVNavigator.h"
+#include "document/QVPdfDataFile.h"
+#include "document/QVPlistPdfLayers.h"
+#include <QFile>
+
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
@@ -28,22 +34,37 @@ namespace {
 
 class Plain : public ui::Screen {};
 
+class DrawingScreenBars;
+// The screens above the drawing screen are not built here: the stack it is
+// in takes the pushes and pops.
+struct StackNavigator : QVNavigator {
+  DrawingScreenBars* fixture = nullptr;
+  void navigateToInitialView() override {}
+  void navigateToLoginView() override;
+  void navigateToPdfContainerVC(bool) override {}
+  void navigateToSettingsView() override {}
+  void navigateToView(QWidget* view, QWidget*) override;
+  void navigateToPreviousView(QWidget*) override;
+  void downloadLoginInfo() override {}
+  bool isLinkedToDropbox() override { return false; }
+};
+
 class DrawingScreenBars : public ::testing::Test {
+ public:
+  StackNavigator navigator;
  protected:
+  friend struct StackNavigator;
+  quint64 writesMark = 0;
   void SetUp() override { build("tablet", true, true, true); }
   void TearDown() override {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     if (vc) vc->releasePopoverControllers();
-    QVPdfContainerVC::hooks() = {};
-    QVPdfContainerVC::barsHooks() = {};
-    QVHelper::onNavigateToView = nullptr;
-    QVHelper::onNavigateToPreviousView = nullptr;
-    QVHelper::onNavigateToLoginView = nullptr;
+    QVHelper::setNavigator(nullptr);
     QVPdfContainerVC::newInstance();
     ui::Window::instance()->setRootScreen(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVHelper::setStorageRoot(QString());
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     device::setCurrent(*device::profileNamed("tablet"));
     device::setOrientation(1);
   }
@@ -57,7 +78,7 @@ class DrawingScreenBars : public ::testing::Test {
     device::setCurrent(*device::profileNamed(profile));
     device::setOrientation(orientation);
     QVHelper::setStorageRoot(dir.path());
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     QVHelper* h = QVHelper::instance();
     h->setDeviceTypeAndIsValid();
     h->setIsIPhone(device::current().phone);
@@ -71,27 +92,17 @@ class DrawingScreenBars : public ::testing::Test {
     h->loginInfoDB()->setIsShowRemoveAll(removeAll);
     h->loginInfoDB()->setStartStopTitle("Start/Stop");
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842)}));
-    auto& hk = QVPdfContainerVC::hooks();
-    hk = {};
-    hk.writeCurrentPdfObjectsInfoToPlist = [this] {
-      log << "write";
-      return true;
-    };
-    hk.initObjectsWithLocalOrServerPdfPlist = [] {};
-    hk.downloadCurrentDrawingPlist = [] {};
-    hk.addTopAndBottomToolbarItems = [](QVPdfContainerVC& v) { v.addTopAndBottomToolbarItems(); };
-    auto& bars = QVPdfContainerVC::barsHooks();
-    bars.makeScreen = [this](int which) -> ui::Screen* {
-      made << which;
-      return new Plain;
-    };
-    bars.uploadCurrentDrawingPlist = [this] { log << "upload"; };
-    QVHelper::onNavigateToView = [this](QWidget* view, QWidget*) {
-      stack->pushScreen(qobject_cast<ui::Screen*>(view), false);
-    };
-    QVHelper::onNavigateToPreviousView = [this](QWidget*) { stack->popScreen(false); };
-    QVHelper::onNavigateToLoginView = [this] { log << "login screen"; };
+    navigator.fixture = this;
+    QVHelper::setNavigator(&navigator);
     vc = QVPdfContainerVC::newInstance();
+    for (int which = QVPdfContainerVC::SCREEN_FILE_BROWSER; which <= QVPdfContainerVC::SCREEN_PHOTO_TO_PDF; ++which)
+      vc->setSecondaryScreenMaker(which, [this, which]() -> ui::Screen* {
+        made << which;
+        return new Plain;
+      });
+    QObject::connect(vc, &QVPdfContainerVC::uploadCurrentDrawingPlistWanted, [this] { log << "upload"; });
+    QObject::connect(vc, &QVPdfContainerVC::drawingDataWanted, [] {});
+    QObject::connect(vc, &QVPdfContainerVC::pendingPhotosOfferWanted, [] {});
     stack = new ui::NavigationStack(vc);
     ui::Window* window = ui::Window::instance();
     window->applyDeviceProfile();
@@ -120,6 +131,16 @@ class DrawingScreenBars : public ::testing::Test {
   QList<int> made;
   QStringList log;
 };
+
+void StackNavigator::navigateToLoginView() {
+  // A page write asked for since the mark came before.
+  if (pdfdata::writeCount() != fixture->writesMark) fixture->log << "write";
+  fixture->log << "login screen";
+}
+void StackNavigator::navigateToView(QWidget* view, QWidget*) {
+  fixture->stack->pushScreen(qobject_cast<ui::Screen*>(view), false);
+}
+void StackNavigator::navigateToPreviousView(QWidget*) { fixture->stack->popScreen(false); }
 
 TEST_F(DrawingScreenBars, NavigationBarByRightsOnPhoneAndTablet) {
   struct Case {
@@ -208,9 +229,9 @@ TEST_F(DrawingScreenBars, TabletKeepsTheBrowserAndPickerUntilAMemoryWarning) {
 }
 
 TEST_F(DrawingScreenBars, AnEmptyCatalogueOffersTheSymbolsInstead) {
-  int offers = 0;
-  QVPdfContainerVC::barsHooks().showDoYouWantYourSymbolsHereMessage = [&] { ++offers; };
+  const auto before = ui::Alert::openAlerts().size();
   vc->btnSymbols_click();
+  const int offers = int(ui::Alert::openAlerts().size() - before);
   EXPECT_EQ(offers, 1);
   EXPECT_EQ(vc->popControllerSymbols(), nullptr);
   EXPECT_TRUE(made.isEmpty());
@@ -261,12 +282,14 @@ TEST_F(DrawingScreenBars, RemoveAllAndLogoutAsk) {
   h->loginCredentialsInfo()->setUserName("demo");
   h->loginCredentialsInfo()->setIsLoggedIn(true);
   vc->state()->setIsPdfDataUpdated(true);
+  writesMark = pdfdata::writeCount();
   vc->btnLogout_click();
   ASSERT_NE(ui::Alert::topAlert(), nullptr);
   EXPECT_EQ(ui::Alert::topAlert()->tag(), 2);
   ui::Alert::topAlert()->clickButton(0);
   // The open drawing's changes are written before the user goes.
   EXPECT_EQ(log, (QStringList{"write", "login screen"}));
+  EXPECT_TRUE(QFile::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()));
   EXPECT_FALSE(h->loginCredentialsInfo()->isLoggedIn());
   const auto stored = plist::readDictFile(h->pathFileLoginCredentialsPlist());
   ASSERT_TRUE(stored);

@@ -1,6 +1,7 @@
 // The user's main road on the drawing screen, on the tablet and on the phone:
 // toolbox, ruler, scale, text, cameras, gestures on the selection, lock,
 // copy, end-point edit, colour, save and reopen.
+#include "support/FreshContext.h"
 #include "workspace/QVPdfContainerVC.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,14 @@
 #include "workspace/QVPdfObjectsView.h"
 #include "workspace/QVToolBarVC.h"
 
+#include <QDir>
+
+#include "context/QVScreenFactory.h"
+#include "exchange/QVDataTransfer.h"
+#include "screens/QVApp.h"
+#include "support/LocalServer.h"
+#include "support/Wait.h"
+
 namespace {
 
 class MainRoad : public ::testing::TestWithParam<const char*> {
@@ -41,7 +50,14 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     device::setCurrent(*device::profileNamed(GetParam()));
     device::setOrientation(1);
     QVHelper::setStorageRoot(dir.path());
-    QVHelper::resetForTests();
+    // The company server the drawing screen fetches its data from.
+    QDir().mkpath(dir.file("server/42"));
+    server = std::make_unique<testsupport::LocalServer>(dir.file("server"),
+                                                        QStringList{"demo\tdemo1234\tu1\t42\tSorel"});
+    ASSERT_TRUE(server->isRunning());
+    qputenv("PELKO_SERVER_URL", server->scriptsUrl().toUtf8());
+    testsupport::freshContext();
+    app = std::make_unique<QVApp>();
     QVHelper* h = QVHelper::instance();
     h->setIsIPhone(device::current().phone);
     h->readLoginInfo(QVariantMap{{"LoginInfo", QVariantMap{{"LoggedIn", true},
@@ -58,26 +74,34 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     info->setIsCommandDrawTextAllowed(true);
     info->setIsCommandCameraPlacementAllowed(true);
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842), QSizeF(595, 842)}));
-    QVPdfContainerVC::hooks() = {};
-    QVPdfContainerVC::hooks().downloadCurrentDrawingPlist = [] {};  // no server here
-    vc = QVPdfContainerVC::newInstance();
+    vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));
     const QSizeF screen = device::orientedBounds();
     vc->resize(screen.toSize());
     vc->loadViewIfNeeded();
+    waitForTheDrawingData();
     vc->openFile(drawing, 1, true, true);
+    waitForTheDrawingData();
     ASSERT_TRUE(canvas());
     h->settings()->setTextFontSize(15);
   }
   void TearDown() override {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
-    QVPdfContainerVC::hooks() = {};
-    QVPdfContainerVC::newInstance();
-    QVHelper::resetForTests();
+    app.reset();
+    server.reset();
+    qunsetenv("PELKO_SERVER_URL");
+    testsupport::freshContext();
     QVHelper::setStorageRoot(QString());
     device::setCurrent(savedDevice_);
   }
 
   QVPdfContainerState* st() const { return QVPdfContainerState::instance(); }
+  // The drawing data download and the photo list that follows have ended.
+  void waitForTheDrawingData() {
+    ASSERT_TRUE(testsupport::waitFor([this] { return !vc->isAwaitingDrawingData() && !QVDataTransfer::instance()->isProgressShown(); }, 10000));
+    testsupport::spin(30);
+  }
+  std::unique_ptr<testsupport::LocalServer> server;
+  std::unique_ptr<QVApp> app;
   QVSettings* settings() const { return QVHelper::instance()->settings(); }
   QVPdfObjectsView* canvas() const { return vc->objectsView(); }
   // Canvas points to the points of the page view's viewport, where touches land.

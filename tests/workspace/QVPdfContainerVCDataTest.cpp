@@ -22,6 +22,9 @@
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
+#include "context/QVScreenFactory.h"
+#include "screens/QVApp.h"
+#include "support/FreshContext.h"
 #include "support/PdfDataFixtures.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
@@ -41,11 +44,11 @@ class DrawingData : public ::testing::Test {
   void TearDown() override {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     pdfdata::flush();
-    QVPdfContainerVC::hooks() = {};
-    QVPdfContainerVC::newInstance();
+    app.reset();
     pdfdata::forgetCachedFiles();
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     QVHelper::setStorageRoot(QString());
+    qunsetenv("PELKO_SERVER_URL");
     device::setCurrent(savedDevice_);
   }
 
@@ -54,13 +57,15 @@ class DrawingData : public ::testing::Test {
   void start(const char* profile, const QString& path) {
     for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     pdfdata::flush();
-    QVPdfContainerVC::hooks() = {};
-    QVPdfContainerVC::newInstance();
+    app.reset();
     pdfdata::forgetCachedFiles();
     device::setCurrent(*device::profileNamed(profile));
     device::setOrientation(1);
     QVHelper::setStorageRoot(dir.path());
-    QVHelper::resetForTests();
+    // Nothing listens there: no download is asked for by these opens.
+    qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
+    testsupport::freshContext();
+    app = std::make_unique<QVApp>();
     QVHelper* h = QVHelper::instance();
     h->setIsIPhone(device::current().phone);
     h->readLoginInfo(QVariantMap{{"LoginInfo", QVariantMap{{"LoggedIn", true},
@@ -72,7 +77,7 @@ class DrawingData : public ::testing::Test {
     h->loginInfoDB()->setIsCommandDrawTextAllowed(true);
     h->settings()->setLoadDataFrom(LOAD_DATA_FROM_DEVICE);
     h->settings()->setTextFontSize(15);
-    vc = QVPdfContainerVC::newInstance();
+    vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));
     vc->resize(device::orientedBounds().toSize());
     vc->loadViewIfNeeded();
     vc->openFile(path, 1, false, true);
@@ -125,6 +130,7 @@ class DrawingData : public ::testing::Test {
   static bool near(QPointF a, QPointF b, double d) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < d; }
 
   device::Profile savedDevice_;
+  std::unique_ptr<QVApp> app;
   testsupport::TempDir dir;
   QString drawing = dir.file("Plan.pdf"), other = dir.file("Other.pdf");
   QVPdfContainerVC* vc = nullptr;
@@ -144,6 +150,8 @@ TEST_F(DrawingData, PageSavedOnThePhoneOpensOnTheTabletAtTheSamePlace) {
   QVShapeLayer* measured = drawRuler({40, 150}, {150, 260});
   ASSERT_NE(measured, nullptr);
   const QString measuredText = measured->rulerTextLayer()->text();
+  // The first application's objects go with it at the restart.
+  const auto measuredId = measured->shapeId();
   const QPointF from = measured->startPoint() * phone, to = measured->endPoint() * phone;
   QTest::mouseClick(vc->toolBarVC()->btnDrawText(), Qt::LeftButton);
   answer("Door", 1);
@@ -158,7 +166,7 @@ TEST_F(DrawingData, PageSavedOnThePhoneOpensOnTheTabletAtTheSamePlace) {
   ASSERT_GT(std::fabs(tablet - phone), 0.5);  // the devices' canvases differ
   QVShapeLayer* back = nullptr;
   for (auto* s : objects<QVShapeLayer>())
-    if (s->shapeId() == measured->shapeId()) back = s;
+    if (s->shapeId() == measuredId) back = s;
   ASSERT_NE(back, nullptr);
   // The same place on the page (PDF points), the same length shown.
   EXPECT_TRUE(near(back->startPoint() * tablet, from, 1e-3));

@@ -1,3 +1,4 @@
+#include "support/FreshContext.h"
 #include "workspace/QVPdfContainerVC.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "context/QVScreenFactory.h"
 #include "document/QVCameraLayer.h"
+#include "screens/QVApp.h"
+#include "document/QVPdfDataFile.h"
+#include "platform/Files.h"
+#include "platform/ui/Alert.h"
+#include "support/PdfDataFixtures.h"
+#include <QDir>
 #include "document/QVPlistPdfLayers.h"
 #include "document/QVSubSymbolsLayer.h"
 
@@ -23,39 +31,85 @@
 
 namespace {
 
+// The drawing screen over the real page store in a temporary folder. The
+// drawing's server copy holds objects on pages 1 (five) and 3 (three
+// cameras), none on page 2, so what a load shows tells which page was read.
 class DrawingScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    QVHelper::resetForTests();
+    QVHelper::setStorageRoot(dir.path());
+    // Nothing listens there: a drawing-data download finds no server.
+    qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
+    testsupport::freshContext();
+    app = std::make_unique<QVApp>();
+    QVHelper::instance()->readLoginInfo(QVariantMap{
+        {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Pelko Zezare"}, {"UserID", "u1"}}}});
     device::setOrientation(1);
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842), QSizeF(595, 842), QSizeF(842, 595)}));
-    auto& h = QVPdfContainerVC::hooks();
-    h = {};
-    h.writeCurrentPdfObjectsInfoToPlist = [this] {
-      log << "write";
-      return writeSucceeds;
-    };
-    h.initObjectsWithLocalOrServerPdfPlist = [this] { log << "load"; };
-    h.downloadCurrentDrawingPlist = [this] { log << "download"; };
-    h.loadDataFromWhere = [this](int from) { log << QString("load %1").arg(from); };
-    h.showInformationMessage = [this](const QString& m) { messages << m; };
-    vc = QVPdfContainerVC::newInstance();
+    testsupport::installPdfDataFixture("paged-1-3.plist", QVHelper::instance()->pathPdfDataPlists(), "Plan.plist");
+    pdfdata::forgetCachedFiles();
+    vc = newScreen();
     vc->resize(768, 1024);
     vc->loadViewIfNeeded();
     log.clear();
-    messages.clear();
+    dismissAlerts();
+    writesBefore_ = pdfdata::writeCount();
   }
   void TearDown() override {
-    QVPdfContainerVC::hooks() = {};
-    QVPdfContainerVC::newInstance();  // leaves a clean screen behind
+    dismissAlerts();
+    app.reset();
+    qunsetenv("PELKO_SERVER_URL");
+    pdfdata::forgetCachedFiles();
+    testsupport::freshContext();
+    QVHelper::setStorageRoot(QString());
   }
   QVPdfContainerState* st() { return QVPdfContainerState::instance(); }
+  // A new drawing screen as the application makes one at a login, joined to
+  // the exchange; what it asks the exchange for is logged.
+  QVPdfContainerVC* newScreen() {
+    auto* screen = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));
+    QObject::connect(screen, &QVPdfContainerVC::drawingDataWanted, screen, [this] { log << "download"; });
+    return screen;
+  }
+  // Page writes asked of the store since the set-up.
+  int writes() const { return int(pdfdata::writeCount() - writesBefore_); }
+  // The annotation objects on the canvas (5: page 1 was read, 3: page 3).
+  int objects() const {
+    int n = 0;
+    if (vc->canvas())
+      for (const auto& l : vc->canvas()->sublayers())
+        if (QVPlistPdfLayers::isPelkoLayer(l.get())) ++n;
+    return n;
+  }
+  // The information messages shown.
+  static QStringList messages() {
+    QStringList out;
+    for (ui::Alert* a : ui::Alert::openAlerts()) out << a->message();
+    return out;
+  }
+  static void dismissAlerts() {
+    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+  }
+  // The local copy cannot be written: a file stands where its folder was.
+  void breakDataFolder() {
+    pdfdata::flush();
+    const QString folder = QVHelper::instance()->pathPdfDataPlists();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(files::writeAtomic(folder, "no folder"));
+    pdfdata::forgetCachedFiles();
+  }
+  void mendDataFolder() {
+    const QString folder = QVHelper::instance()->pathPdfDataPlists();
+    files::remove(folder);
+    files::makePath(folder);
+  }
 
   testsupport::TempDir dir;
   QString drawing = dir.file("Plan.pdf");
   QVPdfContainerVC* vc = nullptr;
-  QStringList log, messages;
-  bool writeSucceeds = true;
+  QStringList log;
+  quint64 writesBefore_ = 0;
+  std::unique_ptr<QVApp> app;
 };
 
 }  // namespace
@@ -69,6 +123,7 @@ TEST_F(DrawingScreen, OpensAPageCleanAndUploaded) {
   EXPECT_FALSE(st()->isPdfDataUpdated());
   EXPECT_TRUE(st()->isCurrentDrawingPlistUploaded());
   EXPECT_EQ(log, QStringList{"download"});
+  EXPECT_EQ(objects(), 0) << "the objects come with the download";
   EXPECT_EQ(QVHelper::instance()->currentfolderInfo()->currentPdfPathFile(), drawing);
   EXPECT_TRUE(QVHelper::instance()->isApplicationLaunched());
   EXPECT_EQ(vc->title(), "Pelko Zezare [Plan - Page 1/3]");
@@ -78,9 +133,10 @@ TEST_F(DrawingScreen, OpensAPageCleanAndUploaded) {
   log.clear();
   vc->openFile(drawing, 9, false, true);  // clamped to the last page
   EXPECT_EQ(st()->currentPageNo(), 3);
-  EXPECT_EQ(log, QStringList{"load"});
+  EXPECT_EQ(objects(), 3) << "page 3 was loaded";
   vc->openFile(drawing, 1, false, false);
-  EXPECT_EQ(log, QStringList{"load"});
+  EXPECT_EQ(objects(), 0) << "nothing loaded";
+  EXPECT_TRUE(log.isEmpty());
 }
 
 TEST_F(DrawingScreen, RefusesMissingOrUnreadableFilesKeepingThePage) {
@@ -94,10 +150,10 @@ TEST_F(DrawingScreen, RefusesMissingOrUnreadableFilesKeepingThePage) {
   ASSERT_TRUE(testsupport::writeEmptyPdf(dir.file("Empty.pdf")));
   for (const QString& path : {dir.file("Missing.pdf"), junk.fileName(), dir.file("Empty.pdf")}) {
     SCOPED_TRACE(path.toStdString());
-    messages.clear();
+    dismissAlerts();
     vc->openFile(path, 1, false, true);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("'" + path + "'"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains("'" + path + "'"));
     EXPECT_EQ(vc->pdfScrollView(), page);
     EXPECT_EQ(st()->currentPageNo(), 2);
     EXPECT_EQ(st()->nTotalPages(), 3);
@@ -111,62 +167,70 @@ TEST_F(DrawingScreen, SaveTimerWritesOncePerChange) {
   log.clear();
   EXPECT_TRUE(vc->timerSaveData().isActive());
   EXPECT_EQ(vc->timerSaveData().interval(), 2000);
+  const int before = writes();
   vc->timerSaveDataTriggered();
-  EXPECT_TRUE(log.isEmpty());  // clean: nothing written
+  EXPECT_EQ(writes(), before);  // clean: nothing written
   st()->setIsPdfDataUpdated(true);
   vc->timerSaveDataTriggered();
   vc->timerSaveDataTriggered();
-  EXPECT_EQ(log, QStringList{"write"});
+  EXPECT_EQ(writes(), before + 1);
   EXPECT_FALSE(st()->isPdfDataUpdated());
   EXPECT_FALSE(st()->isCurrentDrawingPlistUploaded());
 
   // A real tick.
-  log.clear();
   st()->setIsPdfDataUpdated(true);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !log.isEmpty(); }, 10000));
-  EXPECT_EQ(log, QStringList{"write"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return writes() > before + 1; }, 10000));
+  EXPECT_EQ(writes(), before + 2);
 }
 
 TEST_F(DrawingScreen, FailedWriteStaysChangedAndTriesAgain) {
   vc->openFile(drawing, 1, false, true);
-  log.clear();
-  writeSucceeds = false;
+  const int before = writes();
+  breakDataFolder();
   st()->setIsPdfDataUpdated(true);
   vc->timerSaveDataTriggered();
+  EXPECT_FALSE(pdfdata::flush());  // the write fails on the writer thread
   EXPECT_TRUE(st()->isPdfDataUpdated());
-  EXPECT_TRUE(st()->isCurrentDrawingPlistUploaded());
+  // Its changes are on no disk and on no server.
+  EXPECT_FALSE(st()->isCurrentDrawingPlistUploaded());
   // A page change does not throw the unsaved page away either.
   vc->btnNextPage_click();
   EXPECT_EQ(st()->currentPageNo(), 1);
-  writeSucceeds = true;
+  EXPECT_TRUE(st()->isPdfDataUpdated());
+  mendDataFolder();
   vc->timerSaveDataTriggered();
-  EXPECT_EQ(log, (QStringList{"write", "write", "write"}));
+  EXPECT_EQ(writes(), before + 3);  // the timer's, the page change's, this one
   EXPECT_FALSE(st()->isPdfDataUpdated());
+  ASSERT_TRUE(pdfdata::flush());
+  EXPECT_TRUE(QFile::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()));
 }
 
 TEST_F(DrawingScreen, PageChangeSavesFirstAndKeepsTheUploadedFlag) {
   vc->openFile(drawing, 1, false, true);
-  log.clear();
+  const int before = writes();
   st()->setIsPdfDataUpdated(true);
   vc->btnNextPage_click();
-  EXPECT_EQ(log, (QStringList{"write", "load"}));
+  EXPECT_EQ(writes(), before + 1);
   EXPECT_EQ(st()->currentPageNo(), 2);
+  EXPECT_EQ(objects(), 0);  // page 2 has none
   EXPECT_FALSE(st()->isPdfDataUpdated());
   EXPECT_FALSE(st()->isCurrentDrawingPlistUploaded());  // written locally, not uploaded
 
   // Clean and uploaded stays uploaded; the first page's previous is itself.
   st()->setIsCurrentDrawingPlistUploaded(true);
-  log.clear();
   vc->btnPrevPage_click();
+  EXPECT_EQ(objects(), 5) << "page 1 read back from the local copy";
   vc->btnPrevPage_click();
   EXPECT_EQ(st()->currentPageNo(), 1);
-  EXPECT_EQ(log, (QStringList{"load", "load"}));
+  EXPECT_EQ(objects(), 5);
+  EXPECT_EQ(writes(), before + 1) << "clean pages are not written";
   EXPECT_TRUE(st()->isCurrentDrawingPlistUploaded());
   vc->btnNextPage_click();
+  EXPECT_EQ(st()->cameraNumber(), 1);  // page 2 has no camera: the counter starts again
   vc->btnNextPage_click();
   vc->btnNextPage_click();
   EXPECT_EQ(st()->currentPageNo(), 3);
-  EXPECT_EQ(st()->cameraNumber(), 1);
+  EXPECT_EQ(st()->cameraNumber(), 8);  // from page 3's cameras "2", "7" and "abc"
 }
 
 TEST_F(DrawingScreen, TitleTable) {
@@ -215,12 +279,13 @@ TEST_F(DrawingScreen, RotationTable) {
 
 TEST_F(DrawingScreen, ReplacedScreenSavesOnceAndFallsSilent) {
   vc->openFile(drawing, 1, false, true);
-  log.clear();
+  const int before = writes();
   st()->setIsPdfDataUpdated(true);
   QPointer<QVPdfContainerVC> old = vc;
   QVPdfContainerState* oldState = vc->state();
-  QVPdfContainerVC* fresh = QVPdfContainerVC::newInstance();
-  EXPECT_EQ(log, QStringList{"write"});
+  QVPdfContainerVC* fresh = newScreen();
+  vc = fresh;
+  EXPECT_EQ(writes(), before + 1);
   EXPECT_NE(fresh, old.data());
   EXPECT_EQ(QVPdfContainerVC::instance(), fresh);
   EXPECT_NE(st(), oldState);
@@ -230,16 +295,18 @@ TEST_F(DrawingScreen, ReplacedScreenSavesOnceAndFallsSilent) {
     st()->setIsPdfDataUpdated(true);
     old->timerSaveDataTriggered();
   }
-  EXPECT_EQ(log, QStringList{"write"});
+  EXPECT_EQ(writes(), before + 1);
 }
 
 TEST_F(DrawingScreen, FailedDownloadLoadsTheLocalCopy) {
   vc->openFile(drawing, 1, true, true);
-  log.clear();
+  ASSERT_EQ(objects(), 0);
   // No local copy yet: the server copy from before.
   ASSERT_FALSE(QFile::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()));
   vc->downloadCurrentDrawingPlistFailed();
-  EXPECT_EQ(log, QStringList{"load 2"});
+  EXPECT_EQ(objects(), 5) << "page 1 of the server copy";
+  vc->downloadCurrentDrawingPlistFailed();
+  EXPECT_EQ(objects(), 5) << "loaded once";
   EXPECT_FALSE(st()->isPdfDataUpdated());
 }
 
@@ -257,16 +324,26 @@ TEST_F(DrawingScreen, BottomBarIsTheScreensWithPageButtons) {
 }
 
 TEST_F(DrawingScreen, ZoomEndClearsTheSelectionAndRescalesTheOverlay) {
-  int unhighlighted = 0;
-  QVPdfContainerVC::hooks().unHighlightSelectedGeometry = [&] { ++unhighlighted; };
   vc->openFile(drawing, 1, false, true);
-  unhighlighted = 0;
+  // A selected object: each zoom end lets it go.
+  auto select = [&] {
+    for (const auto& l : vc->canvas()->sublayers())
+      if (auto* c = dynamic_cast<QVCameraLayer*>(l.get())) {
+        st()->setSelectedObject(l);
+        st()->setSelectedObjectType(SELECTED_OBJECT_CAMERA);
+        c->highlight();
+        return;
+      }
+  };
+  select();
+  ASSERT_NE(st()->selectedObject(), nullptr);
   vc->pdfScrollView()->scrollViewWillBeginZooming();
   vc->pdfScrollView()->scrollViewDidEndZooming(3.0f);
-  EXPECT_EQ(unhighlighted, 1);
+  EXPECT_EQ(st()->selectedObject(), nullptr);
   EXPECT_NEAR(st()->zoomFactor(), 3.0, 1e-5);
+  select();
   vc->btnZoomExtents_click();
-  EXPECT_EQ(unhighlighted, 2);
+  EXPECT_EQ(st()->selectedObject(), nullptr);
   EXPECT_NEAR(st()->zoomFactor(), 1.0, 1e-5);
 }
 
@@ -316,5 +393,5 @@ TEST_F(DrawingScreen, FirstDrawingByStartFlow) {
   EXPECT_TRUE(vc->getPdfPathFile().isEmpty());
   // ... and opening it is refused like a missing file.
   vc->openFile(vc->getPdfPathFile(), 1, true, true);
-  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages().size(), 1);
 }

@@ -1,3 +1,4 @@
+#include "support/FreshContext.h"
 #include "workspace/QVToolBarVC.h"
 
 #include "context/QVHelper.h"
@@ -17,7 +18,7 @@ struct ToolboxFixture : ::testing::Test {
   std::vector<QString> calls;
 
   void SetUp() override {
-    QVHelper::resetForTests();
+    testsupport::freshContext();
     device::setOrientation(1);
     auto info = QVLoginInfo::initWithValues();
     info->setIsCommandDrawShapeAllowed(true);

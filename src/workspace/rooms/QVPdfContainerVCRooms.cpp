@@ -18,11 +18,12 @@ void QVPdfContainerVC::wireRoomsOverlay() {
 
   // The existing connection points of the bars and the canvas, set here
   // alone until they become objects of their own.
-  QVBottomBarManager::hasRoomsFile = [self] { return self && self->rooms_ && self->rooms_->hasRoomsFile(); };
+  if (bottomBarManager_)
+    bottomBarManager_->setHasRoomsFile([self] { return self && self->rooms_ && self->rooms_->hasRoomsFile(); });
   QVPdfContainerVCCommands::Hooks& h = QVPdfContainerVCCommands::hooks();
   h.adjustXmlPolygonsPositions = [this](QPointF end) { rooms_->adjustXmlPolygonsPositions(end); };
   h.openPolygonInfo = [this](QVShapeLayer*) { QVHelper::navigateToView(QVPolygonInfoVC::newInstance(), this); };
-  registerSecondaryScreen(SCREEN_LEGEND, [self]() -> ui::Screen* {
+  setSecondaryScreenMaker(SCREEN_LEGEND, [self]() -> ui::Screen* {
     QVLegendVC* legend = QVLegendVC::newInstance();
     legend->setCloseAction([self] {
       if (self) self->btnLegendClose_click();

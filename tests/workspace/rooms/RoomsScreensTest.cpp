@@ -15,9 +15,16 @@
 #include "document/QVShapeLayer.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/Device.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Window.h"
+#include "context/QVScreenFactory.h"
+#include "document/QVPdfDataFile.h"
+#include "document/QVPlistPdfLayers.h"
+#include "screens/QVApp.h"
+#include "support/FreshContext.h"
+#include "support/PdfDataFixtures.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
 #include "workspace/QVBottomBarManager.h"
@@ -35,16 +42,16 @@ namespace {
 class RoomsScreens : public ::testing::Test {
  protected:
   void TearDown() override {
+    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
     if (vc) vc->releasePopoverControllers();
-    QVPdfContainerVC::hooks() = {};
-    QVHelper::onNavigateToView = nullptr;
-    QVHelper::onNavigateToPreviousView = nullptr;
-    QVPdfContainerVC::newInstance();
     if (ui::Window::exists()) ui::Window::instance()->setRootScreen(nullptr);
+    app.reset();
+    vc = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVBottomBarManager::hasRoomsFile = nullptr;
+    pdfdata::forgetCachedFiles();
     QVHelper::setStorageRoot(QString());
-    QVHelper::resetForTests();
+    testsupport::freshContext();
+    qunsetenv("PELKO_SERVER_URL");
     device::setCurrent(*device::profileNamed("tablet"));
     device::setOrientation(1);
   }
@@ -53,8 +60,13 @@ class RoomsScreens : public ::testing::Test {
     device::setCurrent(*device::profileNamed(profile));
     device::setOrientation(1);
     QVHelper::setStorageRoot(dir.path());
-    QVHelper::resetForTests();
+    // Nothing listens there: a download asked for finds no server.
+    qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
+    testsupport::freshContext();
+    app = std::make_unique<QVApp>();
     QVHelper* h = QVHelper::instance();
+    h->readLoginInfo(QVariantMap{
+        {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Pelko Zezare"}, {"UserID", "u1"}}}});
     h->setDeviceTypeAndIsValid();
     h->setIsIPhone(device::current().phone);
     h->setIsDebugMode(true);
@@ -67,17 +79,11 @@ class RoomsScreens : public ::testing::Test {
                                                       squareRoom("7", "Lab", 2000, -4000, 3000) +
                                                       squareRoom("8", "Archive", 6000, -4000, 3000) +
                                                       squareRoom("9", "Cellar", 9000, -4000, 3000)))));
-    auto& hk = QVPdfContainerVC::hooks();
-    hk = {};
-    hk.writeCurrentPdfObjectsInfoToPlist = [] { return true; };
-    hk.initObjectsWithLocalOrServerPdfPlist = [this] { log << "load"; };
-    hk.downloadCurrentDrawingPlist = [this] { log << "download"; };
-    hk.addTopAndBottomToolbarItems = [](QVPdfContainerVC& v) { v.addTopAndBottomToolbarItems(); };
-    QVHelper::onNavigateToView = [this](QWidget* view, QWidget*) {
-      stack->pushScreen(qobject_cast<ui::Screen*>(view), false);
-    };
-    QVHelper::onNavigateToPreviousView = [this](QWidget*) { stack->popScreen(false); };
-    vc = QVPdfContainerVC::newInstance();
+    // A's stored objects: five on page 1.
+    testsupport::installPdfDataFixture("paged-1-3.plist", h->pathPdfDataPlists(), "A.plist");
+    pdfdata::forgetCachedFiles();
+    vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));
+    QObject::connect(vc, &QVPdfContainerVC::drawingDataWanted, vc, [this] { log << "download"; });
     stack = new ui::NavigationStack(vc);
     ui::Window* window = ui::Window::instance();
     window->applyDeviceProfile();
@@ -100,6 +106,7 @@ class RoomsScreens : public ::testing::Test {
 
   testsupport::TempDir dir;
   QString a = dir.file("A.pdf"), b = dir.file("B.pdf");
+  std::unique_ptr<QVApp> app;
   QVPdfContainerVC* vc = nullptr;
   QPointer<ui::NavigationStack> stack;
   QStringList log;
@@ -109,7 +116,13 @@ TEST_F(RoomsScreens, DebugOpeningDrawsTheRoomsAndKeepsTheStoredObjects) {
   start("tablet");
   vc->openFile(a, 1, true, true);
   // The stored objects are loaded as well, so no save can drop them.
-  EXPECT_EQ(log, QStringList{"load"});
+  EXPECT_TRUE(log.isEmpty()) << "no download in debug mode";
+  int stored = 0;
+  for (const auto& l : vc->canvas()->sublayers()) {
+    auto shape = std::dynamic_pointer_cast<QVShapeLayer>(l);
+    if (QVPlistPdfLayers::isPelkoLayer(l.get()) && !(shape && shape->isPlacedFromXml())) ++stored;
+  }
+  EXPECT_EQ(stored, 5);
   ASSERT_EQ(roomsAreas().size(), 2u);
   EXPECT_EQ(QVHelper::instance()->uniqueRoomNamesArray(), (QStringList{"bath", "Office"}));
   EXPECT_TRUE(vc->roomsOverlay()->hasRoomsFile());
