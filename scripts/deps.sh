@@ -1,7 +1,7 @@
 # Debian packages the project builds, tests and runs with. Sourced by the
 # other scripts.
 PZ_PACKAGES=(
-  cmake g++ ninja-build pkg-config ccache git
+  cmake g++ ninja-build pkg-config ccache git clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev qt6-webengine-dev qtkeychain-qt6-dev
   libmupdf-dev libharfbuzz-dev libfreetype-dev libjpeg62-turbo-dev libopenjp2-7-dev
   libjbig2dec0-dev libgumbo-dev libmujs-dev zlib1g-dev

@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "PdfEngine.h"
-#include "PdfListCut.h"
-#include "PdfStrokeMerge.h"
+#include "detail/PdfEngine.h"
+#include "detail/PdfListCut.h"
+#include "detail/PdfStrokeMerge.h"
 
 namespace pdf {
 

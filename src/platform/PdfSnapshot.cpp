@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include "PdfEngine.h"
+#include "detail/PdfEngine.h"
 
 namespace pdf {
 
