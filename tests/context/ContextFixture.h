@@ -8,7 +8,6 @@
 #include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
-#include "screens/QVApp.h"
 #include <memory>
 #include "support/TempDir.h"
 
@@ -23,18 +22,14 @@ class ContextTest : public ::testing::Test {
     // Nothing listens there: a login request of the launch goes nowhere.
     qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
     testsupport::freshContext();
-    app = std::make_unique<QVApp>();
   }
   void TearDown() override {
-    app.reset();
     qunsetenv("PELKO_SERVER_URL");
     QVHelper::setStorageRoot(QString());
     testsupport::freshContext();
     QVLocalizationSystem::sharedLocalSystem()->resetLocalization();
   }
   QVHelper* h() { return QVHelper::instance(); }
-  // The application the context belongs to.
-  std::unique_ptr<QVApp> app;
   QString root() const { return dir.path() + "/ProjectFiles"; }
 
   static QVariantMap reply(const QString& userId, const QString& application = "Pelko Zezare",

@@ -2,7 +2,8 @@
 // and the sibling application's hand-over file.
 #include "support/FreshContext.h"
 #include "support/LaunchSteps.h"
-#include "ContextFixture.h"
+#include "context/ContextFixture.h"
+#include "screens/QVApp.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
@@ -11,7 +12,20 @@
 
 namespace {
 
-using Credentials = ContextTest;
+// The context as the application object holds it (its launch flow reaches
+// the screens and the exchange).
+class Credentials : public ContextTest {
+ public:
+  void SetUp() override {
+    ContextTest::SetUp();
+    app = std::make_unique<QVApp>();
+  }
+  void TearDown() override {
+    app.reset();
+    ContextTest::TearDown();
+  }
+  std::unique_ptr<QVApp> app;
+};
 
 TEST_F(Credentials, ValidLoginStoresFiveKeysWithoutThePassword) {
   h()->initWithOtherInfo();

@@ -4,7 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "ContextFixture.h"
+#include "context/ContextFixture.h"
+#include "screens/QVApp.h"
 #include "context/QVFolderInfo.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVLoginInfo.h"
@@ -15,7 +16,20 @@
 
 namespace {
 
-using ProjectStore = ContextTest;
+// The context as the application object holds it (its launch flow reaches
+// the screens and the exchange).
+class ProjectStore : public ContextTest {
+ public:
+  void SetUp() override {
+    ContextTest::SetUp();
+    app = std::make_unique<QVApp>();
+  }
+  void TearDown() override {
+    app.reset();
+    ContextTest::TearDown();
+  }
+  std::unique_ptr<QVApp> app;
+};
 
 TEST_F(ProjectStore, FirstRunCreatesAndMarksRootLaterRunsDoNotMarkAgain) {
   EXPECT_FALSE(files::exists(root()));
