@@ -1,9 +1,11 @@
 #pragma once
-// The one application context: shared records (settings, login records,
-// symbol catalogue, folder listing, catalogue and photo records), the project
-// store's folders and file names, names and constants, the device class, the
-// hand-over state and the debug switch, plus small shared utilities.
-// Main thread only.
+// The one application context: the shared records (settings, symbol
+// catalogue, folder listing, catalogue and photo records), the project store
+// and the session (login records, launch and hand-over state) it owns, and
+// the launch flow and navigation. The rest of its operations forward to the
+// part that does the work (the store, the session, platform geometry and
+// value texts, the bar-button factory); code that needs one part asks for
+// that part (store(), session()). Main thread only.
 
 #include <QColor>
 #include <QDateTime>
@@ -20,16 +22,18 @@
 #include <optional>
 #include <vector>
 
+#include "context/QVProjectStore.h"
+#include "context/QVSession.h"
+#include "platform/Geometry.h"
+#include "platform/ValueText.h"
+
 class QVNavigator;
 class QVSettings;
-class QVLoginInfo;
-class QVLoginCredentialsInfo;
 class QVSymbolAllGroups;
 class QVFolderInfo;
 // Records of the exchange layer, held here for everyone.
 class QVPlistPdfInfo;
 class QVPhotoInfo;
-class QVMailAttachmentInfo;
 class QWidget;
 class QLineEdit;
 class QToolButton;
@@ -39,34 +43,20 @@ class Alert;
 class AlertDelegate;
 }  // namespace ui
 
-// How the application was started or handed a drawing; any other value is the
-// application identifier of a sibling's hand-over.
-enum QVAppFlowFrom : int {
-  APP_FLOW_FROM_NONE = 0,
-  APP_FLOW_FROM_BRUNVIK = 1,
-  APP_FLOW_FROM_MAIL = 2,
-};
-
-enum QVDeviceType : int {
-  DEVICE_TYPE_UNKNOWN = 0,
-  DEVICE_TYPE_IPHONE = 1,
-  DEVICE_TYPE_IPHONE_35_INCH = 2,
-  DEVICE_TYPE_IPHONE_4_INCH = 3,
-  DEVICE_TYPE_IPAD = 4,
-  DEVICE_TYPE_IPAD_RETINA = 5,
-};
-
 class QVHelper {
  public:
   static QVHelper* instance();
   // The context goes (the application object's end); the next instance() is
   // a fresh one, as at a new start. The storage root override stays.
   static void releaseInstance();
-  // The folder that holds "ProjectFiles" (command line --storage-root, env
-  // PELKO_STORAGE_ROOT); empty restores the default location. Takes effect at
-  // the next first call of getProjectFilesPath.
-  static void setStorageRoot(const QString& folderHoldingProjectFiles);
-  static QString storageRoot();
+  // Where "ProjectFiles" lies (QVProjectStore::setStorageRoot).
+  static void setStorageRoot(const QString& f) { QVProjectStore::setStorageRoot(f); }
+  static QString storageRoot() { return QVProjectStore::storageRoot(); }
+
+  QVProjectStore& store() { return store_; }
+  const QVProjectStore& store() const { return store_; }
+  QVSession& session() { return session_; }
+  const QVSession& session() const { return session_; }
 
   // The screens' side of navigation, handed in by the application object
   // (not owned); null again when it ends. A navigation without one is a
@@ -76,7 +66,7 @@ class QVHelper {
   static QVNavigator* navigator();
 
   // ---- launch ----
-  bool setDeviceTypeAndIsValid();
+  bool setDeviceTypeAndIsValid() { return session_.setDeviceTypeAndIsValid(); }
   void initWithOtherInfo();
   void launchApplication();
   QString getApplicationTitle() const;
@@ -105,45 +95,10 @@ class QVHelper {
   static QString barcodeLookupBaseUrl();
   static QString symbolsSiteBaseUrl();
 
-  // ---- company-server addresses and catalogue (src/exchange) ----
-  static QString getUrlStringLoginPlist();
-  static QString getUrlStringProjectPdfsPlist();
-  static QString getUrlStringDownloadPdfs(const QString& serverPath);
-  static QString getUrlStringUploadFileForPelkoServer();
-  static QString getUrlStringUploadUserDetails();
-  static QString getUrlStringDownloadDrawingPlist();
-  static QString getUrlStringDownloadDrawingAvailablePhotosPlist();
-  static QString getUrlStringDownloadPhoto(const QString& drawingPartialPath, const QString& photoFileName);
-  static QString getUrlStringUploadFileForTarnoServer(const QString& drawingPartialPath);
-  // The letters the photo script wants as tokens ("_AAA_" and the others).
-  static QString replacePhotoNameLetters(QString text);
-  void readProjectPdfsPlist();
-  void deletePdfsAndPathsIfDoesNotExistInServer();
-  // The open drawing's photo list (its name + "_AllPhotos.plist").
-  QString getCurrentDrawingPhotosPlistPathFile() const;
-  void readCurrentDrawingPhotosPlist();
-
-  // ---- drawing photos and pending photo uploads (src/exchange) ----
-  QString getAllPdfsNonUploadedPhotosInfoPlistWithFullPath() const;
-  // Photos of the open page for the export's photo choice.
-  std::vector<QVMailAttachmentInfo> getPhotosDataAsPerOption() const;
-  QStringList getNonUploadedPhotosArray() const;
-  void saveNotUploadedPhotosInfoToPlist(const QStringList& names);
-  void resetAllPhotosUpdatedStatus(bool alsoList);
-  qint64 getNonUploadedPhotosCountInAllPdfs() const;
-  // Offers the pending upload (the answer goes to target, or starts the
-  // upload on Yes when none is given); returns the count.
-  qint64 uploadedNonUploadedPhotos(bool tellIfNone, ui::AlertDelegate* target = nullptr);
-  // The pending photos whose files are there, as attachments.
-  std::vector<QVMailAttachmentInfo> getNonUploadedPhotosAttachmentsInAllPdfs() const;
-  void uploadNonUploadedPhotosInAllPdfs();
-  void doUploadFinalTasks();
-  QString getBarcodePdfName() const;
-
   // ---- shared objects ----
   QVSettings* settings() const { return settings_.get(); }
-  QVLoginInfo* loginInfoDB() const { return loginInfoDB_.get(); }
-  QVLoginCredentialsInfo* loginCredentialsInfo() const { return loginCredentialsInfo_.get(); }
+  QVLoginInfo* loginInfoDB() const { return session_.loginInfoDB(); }
+  QVLoginCredentialsInfo* loginCredentialsInfo() const { return session_.loginCredentialsInfo(); }
   QVSymbolAllGroups* symbolAllGroups() const { return symbolAllGroups_.get(); }
   QVFolderInfo* currentfolderInfo() const { return currentfolderInfo_.get(); }
   // The open drawing's name without folder and extension, and its folder
@@ -151,9 +106,9 @@ class QVHelper {
   QString currentDrawingName() const;
   QString currentDrawingPartialPath() const;
   void setSettings(std::shared_ptr<QVSettings> s) { settings_ = std::move(s); }
-  void setLoginInfoDB(std::shared_ptr<QVLoginInfo> i) { loginInfoDB_ = std::move(i); }
+  void setLoginInfoDB(std::shared_ptr<QVLoginInfo> i) { session_.setLoginInfoDB(std::move(i)); }
   void setLoginCredentialsInfo(std::shared_ptr<QVLoginCredentialsInfo> c) {
-    loginCredentialsInfo_ = std::move(c);
+    session_.setLoginCredentialsInfo(std::move(c));
   }
   void setSymbolAllGroups(std::shared_ptr<QVSymbolAllGroups> g) { symbolAllGroups_ = std::move(g); }
   void setCurrentfolderInfo(std::shared_ptr<QVFolderInfo> f) { currentfolderInfo_ = std::move(f); }
@@ -165,37 +120,37 @@ class QVHelper {
   void setUniqueRoomNamesArray(const QStringList& l) { uniqueRoomNamesArray_ = l; }
 
   // ---- paths (set by the store) ----
-  QString pathProjectFiles() const { return pathProjectFiles_; }
-  QString pathCurrentUser() const { return pathCurrentUser_; }
-  QString pathPlists() const { return pathPlists_; }
-  QString pathPdfDataPlists() const { return pathPdfDataPlists_; }
+  QString pathProjectFiles() const { return store_.pathProjectFiles(); }
+  QString pathCurrentUser() const { return store_.pathCurrentUser(); }
+  QString pathPlists() const { return store_.pathPlists(); }
+  QString pathPdfDataPlists() const { return store_.pathPdfDataPlists(); }
   // A file directly in that folder by its plain name; empty when the name is
   // no plain file name (it comes from outside values) or the folder is not
   // set. A drawing's own files: drawingDataPathFile.
-  QString pathPdfDataPlistsFile(const QString& name) const;
-  QString pathPdfs() const { return pathPdfs_; }
-  QString pathPelkoZezareFiles() const { return pathPelkoZezareFiles_; }
-  QString pathDropboxFiles() const { return pathDropboxFiles_; }
-  QString pathTemporaryFiles() const { return pathTemporaryFiles_; }
-  QString pathSymbols() const { return pathSymbols_; }
-  QString pathStaticFiles() const { return pathStaticFiles_; }
-  QString pathTemp() const { return pathTemp_; }
-  QString pathPhotos() const { return pathPhotos_; }
-  QString pathFileProjectPdfsPlist() const { return pathFileProjectPdfsPlist_; }
-  QString pathFileLoginPlist() const { return pathFileLoginPlist_; }
-  QString pathFileLoginCredentialsPlist() const { return pathFileLoginCredentialsPlist_; }
-  QString pathFileSettingsPlist() const { return pathFileSettingsPlist_; }
+  QString pathPdfDataPlistsFile(const QString& name) const { return store_.pathPdfDataPlistsFile(name); }
+  QString pathPdfs() const { return store_.pathPdfs(); }
+  QString pathPelkoZezareFiles() const { return store_.pathPelkoZezareFiles(); }
+  QString pathDropboxFiles() const { return store_.pathDropboxFiles(); }
+  QString pathTemporaryFiles() const { return store_.pathTemporaryFiles(); }
+  QString pathSymbols() const { return store_.pathSymbols(); }
+  QString pathStaticFiles() const { return store_.pathStaticFiles(); }
+  QString pathTemp() const { return store_.pathTemp(); }
+  QString pathPhotos() const { return store_.pathPhotos(); }
+  QString pathFileProjectPdfsPlist() const { return store_.pathFileProjectPdfsPlist(); }
+  QString pathFileLoginPlist() const { return store_.pathFileLoginPlist(); }
+  QString pathFileLoginCredentialsPlist() const { return store_.pathFileLoginCredentialsPlist(); }
+  QString pathFileSettingsPlist() const { return store_.pathFileSettingsPlist(); }
 
   // ---- names and constants ----
-  QString applicationTitleFull() const { return QStringLiteral("Pelko Zezare"); }
-  QString applicationTitleShort() const { return QStringLiteral("Pelko"); }
-  QString applicationNameSorel() const { return QStringLiteral("Sorel"); }
-  QString applicationNameMivon() const { return QStringLiteral("Mivon"); }
+  QString applicationTitleFull() const { return QVSession::applicationTitleFull(); }
+  QString applicationTitleShort() const { return QVSession::applicationTitleShort(); }
+  QString applicationNameSorel() const { return QVSession::applicationNameSorel(); }
+  QString applicationNameMivon() const { return QVSession::applicationNameMivon(); }
   QString applicationVersion() const { return getApplicationBuildVersion(); }
   QString plistVersion() const { return QStringLiteral("3.1"); }
-  QString folderNamePelkoZezareFiles() const { return QStringLiteral("Pelko Zezare Files"); }
-  QString folderNameDropboxFiles() const { return QStringLiteral("Dropbox Files"); }
-  QString folderNameTemporaryFiles() const { return QStringLiteral("Temporary Files"); }
+  QString folderNamePelkoZezareFiles() const { return QVProjectStore::folderNamePelkoZezareFiles(); }
+  QString folderNameDropboxFiles() const { return QVProjectStore::folderNameDropboxFiles(); }
+  QString folderNameTemporaryFiles() const { return QVProjectStore::folderNameTemporaryFiles(); }
   QString pathAppUploadedFilesToDropbox() const { return QStringLiteral("/App Exported Files"); }
   // "db-" followed by the cloud service's application key (a setting).
   QString urlSchemePelko() const;
@@ -203,97 +158,106 @@ class QVHelper {
   static constexpr double meterToFeetsMultiplyValue = 3.280839895013;
 
   // ---- launch and hand-over state ----
-  int appFlowFrom() const { return appFlowFrom_; }
-  void setAppFlowFrom(int v) { appFlowFrom_ = v; }
-  QString sourceApplicationProjectFilesPath() const { return sourceApplicationProjectFilesPath_; }
-  void setSourceApplicationProjectFilesPath(const QString& p) { sourceApplicationProjectFilesPath_ = p; }
-  QString drawingPathFileToOpen() const { return drawingPathFileToOpen_; }
-  void setDrawingPathFileToOpen(const QString& p) { drawingPathFileToOpen_ = p; }
-  QString barcodePdfNamePrefix() const { return barcodePdfNamePrefix_; }
-  void setBarcodePdfNamePrefix(const QString& p) { barcodePdfNamePrefix_ = p; }
-  bool isApplicationLaunched() const { return isApplicationLaunched_; }
-  void setIsApplicationLaunched(bool v) { isApplicationLaunched_ = v; }
-  bool isIPhone() const { return isIPhone_; }
-  void setIsIPhone(bool v) { isIPhone_ = v; }
-  int deviceType() const { return deviceType_; }
-  void setDeviceType(int v) { deviceType_ = v; }
-  bool isDebugMode() const { return isDebugMode_; }
-  void setIsDebugMode(bool v) { isDebugMode_ = v; }
+  int appFlowFrom() const { return session_.appFlowFrom(); }
+  void setAppFlowFrom(int v) { session_.setAppFlowFrom(v); }
+  QString sourceApplicationProjectFilesPath() const { return session_.sourceApplicationProjectFilesPath(); }
+  void setSourceApplicationProjectFilesPath(const QString& p) {
+    session_.setSourceApplicationProjectFilesPath(p);
+  }
+  QString drawingPathFileToOpen() const { return session_.drawingPathFileToOpen(); }
+  void setDrawingPathFileToOpen(const QString& p) { session_.setDrawingPathFileToOpen(p); }
+  QString barcodePdfNamePrefix() const { return session_.barcodePdfNamePrefix(); }
+  void setBarcodePdfNamePrefix(const QString& p) { session_.setBarcodePdfNamePrefix(p); }
+  bool isApplicationLaunched() const { return session_.isApplicationLaunched(); }
+  void setIsApplicationLaunched(bool v) { session_.setIsApplicationLaunched(v); }
+  bool isIPhone() const { return session_.isIPhone(); }
+  void setIsIPhone(bool v) { session_.setIsIPhone(v); }
+  int deviceType() const { return session_.deviceType(); }
+  void setDeviceType(int v) { session_.setDeviceType(v); }
+  bool isDebugMode() const { return session_.isDebugMode(); }
+  void setIsDebugMode(bool v) { session_.setIsDebugMode(v); }
 
-  // ---- project store ----
-  static QString getProjectPdfsPlistName() { return QStringLiteral("ProjectPdfs.plist"); }
-  static QString getLoginInfoPlistName() { return QStringLiteral("LoginInfoFromDB.plist"); }
-  static QString getLoginCredentialsPlistName() { return QStringLiteral("LoginCredentials.plist"); }
-  static QString getSettingsPlistName() { return QStringLiteral("Settings.plist"); }
-  QString getProjectFilesPath();
+  // ---- project store (QVProjectStore) ----
+  static QString getProjectPdfsPlistName() { return QVProjectStore::getProjectPdfsPlistName(); }
+  static QString getLoginInfoPlistName() { return QVProjectStore::getLoginInfoPlistName(); }
+  static QString getLoginCredentialsPlistName() { return QVProjectStore::getLoginCredentialsPlistName(); }
+  static QString getSettingsPlistName() { return QVProjectStore::getSettingsPlistName(); }
+  QString getProjectFilesPath() { return store_.getProjectFilesPath(); }
+  // Adopts a login reply: the session takes it, the user's folders, settings
+  // and catalogue follow when it is accepted.
   void readLoginInfo(const QVariantMap& reply);
   void createCurrentUserFolders();
-  void copyStartupPdfToStaticFilesFolder();
-  static bool isFileOrPathExist(const QString& path);
+  void copyStartupPdfToStaticFilesFolder() { store_.copyStartupPdfToStaticFilesFolder(); }
+  static bool isFileOrPathExist(const QString& path) { return QVProjectStore::isFileOrPathExist(path); }
   // Removes a file or folder inside the storage root; refuses anything else.
-  static bool deleteFileOrPath(const QString& path);
-  void createPathIfNotExist(const QString& path);
-  // Marks a folder as excluded from backups (CACHEDIR.TAG).
-  bool addDoNotBackupAttributeToItemAtURL(const QString& path);
-  void copyFileAtPath(const QString& from, const QString& toPathFile);
-  void copyFileAtPathWithOverride(const QString& from, const QString& toPathFile);
-  // Paths below the user's folders from outside names; empty when the name
-  // would lead outside its folder or no user is logged in. A photo of the
-  // open drawing (see drawingPhotoPathFile).
+  static bool deleteFileOrPath(const QString& path) { return instance()->store_.deleteFileOrPath(path); }
+  void createPathIfNotExist(const QString& path) { QVProjectStore::createPathIfNotExist(path); }
+  bool addDoNotBackupAttributeToItemAtURL(const QString& path) {
+    return QVProjectStore::addDoNotBackupAttributeToItemAtURL(path);
+  }
+  void copyFileAtPath(const QString& from, const QString& to) { QVProjectStore::copyFileAtPath(from, to); }
+  void copyFileAtPathWithOverride(const QString& from, const QString& to) {
+    QVProjectStore::copyFileAtPathWithOverride(from, to);
+  }
+  // A photo of the open drawing (QVProjectStore::drawingPhotoPathFile).
   QString getPhotosPathFile(const QString& name) const;
-  // Device-side names of a drawing's files. Two drawings with the same file
-  // name in different folders must not share their data files and photos:
-  // a drawing in a sub-folder of the drawing folder keeps them in the same
-  // sub-folder path below the data folder and the photo folder; one directly
-  // in the drawing folder, or outside it, keeps the plain names. What the
-  // company server sees (file names, DrawingPartialPath) does not change.
-  // The sub-folder of a drawing by its DrawingPartialPath; empty for none.
-  static QString drawingSubFolder(const QString& drawingPartialPath);
-  // A file of the drawing's data / photo folder by its plain name, the
-  // folder made when missing; empty when the name is no plain file name or
-  // no user is logged in.
-  QString drawingDataPathFile(const QString& drawingPartialPath, const QString& name) const;
-  QString drawingPhotoPathFile(const QString& drawingPartialPath, const QString& name) const;
+  static QString drawingSubFolder(const QString& partial) {
+    return QVProjectStore::drawingSubFolder(partial);
+  }
+  QString drawingDataPathFile(const QString& partial, const QString& name) const {
+    return store_.drawingDataPathFile(partial, name);
+  }
+  QString drawingPhotoPathFile(const QString& partial, const QString& name) const {
+    return store_.drawingPhotoPathFile(partial, name);
+  }
   // The same for the open drawing; empty when none is open.
   QString currentDrawingDataPathFile(const QString& name) const;
-  // Once per user store (at a valid login): each drawing below a folder gets
-  // a copy of the plain-named files it used before they were kept apart
-  // (where it has no file of that name of its own).
-  void adoptPlainNamedDrawingFiles();
+  void adoptPlainNamedDrawingFiles() { store_.adoptPlainNamedDrawingFiles(); }
   QImage getPhotoImage(const QString& name) const;
-  QString getStartupPdfPathFile() const;
-  QString getTempPathFile(const QString& name) const;
-  QString getPdfPathFile(const QString& serverPath) const;
-  QString getSymbolPathFile(const QString& name) const;
-  QString getDrawingPartialPath(const QString& path) const;
-  static std::optional<QDateTime> getFileDate(const QString& path);
-  static QString getCurrentDateTime();
-  static QString getUniqueId();
+  QString getStartupPdfPathFile() const { return store_.getStartupPdfPathFile(); }
+  QString getTempPathFile(const QString& name) const { return store_.getTempPathFile(name); }
+  QString getPdfPathFile(const QString& serverPath) const { return store_.getPdfPathFile(serverPath); }
+  QString getSymbolPathFile(const QString& name) const { return store_.getSymbolPathFile(name); }
+  QString getDrawingPartialPath(const QString& path) const { return store_.getDrawingPartialPath(path); }
+  static std::optional<QDateTime> getFileDate(const QString& path) {
+    return QVProjectStore::getFileDate(path);
+  }
+  static QString getCurrentDateTime() { return QVProjectStore::getCurrentDateTime(); }
+  static QString getUniqueId() { return QVProjectStore::getUniqueId(); }
   QString getNewPhotoFileName(const QString& markerNumber) const;
-  static QString getNewPhotoPdfFileName();
+  static QString getNewPhotoPdfFileName() { return QVProjectStore::getNewPhotoPdfFileName(); }
   static QString getStringIfNil(const QString& s) { return s.isNull() ? QString("") : s; }
   static QString getStringFromNSInteger(qint64 v) { return QString::number(v); }
   static qint64 getIntegerFromString(const QString& text);
-  bool isValidApplicationName() const;
+  bool isValidApplicationName() const { return session_.isValidApplicationName(); }
 
-  // ---- geometry ----
-  static float getAngle(QPointF start, QPointF endPoint);
-  static QPointF getPoint(QPointF point, float angleInRad, float distance);
-  static QPointF getMidPoint(QPointF point1, QPointF point2);
-  static float getDistance(QPointF point1, QPointF point2);
-  static float getRoation(QPointF point1, QPointF point2);
+  // ---- geometry (platform/Geometry) ----
+  static float getAngle(QPointF start, QPointF endPoint) { return geom::angle(start, endPoint); }
+  static QPointF getPoint(QPointF point, float angleInRad, float distance) {
+    return geom::pointAt(point, angleInRad, distance);
+  }
+  static QPointF getMidPoint(QPointF point1, QPointF point2) { return geom::midPoint(point1, point2); }
+  static float getDistance(QPointF point1, QPointF point2) { return geom::distance(point1, point2); }
+  static float getRoation(QPointF point1, QPointF point2) { return geom::rotation(point1, point2); }
 
-  // ---- colours, numbers, strings ----
-  static QColor getColorFromString(const QString& s);
-  static QString getStringFromColor(const QColor& c);
-  static qint64 getRoundNumberFromDouble(double value, qint64 roundingTo);
-  static bool isIntegerValueString2(const QString& text);
-  static QString replaceSpecialCharacters(const QString& text);
-  static QStringList getSortedArrayOfStrings(const QStringList& strings, bool isAscending);
+  // ---- colours, numbers, strings (platform/ValueText) ----
+  static QColor getColorFromString(const QString& s) { return vtext::colorFromString(s); }
+  static QString getStringFromColor(const QColor& c) { return vtext::stringFromColor(c); }
+  static qint64 getRoundNumberFromDouble(double value, qint64 roundingTo) {
+    return vtext::roundNumber(value, roundingTo);
+  }
+  static bool isIntegerValueString2(const QString& text) { return vtext::isIntegerValueString(text); }
+  static QString replaceSpecialCharacters(const QString& text) {
+    return vtext::replaceSpecialCharacters(text);
+  }
+  static QStringList getSortedArrayOfStrings(const QStringList& strings, bool isAscending) {
+    return vtext::sortedStrings(strings, isAscending);
+  }
   // Implicit animations do not exist here; kept so layers can install it.
-  static QVariantMap getAllActionsToDisable();
+  static QVariantMap getAllActionsToDisable() { return vtext::allActionsToDisable(); }
 
-  // ---- in-place text field and bar buttons (QVHelperWidgets.cpp) ----
+  // ---- in-place text field and bar buttons (QVHelperWidgets.cpp; the
+  // factory is platform/ui/BarButtons) ----
   static QLineEdit* createTempTextField(const QRectF& frame);
   static void showTempTextField(TextLayer* textLayer, QLineEdit* tempTextField);
   // A 25-point bar item around a 24 x 23 button showing the named image of
@@ -328,28 +292,13 @@ class QVHelper {
  private:
   QVHelper();
   void initWithValues();
-  void setUserPaths();
 
+  QVProjectStore store_;
+  QVSession session_;
   std::shared_ptr<QVSettings> settings_;
-  std::shared_ptr<QVLoginInfo> loginInfoDB_;
-  std::shared_ptr<QVLoginCredentialsInfo> loginCredentialsInfo_;
   std::shared_ptr<QVSymbolAllGroups> symbolAllGroups_;
   std::shared_ptr<QVFolderInfo> currentfolderInfo_;
   std::vector<std::shared_ptr<QVPlistPdfInfo>> plistPdfsInfoArray_;
   QMap<QString, std::shared_ptr<QVPhotoInfo>> plistPhotosInfoDictionary_;
   QStringList uniqueRoomNamesArray_;
-
-  QString pathProjectFiles_, pathCurrentUser_, pathPlists_, pathPdfDataPlists_, pathPdfs_,
-      pathPelkoZezareFiles_, pathDropboxFiles_, pathTemporaryFiles_, pathSymbols_,
-      pathStaticFiles_, pathTemp_, pathPhotos_, pathFileProjectPdfsPlist_, pathFileLoginPlist_,
-      pathFileLoginCredentialsPlist_, pathFileSettingsPlist_;
-
-  int appFlowFrom_ = APP_FLOW_FROM_NONE;
-  QString sourceApplicationProjectFilesPath_;
-  QString drawingPathFileToOpen_;
-  QString barcodePdfNamePrefix_;
-  bool isApplicationLaunched_ = false;
-  bool isIPhone_ = false;
-  int deviceType_ = DEVICE_TYPE_UNKNOWN;
-  bool isDebugMode_ = false;
 };

@@ -1,46 +1,13 @@
-// The in-place text field and the bar-button makers of the application
-// context.
+// The in-place text field of the application context, and its bar-button
+// makers (the factory is platform/ui/BarButtons).
 #include "context/QVHelper.h"
 
 #include "platform/LayerText.h"
-#include "platform/Resources.h"
+#include "platform/ui/BarButtons.h"
 
-#include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QLineEdit>
-#include <QPainter>
-#include <QStyle>
 #include <QToolButton>
-
-namespace {
-
-constexpr QSize kBarButtonSize(24, 23);
-constexpr int kBarItemWidth = 25;
-
-QIcon fittedIcon(const QString& imageName) {
-  QImage image(res::path(QStringLiteral("images/") + imageName));
-  QPixmap canvas(kBarButtonSize);
-  canvas.fill(Qt::transparent);
-  if (!image.isNull()) {
-    QPainter p(&canvas);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize fitted = image.size().scaled(kBarButtonSize, Qt::KeepAspectRatio);
-    p.drawImage(QRect(QPoint((kBarButtonSize.width() - fitted.width()) / 2,
-                             (kBarButtonSize.height() - fitted.height()) / 2),
-                      fitted),
-                image);
-  }
-  return QIcon(canvas);
-}
-
-QToolButton* barItem(std::function<void()> action, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setAutoRaise(true);
-  if (action) QObject::connect(b, &QToolButton::clicked, b, [a = std::move(action)] { a(); });
-  return b;
-}
-
-}  // namespace
 
 QLineEdit* QVHelper::createTempTextField(const QRectF& frame) {
   auto* f = new QLineEdit;
@@ -85,30 +52,17 @@ void QVHelper::showTempTextField(TextLayer* textLayer, QLineEdit* field) {
 
 QToolButton* QVHelper::createBarButtonWithImageName(const QString& imageName, std::function<void()> action,
                                                     QWidget* parent) {
-  QToolButton* b = barItem(std::move(action), parent);
-  b->setFixedWidth(kBarItemWidth);
-  b->setIconSize(kBarButtonSize);
-  b->setIcon(fittedIcon(imageName));
-  b->setProperty("imageName", imageName);
-  return b;
+  return ui::barButtonWithImage(imageName, std::move(action), parent);
 }
 
 void QVHelper::updateBarButtonImageWithName(const QString& imageName, QToolButton* barButton) {
-  if (!barButton) return;
-  barButton->setIcon(fittedIcon(imageName));
-  barButton->setProperty("imageName", imageName);
+  ui::updateBarButtonImage(imageName, barButton);
 }
 
 QToolButton* QVHelper::createBarButtonItem(const QString& title, std::function<void()> action, QWidget* parent) {
-  QToolButton* b = barItem(std::move(action), parent);
-  b->setText(title);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  return b;
+  return ui::barButtonWithTitle(title, std::move(action), parent);
 }
 
 QToolButton* QVHelper::createBarButtonItem2(int systemItem, std::function<void()> action, QWidget* parent) {
-  QToolButton* b = barItem(std::move(action), parent);
-  b->setIcon(QApplication::style()->standardIcon(static_cast<QStyle::StandardPixmap>(systemItem)));
-  b->setProperty("systemItem", systemItem);
-  return b;
+  return ui::barButtonOfSystemItem(systemItem, std::move(action), parent);
 }

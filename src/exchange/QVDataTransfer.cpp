@@ -17,7 +17,10 @@
 #include "document/QVPdfDataFile.h"
 #include "exchange/QVDownloadChecks.h"
 #include "exchange/QVPhotoInfo.h"
+#include "exchange/QVPhotoLedger.h"
 #include "exchange/QVPlistPdfInfo.h"
+#include "exchange/QVProjectCatalogue.h"
+#include "exchange/QVServerAddresses.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "platform/Wiring.h"
@@ -117,7 +120,8 @@ void QVDataTransfer::downloadLoginInfo() {
   showProgressWithTitle("00102");
   QVHelper* h = QVHelper::instance();
   auto* creds = h->loginCredentialsInfo();
-  http::Request* r = newFormRequest(QVHelper::getUrlStringLoginPlist(), DT_TAG_LOGIN_PLIST);
+  http::Request* r = newFormRequest(QVServerAddresses::current().getUrlStringLoginPlist(),
+                                    DT_TAG_LOGIN_PLIST);
   r->addField("username", creds ? creds->userName() : QString());
   r->addField("password", creds ? creds->password() : QString());
   r->start();
@@ -156,7 +160,7 @@ void QVDataTransfer::downloadProjectPdfsPlist() {
   startRun();
   releaseInitDownloadedData();
   showProgressWithTitle("00105");
-  downloadPlist(QVHelper::instance()->getUrlStringProjectPdfsPlist(), DT_TAG_PROJECT_PDFS_PLIST);
+  downloadPlist(QVServerAddresses::current().getUrlStringProjectPdfsPlist(), DT_TAG_PROJECT_PDFS_PLIST);
 }
 
 void QVDataTransfer::downloadPdfs() {
@@ -205,8 +209,8 @@ void QVDataTransfer::uploadRegisterDetails(const QVRegisterDetails& d) {
   releaseInitDownloadedData();
   // Modal while the request runs; the window stays live.
   showProgressWithTitle("00700");
-  http::Request* r =
-      newFormRequest(QVHelper::getUrlStringUploadUserDetails(), DT_TAG_UPLOAD_REGISTER_DETAILS);
+  http::Request* r = newFormRequest(QVServerAddresses::current().getUrlStringUploadUserDetails(),
+                                    DT_TAG_UPLOAD_REGISTER_DETAILS);
   r->addField("company", d.company);
   r->addField("name", d.name);
   r->addField("emailid", d.email);
@@ -220,7 +224,8 @@ void QVDataTransfer::uploadFile(const QString& pathFile, const QString& uploadPa
   releaseInitDownloadedData();
   showProgressWithTitle("00106");
   auto* creds = QVHelper::instance()->loginCredentialsInfo();
-  http::Request* r = newFormRequest(QVHelper::getUrlStringUploadFileForPelkoServer(), DT_TAG_UPLOAD_FILE);
+  http::Request* r = newFormRequest(QVServerAddresses::current().getUrlStringUploadFileForPelkoServer(),
+                                    DT_TAG_UPLOAD_FILE);
   r->addField("userid", creds ? creds->userId() : QString());
   r->addField("path", uploadPath);
   r->setFile(pathFile);
@@ -233,7 +238,7 @@ void QVDataTransfer::downloadCurrentDrawingPlist() {
   showProgressWithTitle("00105");
   auto* creds = QVHelper::instance()->loginCredentialsInfo();
   const QString name = QVHelper::instance()->currentDrawingName();
-  http::Request* r = newFormRequest(QVHelper::getUrlStringDownloadDrawingPlist(),
+  http::Request* r = newFormRequest(QVServerAddresses::current().getUrlStringDownloadDrawingPlist(),
                                     DT_TAG_DOWNLOAD_CURRENT_DRAWING_PLIST);
   r->addField("userid", creds ? creds->userId() : QString());
   r->addField("companyid", creds ? creds->companyId() : QString());
@@ -246,8 +251,9 @@ void QVDataTransfer::downloadCurrentDrawingPhotosPlist() {
   startRun();
   releaseInitDownloadedData();
   auto* creds = QVHelper::instance()->loginCredentialsInfo();
-  http::Request* r = newFormRequest(QVHelper::getUrlStringDownloadDrawingAvailablePhotosPlist(),
-                                    DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST);
+  http::Request* r = newFormRequest(
+      QVServerAddresses::current().getUrlStringDownloadDrawingAvailablePhotosPlist(),
+      DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST);
   r->setMethod(http::Request::Method::Get);  // sent as a POST: it carries fields
   r->addField("username", creds ? creds->userName() : QString());
   r->addField("password", creds ? creds->password() : QString());
@@ -261,8 +267,9 @@ void QVDataTransfer::downloadPhoto() {
   startRun();
   releaseInitDownloadedData();
   showProgressWithTitle("00105");
-  http::Request* r = newFormRequest(
-      QVHelper::getUrlStringDownloadPhoto(QVHelper::instance()->currentDrawingPartialPath(), photoFileName_), DT_TAG_DOWNLOAD_PHOTO);
+  http::Request* r = newFormRequest(QVServerAddresses::current().getUrlStringDownloadPhoto(
+                                        QVHelper::instance()->currentDrawingPartialPath(), photoFileName_),
+                                    DT_TAG_DOWNLOAD_PHOTO);
   r->start();
 }
 
@@ -320,11 +327,11 @@ void QVDataTransfer::formRequestFinished(http::Request* r) {
     case DT_TAG_DOWNLOAD_CURRENT_DRAWING_PHOTOS_PLIST: {
       // Only a property list replaces the stored list; otherwise the stored
       // one (of this drawing) is read again and the run has failed.
-      const QString list = h->getCurrentDrawingPhotosPlistPathFile();
+      const QString list = QVPhotoLedger::getCurrentDrawingPhotosPlistPathFile();
       const bool stored = r->isSuccessStatus() && !list.isEmpty() &&
                           downloadcheck::propertyListDict(r->responseData()) &&
                           files::writeAtomic(list, r->responseData());
-      h->readCurrentDrawingPhotosPlist();
+      QVPhotoLedger::readCurrentDrawingPhotosPlist();
       if (!stored) {
         formRequestFailed(r);
         return;
@@ -379,7 +386,7 @@ void QVDataTransfer::plainRequestFinished(http::Request* r) {
   closeProgressView();
   if (r->isSuccessStatus() && downloadcheck::propertyListDict(r->responseData())) {
     files::writeAtomic(h->pathFileProjectPdfsPlist(), r->responseData());
-    h->readProjectPdfsPlist();
+    QVProjectCatalogue::readProjectPdfsPlist();
   } else {
     // No catalogue: keep the stored one, download and delete nothing, and
     // say so; the chain goes on with the icons.

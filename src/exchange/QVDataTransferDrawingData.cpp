@@ -17,6 +17,8 @@
 #include "exchange/QVDownloadChecks.h"
 #include "exchange/QVExportOptions.h"
 #include "exchange/QVMailAttachmentInfo.h"
+#include "exchange/QVPhotoLedger.h"
+#include "exchange/QVServerAddresses.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
 
@@ -49,7 +51,6 @@ QString companyId() {
 void QVDataTransfer::uploadCurrentDrawingPlist() {
   startRun();
   releaseInitDownloadedData();
-  QVHelper* h = QVHelper::instance();
   // The outcome of earlier saves is not this upload's.
   pdfdata::flush();
   // The open page goes into the local copy, and that must be on disk before
@@ -69,9 +70,9 @@ void QVDataTransfer::uploadCurrentDrawingPlist() {
     localWriteFailed();
     return;
   }
-  h->saveNotUploadedPhotosInfoToPlist(h->getNonUploadedPhotosArray());
+  QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(QVPhotoLedger::getNonUploadedPhotosArray());
   showProgressWithTitle("00110");
-  http::Request* r = newFormRequest(QVHelper::getUrlStringUploadFileForPelkoServer(),
+  http::Request* r = newFormRequest(QVServerAddresses::current().getUrlStringUploadFileForPelkoServer(),
                                     DT_TAG_UPLOAD_CURRENT_DRAWING_PLIST);
   r->addField("userid", userId());
   r->addField("companyid", companyId());
@@ -94,8 +95,8 @@ void QVDataTransfer::uploadAttachments(const std::vector<QVMailAttachmentInfo>& 
 }
 
 void QVDataTransfer::uploadAttachmentsWithProgressBar(const QString& pathFile, const QString& uploadPath) {
-  http::Request* r =
-      newFormRequest(QVHelper::getUrlStringUploadFileForPelkoServer(), DT_TAG_UPLOAD_ATTACHMENTS);
+  http::Request* r = newFormRequest(QVServerAddresses::current().getUrlStringUploadFileForPelkoServer(),
+                                    DT_TAG_UPLOAD_ATTACHMENTS);
   r->addField("userid", userId());
   r->addField("companyid", companyId());
   r->addField("path", uploadPath);
@@ -128,7 +129,7 @@ bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
         isUploadPlistWhileOpenFile_ = false;
         emitWired(&QVDataTransfer::openSelectedPdfWanted, "open the selected drawing");
       } else {
-        h->doUploadFinalTasks();
+        QVPhotoLedger::doUploadFinalTasks();
       }
       return true;
     }
@@ -145,7 +146,7 @@ bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
     }
     case DT_TAG_DOWNLOAD_BARCODE_PDF: {
       const QByteArray& bytes = r->responseData();
-      const QString name = h->getBarcodePdfName();
+      const QString name = QVPhotoLedger::getBarcodePdfName();
       const QString dir = h->pathTemporaryFiles();
       if (!r->isSuccessStatus() || dir.isEmpty() || !files::isSafeName(name)) {
         formRequestFailed(r);
@@ -206,45 +207,4 @@ bool QVDataTransfer::drawingDataRequestFailed(http::Request* r) {
     default:
       return false;
   }
-}
-
-// ------------------------------------------------------------ application context
-
-void QVHelper::uploadNonUploadedPhotosInAllPdfs() {
-  const QString path = getAllPdfsNonUploadedPhotosInfoPlistWithFullPath();
-  if (path.isEmpty() || !files::exists(path)) return;
-  auto attachments = getNonUploadedPhotosAttachmentsInAllPdfs();
-  QVDataTransfer* dt = QVDataTransfer::instance();
-  dt->setIsShowMessageNoPhotosToUpload(false);
-  dt->setCurrentTask(UPLOAD_TASK_PENDING_PHOTOS);
-  dt->uploadAttachments(attachments);
-}
-
-void QVHelper::doUploadFinalTasks() {
-  QVDataTransfer* dt = QVDataTransfer::instance();
-  bool uploadAgain = false;
-  if (dt->currentTask() == UPLOAD_TASK_PENDING_PHOTOS) {
-    resetAllPhotosUpdatedStatus(false);
-    deleteFileOrPath(getAllPdfsNonUploadedPhotosInfoPlistWithFullPath());
-    dt->setCurrentTask(UPLOAD_TASK_NORMAL);
-    uploadAgain = true;
-  } else if (dt->exportPhotosOption() == EXPORT_PHOTOS_NEW || dt->exportPhotosOption() == EXPORT_PHOTOS_ALL) {
-    resetAllPhotosUpdatedStatus(true);
-    uploadAgain = true;
-  }
-  if (dt->isShowMessageNoPhotosToUpload()) {
-    dt->emitWired(&QVDataTransfer::showPhotosDoesNotExistMessageWanted, "no-photos message",
-                  dt->exportPhotosOption() == EXPORT_PHOTOS_NEW);
-    dt->setIsShowMessageNoPhotosToUpload(false);
-    if (dt->exportOptionOrder2() != EXPORT_CONTENT_PDF_AND_DATA) dt->setIsExportOptionOrder1ForTarnoProject(false);
-  }
-  if (dt->isExportOptionOrder1ForTarnoProject() && dt->isOpenTarnoProjectWebView()) {
-    dt->emitWired(&QVDataTransfer::showTarnoProjectUrlOnWebViewWanted, "CAD-server project page");
-    dt->setIsExportOptionOrder1ForTarnoProject(false);
-  }
-  dt->setExportPhotosOption(EXPORT_PHOTOS_NOT_ASKED);
-  dt->setIsOpenTarnoProjectWebView(true);
-  // The upload of the first two steps runs after the flags are reset, so
-  // its own final tasks only repeat the reset.
-  if (uploadAgain) dt->uploadCurrentDrawingPlist();
 }

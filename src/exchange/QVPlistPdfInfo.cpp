@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include "context/QVHelper.h"
+#include "exchange/QVServerAddresses.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
 
@@ -119,4 +120,6 @@ void prune(const QString& rootIn, const std::vector<std::shared_ptr<QVPlistPdfIn
 
 }  // namespace catalogue
 
-QString QVPlistPdfInfo::getUrlString() const { return QVHelper::getUrlStringDownloadPdfs(partialPathFile_); }
+QString QVPlistPdfInfo::getUrlString() const {
+  return QVServerAddresses::current().getUrlStringDownloadPdfs(partialPathFile_);
+}

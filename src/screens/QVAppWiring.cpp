@@ -10,6 +10,7 @@
 #include "document/QVPdfDataFile.h"
 #include "exchange/QVDataTransfer.h"
 #include "exchange/QVPhotoInfo.h"
+#include "exchange/QVPhotoLedger.h"
 #include "platform/CloudLink.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
@@ -154,7 +155,7 @@ void QVApp::connectTransfer(QVDataTransfer* t) {
   });
 }
 
-void QVApp::offerPendingPhotos() { QVHelper::instance()->uploadedNonUploadedPhotos(false); }
+void QVApp::offerPendingPhotos() { QVPhotoLedger::uploadedNonUploadedPhotos(false); }
 
 void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   if (!vc || vc->property("pz.joined").toBool()) return;
@@ -170,7 +171,7 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_FILE_BROWSER,
                               [] { return static_cast<ui::Screen*>(QVPdfSelectionVC::newInstance()); });
   QVPdfContainerVCCommands::Hooks& c = vc->QVPdfContainerVCCommands::hooks();
-  c.uploadNonUploadedPhotosInAllPdfs = [] { QVHelper::instance()->uploadNonUploadedPhotosInAllPdfs(); };
+  c.uploadNonUploadedPhotosInAllPdfs = [] { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); };
   c.isPhotoDueForDownload = [](const QString& name) {
     const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);
     return info && info->checkIsPhotoExistAndDateToDownload();

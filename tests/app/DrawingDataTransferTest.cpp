@@ -8,6 +8,7 @@
 #include "context/QVHelper.h"
 #include "exchange/QVDataTransfer.h"
 #include "exchange/QVPhotoInfo.h"
+#include "exchange/QVPhotoLedger.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "support/ExchangeFixture.h"
@@ -69,7 +70,7 @@ TEST_F(DrawingDataTransferTest, SavedDataBecomesTheServerCopyThenThePhotoListFol
   auto& photos = QVHelper::instance()->plistPhotosInfoDictionary();
   ASSERT_EQ(photos.size(), 1);
   EXPECT_TRUE(photos.contains("IMG 1.jpg"));
-  EXPECT_TRUE(files::exists(QVHelper::instance()->getCurrentDrawingPhotosPlistPathFile()));
+  EXPECT_TRUE(files::exists(QVPhotoLedger::getCurrentDrawingPhotosPlistPathFile()));
 }
 
 TEST_F(DrawingDataTransferTest, ANonPlistOrMissingReplyKeepsTheServerCopyAndGoesOn) {

@@ -13,6 +13,7 @@
 #include "exchange/QVDataTransfer.h"
 #include "exchange/QVExportOptions.h"
 #include "exchange/QVMailAttachmentInfo.h"
+#include "exchange/QVPhotoLedger.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
@@ -80,7 +81,8 @@ class QVDataTransferDrawingDataTest : public testsupport::ExchangeFixture {
     }, 15000);
   }
   QVariantMap pending() {
-    return plist::readDictFile(h()->getAllPdfsNonUploadedPhotosInfoPlistWithFullPath()).value_or(QVariantMap());
+    return plist::readDictFile(QVPhotoLedger::getAllPdfsNonUploadedPhotosInfoPlistWithFullPath())
+        .value_or(QVariantMap());
   }
 
   std::shared_ptr<Layer> canvas;
@@ -111,7 +113,7 @@ TEST_F(QVDataTransferDrawingDataTest, SavedPageArrivesAtItsPartialPathAndCountsA
   EXPECT_EQ(byName.value("path"), "Pelko Zezare Files/Office/Floor 1");
   EXPECT_EQ(server->last("HTTPPOST_ReceiveFile.php").value("FileName").toString(), "Floor 1.plist");
   // The changed photo waits in the pending list.
-  EXPECT_EQ(h()->getNonUploadedPhotosCountInAllPdfs(), 1);
+  EXPECT_EQ(QVPhotoLedger::getNonUploadedPhotosCountInAllPdfs(), 1);
 }
 
 // The local copy cannot be written (its folder is gone and a file stands in
@@ -139,7 +141,7 @@ TEST_F(QVDataTransferDrawingDataTest, AFailedLocalWriteSendsNothingAndSaysSo) {
 TEST_F(QVDataTransferDrawingDataTest, AnErrorStatusLeavesItNotUploadedAndThePendingListIntact) {
   openDrawing("Office/Floor 2.pdf", 1);
   camera("other.jpg", true);
-  h()->saveNotUploadedPhotosInfoToPlist(h()->getNonUploadedPhotosArray());
+  QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(QVPhotoLedger::getNonUploadedPhotosArray());
   openDrawing("Office/Floor 1.pdf", 1);
   camera("mine.jpg", false);
   const QVariantMap before = pending();
@@ -167,8 +169,8 @@ TEST_F(QVDataTransferDrawingDataTest, AnErrorStatusLeavesItNotUploadedAndThePend
   ASSERT_TRUE(waitForUploads(1));
   spin(100);
   EXPECT_EQ(opened, 0);
-  EXPECT_TRUE(files::exists(h()->getAllPdfsNonUploadedPhotosInfoPlistWithFullPath()));
-  EXPECT_EQ(h()->getNonUploadedPhotosCountInAllPdfs(), 1);
+  EXPECT_TRUE(files::exists(QVPhotoLedger::getAllPdfsNonUploadedPhotosInfoPlistWithFullPath()));
+  EXPECT_EQ(QVPhotoLedger::getNonUploadedPhotosCountInAllPdfs(), 1);
 }
 
 TEST_F(QVDataTransferDrawingDataTest, AttachmentRunOfThreeWhereTheSecondFailsShowsOneAlertAndSendsNoData) {
@@ -194,10 +196,10 @@ TEST_F(QVDataTransferDrawingDataTest, AttachmentRunOfThreeWhereTheSecondFailsSho
 TEST_F(QVDataTransferDrawingDataTest, PendingPhotosOfTwoDrawingsAreUploadedAndTheListEmptied) {
   camera("f1-a.jpg", true);
   camera("f1-b.jpg", true);
-  h()->saveNotUploadedPhotosInfoToPlist(h()->getNonUploadedPhotosArray());
+  QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(QVPhotoLedger::getNonUploadedPhotosArray());
   openDrawing("Office/Floor 2.pdf", 2);
   camera("f2-a.jpg", true);
-  h()->saveNotUploadedPhotosInfoToPlist(h()->getNonUploadedPhotosArray());
+  QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(QVPhotoLedger::getNonUploadedPhotosArray());
   // A name that would leave the Photos folder is neither read nor sent.
   QVariantMap root = pending();
   QVariantMap entry = root.value("Pelko Zezare Files/Office/Floor 2").toMap();
@@ -205,11 +207,11 @@ TEST_F(QVDataTransferDrawingDataTest, PendingPhotosOfTwoDrawingsAreUploadedAndTh
   pages["3"] = QVariantMap{{"Photos to upload", QVariantList{"../x.jpg"}}};
   entry["Pages"] = pages;
   root["Pelko Zezare Files/Office/Floor 2"] = entry;
-  plist::writeXmlFile(h()->getAllPdfsNonUploadedPhotosInfoPlistWithFullPath(), root);
+  plist::writeXmlFile(QVPhotoLedger::getAllPdfsNonUploadedPhotosInfoPlistWithFullPath(), root);
   files::writeAtomic(h()->pathCurrentUser() + "/x.jpg", kJpeg);
-  EXPECT_EQ(h()->getNonUploadedPhotosCountInAllPdfs(), 4);
+  EXPECT_EQ(QVPhotoLedger::getNonUploadedPhotosCountInAllPdfs(), 4);
   // The open drawing is Floor 2, page 2.
-  h()->uploadedNonUploadedPhotos(false);
+  QVPhotoLedger::uploadedNonUploadedPhotos(false);
   ui::Alert* q = ui::Alert::topAlert();
   ASSERT_NE(q, nullptr);
   EXPECT_TRUE(q->message().contains("4"));
@@ -224,7 +226,7 @@ TEST_F(QVDataTransferDrawingDataTest, PendingPhotosOfTwoDrawingsAreUploadedAndTh
     EXPECT_TRUE(files::exists(uploads() + f)) << f;
   EXPECT_FALSE(files::exists(data() + "/42/uploads/x.jpg"));
   EXPECT_TRUE(pending().isEmpty());
-  EXPECT_EQ(h()->getNonUploadedPhotosCountInAllPdfs(), 0);
+  EXPECT_EQ(QVPhotoLedger::getNonUploadedPhotosCountInAllPdfs(), 0);
   EXPECT_EQ(dt()->currentTask(), UPLOAD_TASK_NORMAL);
   // The open page's marks are cleared, and that reached the server copy.
   for (const auto& l : canvas->sublayers())
@@ -242,7 +244,7 @@ TEST_F(QVDataTransferDrawingDataTest, FinalTasksAfterAnExportShowTheMessageAndTh
     isNew = n;
   });
   QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::showTarnoProjectUrlOnWebViewWanted, [&] { ++pagesShown; });
-  h()->saveNotUploadedPhotosInfoToPlist(h()->getNonUploadedPhotosArray());
+  QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(QVPhotoLedger::getNonUploadedPhotosArray());
   dt()->setExportPhotosOption(EXPORT_PHOTOS_NEW);
   dt()->setIsShowMessageNoPhotosToUpload(true);
   dt()->setExportOptionOrder2(EXPORT_CONTENT_PDF_AND_DATA);
@@ -258,7 +260,7 @@ TEST_F(QVDataTransferDrawingDataTest, FinalTasksAfterAnExportShowTheMessageAndTh
   EXPECT_EQ(dt()->exportPhotosOption(), EXPORT_PHOTOS_NOT_ASKED);
   EXPECT_FALSE(dt()->isExportOptionOrder1ForTarnoProject());
   // The export's photos were sent: the drawing's entry went.
-  EXPECT_EQ(h()->getNonUploadedPhotosCountInAllPdfs(), 0);
+  EXPECT_EQ(QVPhotoLedger::getNonUploadedPhotosCountInAllPdfs(), 0);
 }
 
 TEST_F(QVDataTransferDrawingDataTest, PhotoRepliesMustBeJpegsAndEscapingNamesAreNeverAsked) {

@@ -9,6 +9,8 @@
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVLoginInfo.h"
 #include "exchange/QVPlistPdfInfo.h"
+#include "exchange/QVProjectCatalogue.h"
+#include "exchange/QVServerAddresses.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/Plist.h"
@@ -226,7 +228,7 @@ TEST_F(QVDataTransferTest, UnsafeCataloguePathsWriteAndDeleteNothingOutside) {
                         "Office/Floor 1.pdf"})
     items[QString::number(n++)] = QVariantMap{{"FilePath", QString(p)}, {"Date", "2099-01-01 00:00:00"}};
   ASSERT_TRUE(plist::writeXmlFile(h()->pathFileProjectPdfsPlist(), QVariantMap{{"Items", items}}));
-  h()->readProjectPdfsPlist();
+  QVProjectCatalogue::readProjectPdfsPlist();
   ASSERT_EQ(h()->plistPdfsInfoArray().size(), 1u);
   EXPECT_EQ(h()->plistPdfsInfoArray()[0]->partialPathFile(), "Office/Floor 1.pdf");
   EXPECT_EQ(files::readAll(outside).value_or(""), "keep");
@@ -285,13 +287,16 @@ TEST_F(QVDataTransferTest, AddressesEncodeEveryValue) {
   c->setUserName("a b");
   c->setPassword("p&q+r=#%");
   const QString base = server->scriptsUrl();
-  EXPECT_EQ(QVHelper::getUrlStringProjectPdfsPlist(),
+  EXPECT_EQ(QVServerAddresses::current().getUrlStringProjectPdfsPlist(),
             base + "HTTPGET_CatalogStructure.php?username=a%20b&password=p%26q%2Br%3D%23%25");
-  EXPECT_EQ(QVHelper::getUrlStringDownloadPdfs(QString::fromUtf8("A/Pl\xC3\xA5n 1.pdf")),
-            base + "HTTPGET_SingleFile.php?path=A%2FPl%C3%A5n%201.pdf&username=a%20b&password=p%26q%2Br%3D%23%25");
+  EXPECT_EQ(
+      QVServerAddresses::current().getUrlStringDownloadPdfs(QString::fromUtf8("A/Pl\xC3\xA5n 1.pdf")),
+      base + "HTTPGET_SingleFile.php?path=A%2FPl%C3%A5n%201.pdf&username=a%20b&password=p%26q%2Br%3D%23%25");
   c->setUserName(QString::fromUtf8("\xC3\x85sa"));
-  EXPECT_EQ(QVHelper::getUrlStringDownloadPhoto("Hus 1", QString::fromUtf8("Bild \xC3\x85.jpg")),
-            base + "HTTPGET_Photo.php?username=_AAA_sa&password=p%26q%2Br%3D%23%25&path=Hus%201%2FBild%20_AAA_.jpg");
+  EXPECT_EQ(
+      QVServerAddresses::current().getUrlStringDownloadPhoto("Hus 1", QString::fromUtf8("Bild \xC3\x85.jpg")),
+      base +
+          "HTTPGET_Photo.php?username=_AAA_sa&password=p%26q%2Br%3D%23%25&path=Hus%201%2FBild%20_AAA_.jpg");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"
 #include "exchange/QVDataTransfer.h"
+#include "exchange/QVPhotoLedger.h"
 #include "platform/Files.h"
 #include "platform/Layer.h"
 #include "support/ExchangeFixture.h"
@@ -141,7 +142,8 @@ TEST_F(SameNameOtherFolderTest, ADrawingDirectlyInTheDrawingFolderKeepsThePlainN
   h()->currentfolderInfo()->updateCurrentPdfPathFile(h()->pathPdfs() + "/Floor 1.pdf");
   EXPECT_EQ(QVPlistPdfLayers::getLocalPdfPlistWithFullPath(), h()->pathPdfDataPlists() + "/Floor 1_Local.plist");
   EXPECT_EQ(QVPlistPdfLayers::getServerPdfPlistWithFullPath(), h()->pathPdfDataPlists() + "/Floor 1.plist");
-  EXPECT_EQ(h()->getCurrentDrawingPhotosPlistPathFile(), h()->pathPdfDataPlists() + "/Floor 1_AllPhotos.plist");
+  EXPECT_EQ(QVPhotoLedger::getCurrentDrawingPhotosPlistPathFile(),
+            h()->pathPdfDataPlists() + "/Floor 1_AllPhotos.plist");
   EXPECT_EQ(h()->getPhotosPathFile(kPhoto), h()->pathPhotos() + "/" + kPhoto);
   // The start drawing too.
   h()->currentfolderInfo()->updateCurrentPdfPathFile(h()->getStartupPdfPathFile());

@@ -13,6 +13,7 @@
 #include "exchange/QVExportOptions.h"
 #include "exchange/QVMailAttachmentInfo.h"
 #include "exchange/QVPhotoInfo.h"
+#include "exchange/QVPhotoLedger.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
@@ -28,7 +29,7 @@ QString plistutilXml(const QString& path) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class QVHelperPhotosTest : public ::testing::Test {
+class QVPhotoLedgerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx = std::make_unique<testsupport::ObjectsTestContext>("Plan");
@@ -65,13 +66,14 @@ class QVHelperPhotosTest : public ::testing::Test {
   }
 
   QVariantMap pending() {
-    return plist::readDictFile(h()->getAllPdfsNonUploadedPhotosInfoPlistWithFullPath()).value_or(QVariantMap());
+    return plist::readDictFile(QVPhotoLedger::getAllPdfsNonUploadedPhotosInfoPlistWithFullPath())
+        .value_or(QVariantMap());
   }
 
   std::unique_ptr<testsupport::ObjectsTestContext> ctx;
 };
 
-TEST_F(QVHelperPhotosTest, AttachmentRecordHoldsItsFiveValues) {
+TEST_F(QVPhotoLedgerTest, AttachmentRecordHoldsItsFiveValues) {
   const auto empty = QVMailAttachmentInfo::initWithValues();
   EXPECT_TRUE(empty.data.isEmpty());
   EXPECT_EQ(empty.fileType, "");
@@ -83,7 +85,7 @@ TEST_F(QVHelperPhotosTest, AttachmentRecordHoldsItsFiveValues) {
   EXPECT_EQ(a.uploadPath, "Office/Plan");
 }
 
-TEST_F(QVHelperPhotosTest, PhotoOfferFollowsTheStockholmDateAndItsMargin) {
+TEST_F(QVPhotoLedgerTest, PhotoOfferFollowsTheStockholmDateAndItsMargin) {
   files::makePath(photoDir());
   const QString path = photoDir() + "/p.jpg";
   files::writeAtomic(path, "\xFF\xD8\xFF");
@@ -97,7 +99,8 @@ TEST_F(QVHelperPhotosTest, PhotoOfferFollowsTheStockholmDateAndItsMargin) {
   auto offer = [&](qint64 seconds) {
     auto info = QVPhotoInfo::initWithDictionary(
         {{"Name", "p.jpg"},
-         {"Date", local.addSecs(seconds).toTimeZone(QTimeZone("Europe/Stockholm")).toString("yyyy-MM-dd HH:mm:ss")}});
+         {"Date",
+          local.addSecs(seconds).toTimeZone(QTimeZone("Europe/Stockholm")).toString("yyyy-MM-dd HH:mm:ss")}});
     return info->checkIsPhotoExistAndDateToDownload();
   };
   EXPECT_FALSE(offer(4200));
@@ -115,39 +118,40 @@ TEST_F(QVHelperPhotosTest, PhotoOfferFollowsTheStockholmDateAndItsMargin) {
   EXPECT_FALSE(QVPhotoInfo::initWithDictionary({{"Name", "../x.jpg"}})->checkIsPhotoExistAndDateToDownload());
 }
 
-TEST_F(QVHelperPhotosTest, PhotoListReplacesTheRecordsOnlyWhenTheFileIsThere) {
-  const QString path = h()->getCurrentDrawingPhotosPlistPathFile();
+TEST_F(QVPhotoLedgerTest, PhotoListReplacesTheRecordsOnlyWhenTheFileIsThere) {
+  const QString path = QVPhotoLedger::getCurrentDrawingPhotosPlistPathFile();
   EXPECT_EQ(path, h()->pathPdfDataPlists() + "/Office/Plan_AllPhotos.plist");
   h()->plistPhotosInfoDictionary()["old.jpg"] = QVPhotoInfo::initWithValues();
-  h()->readCurrentDrawingPhotosPlist();
+  QVPhotoLedger::readCurrentDrawingPhotosPlist();
   EXPECT_TRUE(h()->plistPhotosInfoDictionary().contains("old.jpg"));
 
   files::makePath(h()->pathPdfDataPlists());
   ASSERT_TRUE(plist::writeXmlFile(
-      path, QVariantMap{{"Photos", QVariantMap{{"a", QVariantMap{{"Name", "p.jpg"}, {"Date", "2026-01-01 10:00:00"}}},
-                                               {"b", QVariantMap{{"Name", "p.jpg"}, {"Date", "2026-02-02 10:00:00"}}},
-                                               {"c", "not an entry"}}}}));
-  h()->readCurrentDrawingPhotosPlist();
+      path, QVariantMap{
+                {"Photos", QVariantMap{{"a", QVariantMap{{"Name", "p.jpg"}, {"Date", "2026-01-01 10:00:00"}}},
+                                       {"b", QVariantMap{{"Name", "p.jpg"}, {"Date", "2026-02-02 10:00:00"}}},
+                                       {"c", "not an entry"}}}}));
+  QVPhotoLedger::readCurrentDrawingPhotosPlist();
   ASSERT_EQ(h()->plistPhotosInfoDictionary().size(), 1);
   EXPECT_EQ(h()->plistPhotosInfoDictionary().value("p.jpg")->date(), "2026-02-02 10:00:00");
 }
 
-TEST_F(QVHelperPhotosTest, PendingListKeepsEveryPageAndDrawingUntilItsPhotosAreGone) {
+TEST_F(QVPhotoLedgerTest, PendingListKeepsEveryPageAndDrawingUntilItsPhotosAreGone) {
   // Drawing Office/Plan: page 1 with two changed photos and one unchanged.
   camera("a.jpg", true);
   camera("b.jpg", true);
   camera("c.jpg", false);
   camera("", true);
   camera("../evil.jpg", true, false);
-  EXPECT_EQ(h()->getNonUploadedPhotosArray(), (QStringList{"a.jpg", "b.jpg"}));
-  h()->saveNotUploadedPhotosInfoToPlist(h()->getNonUploadedPhotosArray());
+  EXPECT_EQ(QVPhotoLedger::getNonUploadedPhotosArray(), (QStringList{"a.jpg", "b.jpg"}));
+  QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(QVPhotoLedger::getNonUploadedPhotosArray());
   // Drawing Other: page 2 with one.
   openDrawing("Other.pdf", 2);
   camera("d.jpg", true);
-  h()->saveNotUploadedPhotosInfoToPlist(h()->getNonUploadedPhotosArray());
-  EXPECT_EQ(h()->getNonUploadedPhotosCountInAllPdfs(), 3);
+  QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(QVPhotoLedger::getNonUploadedPhotosArray());
+  EXPECT_EQ(QVPhotoLedger::getNonUploadedPhotosCountInAllPdfs(), 3);
 
-  const QString xml = plistutilXml(h()->getAllPdfsNonUploadedPhotosInfoPlistWithFullPath());
+  const QString xml = plistutilXml(QVPhotoLedger::getAllPdfsNonUploadedPhotosInfoPlistWithFullPath());
   EXPECT_TRUE(xml.contains("<key>Office/Plan</key>")) << xml.toStdString();
   EXPECT_TRUE(xml.contains("<key>PdfPartialPath</key>"));
   EXPECT_TRUE(xml.contains("<key>Photos to upload</key>"));
@@ -158,31 +162,35 @@ TEST_F(QVHelperPhotosTest, PendingListKeepsEveryPageAndDrawingUntilItsPhotosAreG
 
   // Page 3 of Office/Plan saved without changed photos: page 1 stays.
   openDrawing("Office/Plan.pdf", 3);
-  h()->saveNotUploadedPhotosInfoToPlist(h()->getNonUploadedPhotosArray());
+  QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(QVPhotoLedger::getNonUploadedPhotosArray());
   EXPECT_EQ(pending().value("Office/Plan").toMap().value("Pages").toMap().keys(), QStringList{"1"});
-  EXPECT_EQ(h()->getNonUploadedPhotosCountInAllPdfs(), 3);
+  EXPECT_EQ(QVPhotoLedger::getNonUploadedPhotosCountInAllPdfs(), 3);
   // Page 1 again, its photos uploaded: the drawing's entry goes, Other stays.
   openDrawing("Office/Plan.pdf", 1);
-  h()->saveNotUploadedPhotosInfoToPlist({});
+  QVPhotoLedger::saveNotUploadedPhotosInfoToPlist({});
   EXPECT_FALSE(pending().contains("Office/Plan"));
   EXPECT_TRUE(pending().contains("Other"));
-  EXPECT_EQ(h()->getNonUploadedPhotosCountInAllPdfs(), 1);
+  EXPECT_EQ(QVPhotoLedger::getNonUploadedPhotosCountInAllPdfs(), 1);
 
   // The attachments for the pending upload: existing files only.
   files::remove(h()->pathPhotos() + "/d.jpg");
-  EXPECT_TRUE(h()->getNonUploadedPhotosAttachmentsInAllPdfs().empty());
+  EXPECT_TRUE(QVPhotoLedger::getNonUploadedPhotosAttachmentsInAllPdfs().empty());
 }
 
-TEST_F(QVHelperPhotosTest, PendingAttachmentsSkipNamesOutsideThePhotosFolder) {
+TEST_F(QVPhotoLedgerTest, PendingAttachmentsSkipNamesOutsideThePhotosFolder) {
   files::makePath(h()->pathPdfDataPlists());
   files::makePath(photoDir());
   files::writeAtomic(photoDir() + "/ok.jpg", "\xFF\xD8\xFF ok");
   // Something outside the Photos folder that must never be sent.
   files::writeAtomic(h()->pathCurrentUser() + "/x.jpg", "secret");
-  plist::writeXmlFile(h()->getAllPdfsNonUploadedPhotosInfoPlistWithFullPath(),
-                      QVariantMap{{"Office/Plan", QVariantMap{{"General Info", QVariantMap{{"PdfPartialPath", "Office/Plan"}}},
-                                                              {"Pages", QVariantMap{{"1", QVariantMap{{"Photos to upload", QVariantList{"../x.jpg", "ok.jpg"}}}}}}}}});
-  const auto list = h()->getNonUploadedPhotosAttachmentsInAllPdfs();
+  plist::writeXmlFile(
+      QVPhotoLedger::getAllPdfsNonUploadedPhotosInfoPlistWithFullPath(),
+      QVariantMap{
+          {"Office/Plan",
+           QVariantMap{{"General Info", QVariantMap{{"PdfPartialPath", "Office/Plan"}}},
+                       {"Pages", QVariantMap{{"1", QVariantMap{{"Photos to upload",
+                                                                QVariantList{"../x.jpg", "ok.jpg"}}}}}}}}});
+  const auto list = QVPhotoLedger::getNonUploadedPhotosAttachmentsInAllPdfs();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].fileName, "ok.jpg");
   EXPECT_EQ(list[0].fileType, "image/jpg");
@@ -190,39 +198,39 @@ TEST_F(QVHelperPhotosTest, PendingAttachmentsSkipNamesOutsideThePhotosFolder) {
   EXPECT_EQ(list[0].originalPathFile, photoDir() + "/ok.jpg");
 }
 
-TEST_F(QVHelperPhotosTest, ExportPhotosByChoice) {
+TEST_F(QVPhotoLedgerTest, ExportPhotosByChoice) {
   camera("a.jpg", true);
   camera("b.jpg", false);
   camera("gone.jpg", true, false);
   auto names = [&](int option) {
     QVDataTransfer::instance()->setExportPhotosOption(option);
     QStringList out;
-    for (const auto& a : h()->getPhotosDataAsPerOption()) out << a.fileName;
+    for (const auto& a : QVPhotoLedger::getPhotosDataAsPerOption()) out << a.fileName;
     return out;
   };
   EXPECT_EQ(names(EXPORT_PHOTOS_NOT_ASKED), QStringList());
   EXPECT_EQ(names(EXPORT_PHOTOS_NEW), QStringList{"a.jpg"});
   EXPECT_EQ(names(EXPORT_PHOTOS_ALL), (QStringList{"a.jpg", "b.jpg"}));
-  const auto all = h()->getPhotosDataAsPerOption();
+  const auto all = QVPhotoLedger::getPhotosDataAsPerOption();
   EXPECT_EQ(all[0].uploadPath, "Office/Plan");
   EXPECT_TRUE(all[0].data.startsWith("\xFF\xD8\xFF"));
 
-  h()->resetAllPhotosUpdatedStatus(false);
+  QVPhotoLedger::resetAllPhotosUpdatedStatus(false);
   EXPECT_EQ(names(EXPORT_PHOTOS_NEW), QStringList());
 }
 
-TEST_F(QVHelperPhotosTest, PendingQuestionShowsTheCountOrTellsThereIsNone) {
-  EXPECT_EQ(h()->uploadedNonUploadedPhotos(false), 0);
+TEST_F(QVPhotoLedgerTest, PendingQuestionShowsTheCountOrTellsThereIsNone) {
+  EXPECT_EQ(QVPhotoLedger::uploadedNonUploadedPhotos(false), 0);
   EXPECT_TRUE(ui::Alert::openAlerts().isEmpty());
-  EXPECT_EQ(h()->uploadedNonUploadedPhotos(true), 0);
+  EXPECT_EQ(QVPhotoLedger::uploadedNonUploadedPhotos(true), 0);
   ASSERT_EQ(ui::Alert::openAlerts().size(), 1);
   EXPECT_EQ(ui::Alert::topAlert()->message(), tr5("00316"));
   ui::Alert::topAlert()->dismiss();
 
   camera("a.jpg", true);
   camera("b.jpg", true);
-  h()->saveNotUploadedPhotosInfoToPlist(h()->getNonUploadedPhotosArray());
-  EXPECT_EQ(h()->uploadedNonUploadedPhotos(false), 2);
+  QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(QVPhotoLedger::getNonUploadedPhotosArray());
+  EXPECT_EQ(QVPhotoLedger::uploadedNonUploadedPhotos(false), 2);
   ASSERT_EQ(ui::Alert::openAlerts().size(), 1);
   EXPECT_TRUE(ui::Alert::topAlert()->message().contains("2"));
   EXPECT_FALSE(ui::Alert::topAlert()->message().contains("%ld"));
@@ -234,7 +242,7 @@ struct BarcodeCase {
   QString expected;
 };
 
-TEST_F(QVHelperPhotosTest, BarcodePdfNameTable) {
+TEST_F(QVPhotoLedgerTest, BarcodePdfNameTable) {
   const std::vector<BarcodeCase> cases = {
       {{"P.pdf", "P-1.pdf", "P-7.PDF"}, "P-8.pdf"},
       {{"P.pdf"}, "P-1.pdf"},
@@ -250,12 +258,12 @@ TEST_F(QVHelperPhotosTest, BarcodePdfNameTable) {
     files::remove(dir);
     files::makePath(dir);
     for (const QString& f : c.files) files::writeAtomic(dir + "/" + f, "%PDF-1.4");
-    EXPECT_EQ(h()->getBarcodePdfName(), c.expected) << c.files.join(",").toStdString();
+    EXPECT_EQ(QVPhotoLedger::getBarcodePdfName(), c.expected) << c.files.join(",").toStdString();
   }
   // Only the prefix's last component counts.
   files::remove(dir);
   h()->setBarcodePdfNamePrefix("../../codes/P");
-  EXPECT_EQ(h()->getBarcodePdfName(), "P.pdf");
+  EXPECT_EQ(QVPhotoLedger::getBarcodePdfName(), "P.pdf");
 }
 
 }  // namespace

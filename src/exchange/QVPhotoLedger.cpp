@@ -1,8 +1,10 @@
-// The application context's photo bookkeeping: the open drawing's photo
-// list from the server, the photos of the open page, the pending list of
-// photos not yet uploaded (all drawings), and the name of the next barcode
-// drawing. Every photo name from a record or from the server is confined to
-// the Photos folder before it is used.
+// The photo ledger: the open drawing's photo list from the server, the
+// photos of the open page, the pending list of photos not yet uploaded (all
+// drawings) and its upload, and the name of the next barcode drawing. Every
+// photo name from a record or from the server is confined to the Photos
+// folder before it is used.
+#include "exchange/QVPhotoLedger.h"
+
 #include <QFileInfo>
 
 #include "context/QVFolderInfo.h"
@@ -14,12 +16,15 @@
 #include "exchange/QVDataTransfer.h"
 #include "exchange/QVExportOptions.h"
 #include "exchange/QVMailAttachmentInfo.h"
+#include "exchange/QVPhotoInfo.h"
 #include "platform/Files.h"
 #include "platform/NumberText.h"
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
 
 namespace {
+
+QVHelper& ctx() { return *QVHelper::instance(); }
 
 const QString kGeneralInfo = QStringLiteral("General Info");
 const QString kPdfPartialPath = QStringLiteral("PdfPartialPath");
@@ -35,7 +40,7 @@ std::vector<QVCameraLayer*> pageCameras() {
 }
 
 QString openDrawingPartialPath() {
-  auto* f = QVHelper::instance()->currentfolderInfo();
+  auto* f = ctx().currentfolderInfo();
   return f ? f->getCurrentPdfPartialPath() : QString();
 }
 
@@ -57,7 +62,7 @@ QStringList namesOf(const QVariant& pageEntry) {
 class PendingPhotosQuestion : public ui::AlertDelegate {
  public:
   void alertView(ui::Alert&, int index) override {
-    if (index == 0) QVHelper::instance()->uploadNonUploadedPhotosInAllPdfs();
+    if (index == 0) QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs();
   }
 };
 PendingPhotosQuestion g_pendingQuestion;
@@ -67,12 +72,32 @@ constexpr int kAlertTagUploadPhotos = 10;
 
 }  // namespace
 
-QString QVHelper::getAllPdfsNonUploadedPhotosInfoPlistWithFullPath() const {
-  if (pathPdfDataPlists_.isEmpty()) return QString();
-  return pathPdfDataPlists_ + "/AllPdfsNonUploadedPhotosInfo.plist";
+QString QVPhotoLedger::getCurrentDrawingPhotosPlistPathFile() {
+  return ctx().currentDrawingDataPathFile(ctx().currentDrawingName() + "_AllPhotos.plist");
 }
 
-std::vector<QVMailAttachmentInfo> QVHelper::getPhotosDataAsPerOption() const {
+void QVPhotoLedger::readCurrentDrawingPhotosPlist() {
+  const QString path = getCurrentDrawingPhotosPlistPathFile();
+  if (path.isEmpty() || !files::exists(path)) return;
+  auto& photoList = ctx().plistPhotosInfoDictionary();
+  photoList.clear();
+  const auto root = plist::readDictFile(path);
+  const auto photos = root ? plist::dict(*root, "Photos") : std::nullopt;
+  if (!photos) return;
+  for (const QVariant& v : *photos) {
+    if (plist::kindOf(v) != plist::Kind::Dict) continue;
+    auto info = QVPhotoInfo::initWithDictionary(v.toMap());
+    photoList[info->fileName()] = info;
+  }
+}
+
+QString QVPhotoLedger::getAllPdfsNonUploadedPhotosInfoPlistWithFullPath() {
+  const QString folder = ctx().store().pathPdfDataPlists();
+  if (folder.isEmpty()) return QString();
+  return folder + "/AllPdfsNonUploadedPhotosInfo.plist";
+}
+
+std::vector<QVMailAttachmentInfo> QVPhotoLedger::getPhotosDataAsPerOption() {
   const int exportPhotosOption = QVDataTransfer::instance()->exportPhotosOption();
   std::vector<QVMailAttachmentInfo> out;
   if (exportPhotosOption != EXPORT_PHOTOS_NEW && exportPhotosOption != EXPORT_PHOTOS_ALL) return out;
@@ -80,7 +105,7 @@ std::vector<QVMailAttachmentInfo> QVHelper::getPhotosDataAsPerOption() const {
   for (QVCameraLayer* c : pageCameras()) {
     if (c->photoFile.isEmpty()) continue;
     if (exportPhotosOption == EXPORT_PHOTOS_NEW && !c->isPhotoUpdated) continue;
-    const QString path = getPhotosPathFile(c->photoFile);
+    const QString path = ctx().getPhotosPathFile(c->photoFile);
     if (path.isEmpty()) continue;
     const auto bytes = files::readAll(path);
     if (!bytes) continue;
@@ -89,15 +114,14 @@ std::vector<QVMailAttachmentInfo> QVHelper::getPhotosDataAsPerOption() const {
   return out;
 }
 
-QStringList QVHelper::getNonUploadedPhotosArray() const {
+QStringList QVPhotoLedger::getNonUploadedPhotosArray() {
   QStringList out;
   for (QVCameraLayer* c : pageCameras())
-    if (c->isPhotoUpdated && !c->photoFile.isEmpty() && files::isSafeName(c->photoFile))
-      out << c->photoFile;
+    if (c->isPhotoUpdated && !c->photoFile.isEmpty() && files::isSafeName(c->photoFile)) out << c->photoFile;
   return out;
 }
 
-void QVHelper::saveNotUploadedPhotosInfoToPlist(const QStringList& names) {
+void QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(const QStringList& names) {
   const QString path = getAllPdfsNonUploadedPhotosInfoPlistWithFullPath();
   if (path.isEmpty()) return;
   QVariantMap root = readPendingList(path);
@@ -124,12 +148,12 @@ void QVHelper::saveNotUploadedPhotosInfoToPlist(const QStringList& names) {
   plist::writeXmlFile(path, root);
 }
 
-void QVHelper::resetAllPhotosUpdatedStatus(bool alsoList) {
+void QVPhotoLedger::resetAllPhotosUpdatedStatus(bool alsoList) {
   for (QVCameraLayer* c : pageCameras()) c->isPhotoUpdated = false;
   if (alsoList) saveNotUploadedPhotosInfoToPlist({});
 }
 
-qint64 QVHelper::getNonUploadedPhotosCountInAllPdfs() const {
+qint64 QVPhotoLedger::getNonUploadedPhotosCountInAllPdfs() {
   const QString path = getAllPdfsNonUploadedPhotosInfoPlistWithFullPath();
   if (path.isEmpty() || !files::exists(path)) return 0;
   qint64 count = 0;
@@ -141,20 +165,20 @@ qint64 QVHelper::getNonUploadedPhotosCountInAllPdfs() const {
   return count;
 }
 
-qint64 QVHelper::uploadedNonUploadedPhotos(bool tellIfNone, ui::AlertDelegate* target) {
+qint64 QVPhotoLedger::uploadedNonUploadedPhotos(bool tellIfNone, ui::AlertDelegate* target) {
   const qint64 count = getNonUploadedPhotosCountInAllPdfs();
   if (count >= 1) {
     QString text = tr5("00315");
     text.replace("%ld", QString::number(count));
     text.replace("%d", QString::number(count));
-    showQuestionMessageYesNo(text, target ? target : &g_pendingQuestion, kAlertTagUploadPhotos);
+    ctx().showQuestionMessageYesNo(text, target ? target : &g_pendingQuestion, kAlertTagUploadPhotos);
   } else if (tellIfNone) {
-    showInformationMessage(tr5("00316"));
+    ctx().showInformationMessage(tr5("00316"));
   }
   return count;
 }
 
-std::vector<QVMailAttachmentInfo> QVHelper::getNonUploadedPhotosAttachmentsInAllPdfs() const {
+std::vector<QVMailAttachmentInfo> QVPhotoLedger::getNonUploadedPhotosAttachmentsInAllPdfs() {
   std::vector<QVMailAttachmentInfo> out;
   const QString path = getAllPdfsNonUploadedPhotosInfoPlistWithFullPath();
   if (path.isEmpty() || !files::exists(path)) return out;
@@ -165,7 +189,7 @@ std::vector<QVMailAttachmentInfo> QVHelper::getNonUploadedPhotosAttachmentsInAll
     const QVariantMap pages = entry.value(kPages).toMap();
     for (const QVariant& page : pages) {
       for (const QString& name : namesOf(page)) {
-        const QString file = drawingPhotoPathFile(uploadPath, name);
+        const QString file = ctx().store().drawingPhotoPathFile(uploadPath, name);
         if (file.isEmpty() || !files::exists(file)) continue;
         const auto bytes = files::readAll(file);
         if (!bytes) continue;
@@ -176,15 +200,15 @@ std::vector<QVMailAttachmentInfo> QVHelper::getNonUploadedPhotosAttachmentsInAll
   return out;
 }
 
-QString QVHelper::getBarcodePdfName() const {
+QString QVPhotoLedger::getBarcodePdfName() {
   // Only the last path component: the drawing always lies directly in
   // "Temporary Files".
-  QString prefix = barcodePdfNamePrefix_;
+  QString prefix = ctx().session().barcodePdfNamePrefix();
   prefix.replace(u'\\', u'/');
   prefix = prefix.section(u'/', -1);
   qint64 max = 0;
   bool plain = false;
-  const QString folder = pathTemporaryFiles_;
+  const QString folder = ctx().store().pathTemporaryFiles();
   for (const QString& name : folder.isEmpty() ? QStringList() : files::list(folder)) {
     const QFileInfo fi(name);
     if (fi.suffix().compare("pdf", Qt::CaseInsensitive) != 0) continue;
@@ -199,4 +223,44 @@ QString QVHelper::getBarcodePdfName() const {
   if (max > 0) return prefix + "-" + QString::number(max + 1) + ".pdf";
   if (plain) return prefix + "-1.pdf";
   return prefix + ".pdf";
+}
+
+void QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs() {
+  const QString path = getAllPdfsNonUploadedPhotosInfoPlistWithFullPath();
+  if (path.isEmpty() || !files::exists(path)) return;
+  auto attachments = getNonUploadedPhotosAttachmentsInAllPdfs();
+  QVDataTransfer* dt = QVDataTransfer::instance();
+  dt->setIsShowMessageNoPhotosToUpload(false);
+  dt->setCurrentTask(UPLOAD_TASK_PENDING_PHOTOS);
+  dt->uploadAttachments(attachments);
+}
+
+void QVPhotoLedger::doUploadFinalTasks() {
+  QVDataTransfer* dt = QVDataTransfer::instance();
+  bool uploadAgain = false;
+  if (dt->currentTask() == UPLOAD_TASK_PENDING_PHOTOS) {
+    resetAllPhotosUpdatedStatus(false);
+    ctx().store().deleteFileOrPath(getAllPdfsNonUploadedPhotosInfoPlistWithFullPath());
+    dt->setCurrentTask(UPLOAD_TASK_NORMAL);
+    uploadAgain = true;
+  } else if (dt->exportPhotosOption() == EXPORT_PHOTOS_NEW || dt->exportPhotosOption() == EXPORT_PHOTOS_ALL) {
+    resetAllPhotosUpdatedStatus(true);
+    uploadAgain = true;
+  }
+  if (dt->isShowMessageNoPhotosToUpload()) {
+    dt->emitWired(&QVDataTransfer::showPhotosDoesNotExistMessageWanted, "no-photos message",
+                  dt->exportPhotosOption() == EXPORT_PHOTOS_NEW);
+    dt->setIsShowMessageNoPhotosToUpload(false);
+    if (dt->exportOptionOrder2() != EXPORT_CONTENT_PDF_AND_DATA)
+      dt->setIsExportOptionOrder1ForTarnoProject(false);
+  }
+  if (dt->isExportOptionOrder1ForTarnoProject() && dt->isOpenTarnoProjectWebView()) {
+    dt->emitWired(&QVDataTransfer::showTarnoProjectUrlOnWebViewWanted, "CAD-server project page");
+    dt->setIsExportOptionOrder1ForTarnoProject(false);
+  }
+  dt->setExportPhotosOption(EXPORT_PHOTOS_NOT_ASKED);
+  dt->setIsOpenTarnoProjectWebView(true);
+  // The upload of the first two steps runs after the flags are reset, so
+  // its own final tasks only repeat the reset.
+  if (uploadAgain) dt->uploadCurrentDrawingPlist();
 }
