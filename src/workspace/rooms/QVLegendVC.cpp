@@ -8,6 +8,7 @@
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "platform/Device.h"
+#include "platform/ui/BarButtons.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Popover.h"
 #include "workspace/rooms/QVRoomsOverlay.h"
@@ -63,7 +64,7 @@ QWidget* QVLegendVC::rowParent() const {
 
 void QVLegendVC::addTopBarButtons() {
   if (btnClose_) btnClose_->deleteLater();
-  btnClose_ = QVHelper::createBarButtonItem(tr5(isPhone() ? "10013" : "10002"), [this] {
+  btnClose_ = ui::barButtonWithTitle(tr5(isPhone() ? "10013" : "10002"), [this] {
     if (close_) close_();
   });
   btnClose_->setObjectName("btnLegendClose");

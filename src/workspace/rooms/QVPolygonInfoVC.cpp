@@ -12,6 +12,7 @@
 #include "document/QVShapeLayer.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/NumberText.h"
+#include "platform/ui/BarButtons.h"
 #include "platform/ui/NavigationStack.h"
 #include "workspace/rooms/QVXmlReader.h"
 
@@ -48,7 +49,7 @@ void QVPolygonInfoVC::loadLayout(bool) {
 
 void QVPolygonInfoVC::viewDidLoad() {
   if (QVSubSymbolsLayer* overlay = objctx::subSymbolsLayer()) overlay->hideGotoFormImage();
-  btnBack_ = QVHelper::createBarButtonItem(tr5("10013"), [this] { btnBack_Click(); });
+  btnBack_ = ui::barButtonWithTitle(tr5("10013"), [this] { btnBack_Click(); });
   btnBack_->setObjectName("btnBack");
   setLeftBarItems({btnBack_});
   for (QLineEdit* t : {txtRoomNoValue_.data(), txtRoomNameValue_.data(), txtAreaValue_.data()}) {
