@@ -190,7 +190,7 @@ void objectsPerPage(const QString& dir) {
     double hit, rescale, load, libplist, save, onDisk, frame;
   };
   std::vector<Sizes> out;
-  for (int n : {500, 2000, 8000, 20000}) {
+  for (int n : qEnvironmentVariableIsSet("PZ_BENCH_DEBUG") ? std::vector<int>{500} : std::vector<int>{500, 2000, 8000, 20000}) {
     Sizes f{n, 0, 0, 0, 0, 0, 0, 0};
     pdfdata::flush();
     plist::writeXmlFile(dataFile, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", bench::objectsPage(
@@ -220,12 +220,19 @@ void objectsPerPage(const QString& dir) {
     // The zoom end's rescale: the canvas's transform and every object that
     // keeps its size on screen, as the page view's zoom end asks for them.
     QVPDFScrollView* page = s.page();
-    float level = st->pdfScale();
-    f.rescale = medianMs(11, [&] {
-      level *= 1.5f;
+    // Between the fit scale and 1.5 times it, so the page stays in view.
+    const float fitLevel = st->pdfScale();
+    bool up = false;
+    auto rescaleTo = [&](float level) {
+      st->setPdfScale(level);
       QVPDFScrollView::canvasHooks().updateScale(*layer, level);
       emit page->zoomEnded(level);
+    };
+    f.rescale = medianMs(11, [&] {
+      up = !up;
+      rescaleTo(up ? fitLevel * 1.5f : fitLevel);
     });
+    if (up) rescaleTo(fitLevel);
 
     // The page load from a file this process has not read, next to libplist
     // parsing the same bytes.
@@ -278,6 +285,13 @@ void objectsPerPage(const QString& dir) {
     } counter(&paints);
     viewport->installEventFilter(&counter);
     waitUntil([] { return false; }, 100);
+    if (qEnvironmentVariableIsSet("PZ_BENCH_DEBUG")) {
+      const int p0 = paints;
+      viewport->update();
+      waitUntil([&] { return paints > p0; }, 500);
+      std::printf("  debug: view visible %d, viewport visible %d, window visible %d, paint on update %d\n",
+                  page->isVisible(), viewport->isVisible(), viewport->window()->isVisible(), paints - p0);
+    }
     Layer* selected = st->selectedObject() ? st->selectedObject().get() : target.get();
     QVSubSymbolsLayer* overlay = QVPdfContainerVCCommands::activeCommands()
                                      ? QVPdfContainerVCCommands::activeCommands()->subSymbolsLayer()
