@@ -20,11 +20,13 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPdfWriter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -112,6 +114,12 @@ void resetPeak() {
   if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double loadAverage() {
   QFile f("/proc/loadavg");
   return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').first().toDouble() : -1;
@@ -190,7 +198,13 @@ void objectsPerPage(const QString& dir) {
     double hit, rescale, load, libplist, save, onDisk, frame;
   };
   std::vector<Sizes> out;
-  for (int n : qEnvironmentVariableIsSet("PZ_BENCH_DEBUG") ? std::vector<int>{500} : std::vector<int>{500, 2000, 8000, 20000}) {
+  // PZ_BENCH_SIZES="20000" measures those sizes alone (for a profile).
+  std::vector<int> sizes{500, 2000, 8000, 20000};
+  if (qEnvironmentVariableIsSet("PZ_BENCH_SIZES")) {
+    sizes.clear();
+    for (const QString& v : qEnvironmentVariable("PZ_BENCH_SIZES").split(',')) sizes.push_back(v.toInt());
+  }
+  for (int n : sizes) {
     Sizes f{n, 0, 0, 0, 0, 0, 0, 0};
     pdfdata::flush();
     plist::writeXmlFile(dataFile, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", bench::objectsPage(
@@ -279,7 +293,13 @@ void objectsPerPage(const QString& dir) {
       int* n;
       explicit Counter(int* count) : n(count) {}
       bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++*n;
+        if (e->type() == QEvent::Paint) {
+          ++*n;
+          if (qEnvironmentVariableIsSet("PZ_BENCH_DEBUG")) {
+            const QRect r = static_cast<QPaintEvent*>(e)->region().boundingRect();
+            std::printf("  debug: paint %d,%d %dx%d\n", r.x(), r.y(), r.width(), r.height());
+          }
+        }
         return false;
       }
     } counter(&paints);
@@ -297,14 +317,22 @@ void objectsPerPage(const QString& dir) {
                                      ? QVPdfContainerVCCommands::activeCommands()->subSymbolsLayer()
                                      : nullptr;
     double sign = 1;
-    f.frame = medianMs(31, [&] {
+    // The main thread's CPU time per frame: the wall time would mostly be
+    // the wait for the window's next update slot.
+    const int frames = qEnvironmentVariableIntValue("PZ_BENCH_FRAMES") > 0 ? qEnvironmentVariableIntValue("PZ_BENCH_FRAMES") : 31;
+    std::vector<double> cpu;
+    for (int k = 0; k < frames; ++k) {
       const int before = paints;
       const QPointF d(2 * sign, 1 * sign);
       sign = -sign;
+      const double t0 = threadCpuMs();
       objkind::movePosition(selected, d);
       if (overlay) overlay->movePositionTo(selected->position());
       waitUntil([&] { return paints > before; }, 2000);
-    });
+      cpu.push_back(threadCpuMs() - t0);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    f.frame = cpu[cpu.size() / 2];
     viewport->removeEventFilter(&counter);
     std::printf("  %d objects on the page (%d candidates under the tap)\n", objects, candidates);
     add("objects", "hit test of a tap, " + std::to_string(n), f.hit, "ms", "", 0,
@@ -314,9 +342,13 @@ void objectsPerPage(const QString& dir) {
         "<= 0.5x");
     add("objects", "save, main thread, " + std::to_string(n), f.save, "ms");
     add("objects", "save until on disk, " + std::to_string(n), f.onDisk, "ms");
-    add("objects", "drag frame, " + std::to_string(n), f.frame, "ms", "", 0, n == 20000 ? "< 16 ms" : "");
+    add("objects", "drag frame (main-thread CPU), " + std::to_string(n), f.frame, "ms", "", 0, n == 20000 ? "< 16 ms" : "");
     out.push_back(f);
     st->objectsAtSelection().clear();
+  }
+  if (out.size() < 4) {
+    dropScreen();
+    return;
   }
   // Growth from 2,000 to 20,000 (10x the objects).
   const Sizes& a = out[1];
