@@ -25,6 +25,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <malloc.h>
+
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
@@ -421,6 +423,7 @@ void scanned(const QString& dir) {
     std::printf("\n%s: %.1f MB PDF, DCT image embedded: %s (load %.1f)\n", group.c_str(), bytes.size() / 1e6,
                 bytes.contains("/DCTDecode") ? "yes" : "NO", loadAverage());
     pdf::TileCache::shared().clear();
+    malloc_trim(0);  // what the group before freed is not this one's peak
     resetPeak();
 
     std::unique_ptr<QVPDFScrollView> view;
@@ -455,8 +458,13 @@ void scanned(const QString& dir) {
           view = openView(path);
           pdf::TileCache::shared().clear();
         });
-    const double zoomDirect = medianMs(5, [&] { direct->renderDirect(region, scale); });
-    add(group, "zoom end at 8x", zoom, "ms", "MuPDF region direct", zoomDirect, "");
+    // From a document opened afresh, so the image is not decoded yet, as for
+    // the page view at a level it has not shown.
+    const double zoomDirect = medianMs(5, [&] {
+      auto doc = pdf::Document::open(path);
+      doc->loadPage(0, nullptr, false)->renderDirect(region, scale);
+    });
+    add(group, "zoom end at 8x", zoom, "ms", "MuPDF region, fresh doc", zoomDirect, "");
 
     // Panning at 16x: half a view at a time along the middle row, each step
     // until its visible tiles are there.
@@ -570,9 +578,11 @@ int main(int argc, char** argv) {
     return false;
   };
   std::printf("%d tile workers, load %.1f at the start\n", pdf::TileRenderer::workerCount(), loadAverage());
-  if (wanted("scan")) scanned(dir.path());  // first: its peak memory is its own
-  if (wanted("objects")) objectsPerPage(dir.path());
-  if (wanted("pages")) multiPage(dir.path());
+  // PZ_BENCH_DIR keeps the drawings written (and the data files) there.
+  const QString base = qEnvironmentVariableIsSet("PZ_BENCH_DIR") ? qEnvironmentVariable("PZ_BENCH_DIR") : dir.path();
+  if (wanted("scan")) scanned(base);  // first: its peak memory is its own
+  if (wanted("objects")) objectsPerPage(base);
+  if (wanted("pages")) multiPage(base);
 
   std::printf("\n%-13s %-44s %10s %-3s %-26s %10s %7s  %s\n", "group", "figure", "value", "", "baseline", "value",
               "ratio", "target");
