@@ -176,6 +176,15 @@ Layer* Layer::hitTest(QPointF pointInSuperlayer) {
   const QPointF p = mapFromParent(pointInSuperlayer);
   if (masksToBounds_ && !containsPoint(p)) return nullptr;
   // Topmost first: the reverse of the painting order (depth, then list order).
+  // Most layers keep their sublayers at one depth, already in painting order.
+  bool inOrder = true;
+  for (size_t i = 1; i < sublayers_.size() && inOrder; ++i)
+    inOrder = !(sublayers_[i]->depth() < sublayers_[i - 1]->depth());
+  if (inOrder) {
+    for (auto it = sublayers_.rbegin(); it != sublayers_.rend(); ++it)
+      if (Layer* hit = (*it)->hitTest(p)) return hit;
+    return containsPoint(p) ? this : nullptr;
+  }
   std::vector<Layer*> order;
   order.reserve(sublayers_.size());
   for (auto& s : sublayers_) order.push_back(s.get());

@@ -14,23 +14,27 @@ TextLayer::TextLayer() = default;
 void TextLayer::setText(const QString& t) {
   geometryWillChange();
   text_ = t;
+  forgetMeasures();
   update();
 }
 
 void TextLayer::setFontSize(double s) {
   geometryWillChange();
   fontSize_ = std::isfinite(s) && s > 0 ? s : 0.0;
+  forgetMeasures();
   update();
 }
 
 void TextLayer::setFontFamily(const QString& f) {
   geometryWillChange();
   family_ = f;
+  forgetMeasures();
   update();
 }
 
 void TextLayer::setUnderlined(bool u) {
   underline_ = u;
+  forgetMeasures();
   update();
 }
 
@@ -44,12 +48,19 @@ void TextLayer::setAlignment(Alignment a) {
   update();
 }
 
+void TextLayer::forgetMeasures() {
+  font_.reset();
+  measure_.reset();
+}
+
 QFont TextLayer::referenceFont() const {
+  if (font_) return *font_;
   QFont f = family_.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : QFont(family_);
   if (family_.isEmpty()) f.setStyleHint(QFont::SansSerif);
   f.setPixelSize(int(kReferenceSize));
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setUnderline(underline_);
+  font_ = f;
   return f;
 }
 
@@ -57,9 +68,12 @@ double TextLayer::factor() const { return fontSize_ / kReferenceSize; }
 
 QSizeF TextLayer::preferredSize() const {
   if (fontSize_ <= 0) return QSizeF(0, 0);
-  const QFontMetricsF m(referenceFont());
-  const double w = text_.isEmpty() ? 0.0 : m.horizontalAdvance(text_);
-  return QSizeF(w * factor(), m.height() * factor());
+  if (!measure_) {
+    const QFontMetricsF m(referenceFont());
+    const double w = text_.isEmpty() ? 0.0 : m.horizontalAdvance(text_);
+    measure_ = QSizeF(w * factor(), m.height() * factor());
+  }
+  return *measure_;
 }
 
 QRectF TextLayer::paintedRect() const {

@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QSizeF>
+#include <optional>
 
 class TextLayer : public Layer {
  public:
@@ -39,6 +40,7 @@ class TextLayer : public Layer {
  private:
   QFont referenceFont() const;
   double factor() const;
+  void forgetMeasures();
 
   QString text_;
   double fontSize_ = 36;
@@ -46,4 +48,8 @@ class TextLayer : public Layer {
   bool underline_ = false;
   QColor color_ = Qt::white;
   Alignment alignment_ = Alignment::Left;
+  // The scene asks for the painted rectangle of every layer in an exposed
+  // area on each repaint: the font and the measure are kept, not shaped anew.
+  mutable std::optional<QFont> font_;
+  mutable std::optional<QSizeF> measure_;
 };

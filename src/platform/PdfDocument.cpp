@@ -8,6 +8,7 @@
 #include <mutex>
 #include <array>
 #include <list>
+#include <set>
 #include <condition_variable>
 #include <unordered_map>
 #include <unordered_set>
@@ -229,7 +230,80 @@ struct PageContent::List {
   std::list<std::pair<PieceKey, std::shared_ptr<Cell>>> pieces;
   std::unordered_map<PieceKey, decltype(pieces)::iterator, PieceHash> pieceIndex;
 
+  // A large image drawn in parts (the tiles of a zoom level) is decoded by
+  // MuPDF once per part, each time from the top of a JPEG to the part's last
+  // row. Decoded whole once at a level, it stays in MuPDF's store and every
+  // part at that level is cut from it; MuPDF still picks the subsampling.
+  struct BigImage {
+    fz_image* image = nullptr;
+    fz_matrix ctm = fz_identity;  // in list space
+  };
+  static constexpr qint64 kBigImagePixels = 4 << 20;
+  static constexpr qint64 kWholeImageBytes = 192ll << 20;  // within the store's default 256 MB
+  std::once_flag imagesFound;
+  std::vector<BigImage> bigImages;
+  std::mutex imageMutex;
+  std::condition_variable imageDone;
+  std::set<std::pair<size_t, int>> decodedWhole, decodingWhole;  // (image, subsampling), under imageMutex
+
+  void findBigImages(fz_context* ctx) {
+    struct Finder {
+      fz_device super;
+      std::vector<BigImage>* out;
+    };
+    Finder* volatile dev = nullptr;
+    fz_try(ctx) {
+      dev = fz_new_derived_device(ctx, Finder);
+      dev->out = &bigImages;
+      dev->super.fill_image = [](fz_context* c, fz_device* d, fz_image* img, fz_matrix m, float, fz_color_params) {
+        if (qint64(img->w) * img->h >= kBigImagePixels)
+          reinterpret_cast<Finder*>(d)->out->push_back(BigImage{fz_keep_image(c, img), m});
+      };
+      fz_run_display_list(ctx, list, &dev->super, fz_identity, fz_infinite_rect, nullptr);
+      fz_close_device(ctx, &dev->super);
+    }
+    fz_always(ctx) { fz_drop_device(ctx, &dev->super); }
+    fz_catch(ctx) {}  // the parts then decode as MuPDF does by itself
+  }
+
+  // Before a part at `toFrame` is drawn: each large image it may show, once
+  // per subsampling level, decoded whole when that fits the budget. Another
+  // worker wanting the same level waits for it rather than decoding parts.
+  void decodeBigImagesWhole(fz_context* ctx, fz_matrix toFrame) {
+    std::call_once(imagesFound, [&] { findBigImages(ctx); });
+    for (size_t k = 0; k < bigImages.size(); ++k) {
+      fz_image* img = bigImages[k].image;
+      fz_matrix m = fz_concat(bigImages[k].ctm, toFrame);
+      const float dw = std::hypot(m.a, m.b), dh = std::hypot(m.c, m.d);
+      int l2 = 0;  // as MuPDF chooses it
+      while (l2 < 6 && (img->w >> (l2 + 1)) >= dw + 2 && (img->h >> (l2 + 1)) >= dh + 2) ++l2;
+      if (qint64(img->w >> l2) * qint64(img->h >> l2) * std::max<int>(1, img->n) > kWholeImageBytes) continue;
+      const auto key = std::make_pair(k, l2);
+      {
+        std::unique_lock lock(imageMutex);
+        if (decodedWhole.count(key)) continue;
+        if (decodingWhole.count(key)) {
+          imageDone.wait(lock, [&] { return decodedWhole.count(key) > 0; });
+          continue;
+        }
+        decodingWhole.insert(key);
+      }
+      fz_pixmap* volatile whole = nullptr;
+      fz_try(ctx) {
+        int w = 0, h = 0;
+        whole = fz_get_pixmap_from_image(ctx, img, nullptr, &m, &w, &h);
+      }
+      fz_always(ctx) { fz_drop_pixmap(ctx, whole); }
+      fz_catch(ctx) {}  // the parts decode as before
+      std::lock_guard lock(imageMutex);
+      decodingWhole.erase(key);
+      decodedWhole.insert(key);
+      imageDone.notify_all();
+    }
+  }
+
   ~List() {
+    for (BigImage& b : bigImages) fz_drop_image(engine::context(), b.image);
     pieceIndex.clear();
     pieces.clear();
     cells.clear();
@@ -507,6 +581,7 @@ Render PageContent::render(const QRect& region, double scale, Cancel* cancel) co
       list = list_->listFor(fz_transform_rect(fz_make_rect(0, 0, float(drawn.width()), float(drawn.height())),
                                               fz_invert_matrix(ctm)));
   }
+  list_->decodeBigImagesWhole(engine::context(), toFrame);
   int errors = 0;
   Render r = draw(drawn, region, toFrame, cancel, &errors,
                   [list](fz_context* ctx, fz_device* dev, fz_matrix m, fz_rect scissor, fz_cookie* c) {

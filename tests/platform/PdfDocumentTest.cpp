@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QThread>
 #include <QtConcurrent>
 
@@ -288,5 +291,56 @@ TEST(PdfDocument, StrokesThatSharePixelsAreDrawnOneByOne) {
     const Render direct = page->renderDirect(whole, scale);
     ASSERT_TRUE(list.ok() && direct.ok());
     EXPECT_EQ(list.image, direct.image);
+  }
+}
+
+// A large JPEG is decoded whole once per subsampling level and the regions
+// cut from it: their pixels are those of MuPDF drawing the whole page
+// directly, at full resolution and subsampled, from many threads at once.
+TEST(PdfDocument, RegionsOfALargeImageAreThoseDrawnDirectly) {
+  testsupport::TempDir dir;
+  QImage scan(2400, 1800, QImage::Format_RGB888);
+  scan.fill(QColor(240, 236, 228));
+  {
+    QPainter p(&scan);
+    for (int x = 0; x < 2400; x += 37) p.fillRect(QRect(x, 0, 3, 1800), QColor(90, 40, 160));
+    for (int y = 0; y < 1800; y += 29) p.fillRect(QRect(0, y, 2400, 2), QColor(20, 120, 60));
+  }
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(scan.save(&buffer, "JPEG", 85));
+  const QString path = dir.file("scan.pdf");
+  ASSERT_TRUE(testsupport::writeContentPdf(
+      path, QRectF(0, 0, 600, 450), "q 600 0 0 450 0 0 cm /Im0 Do Q\n", "/XObject << /Im0 5 0 R >>",
+      {"<< /Type /XObject /Subtype /Image /Width 2400 /Height 1800 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+       "/Filter /DCTDecode /Length " + QByteArray::number(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream"}));
+  auto doc = pdf::Document::open(path);
+  ASSERT_TRUE(doc);
+  auto listed = doc->loadPage(0);
+  auto direct = pdf::Document::open(path)->loadPage(0, nullptr, false);
+  ASSERT_TRUE(listed && direct);
+  for (double scale : {1.0, 5.0}) {  // subsampled by 2, and at full resolution
+    QList<QRect> regions;
+    for (int k = 0; k < 8; ++k) regions.append(QRect(20 + k * 50, 15 + k * 35, 128, 128));
+    const QList<QImage> parts = QtConcurrent::blockingMapped(
+        regions, [&](const QRect& r) { return listed->content()->render(r, scale).image; });
+    const QImage page = direct->renderDirect(QRect(QPoint(0, 0), direct->content()->frameSize(scale)), scale).image;
+    for (int k = 0; k < regions.size(); ++k) {
+      const QImage want = page.copy(regions[k]);
+      ASSERT_FALSE(want.isNull());
+      int worst = 0, off = 0;
+      for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+          const QRgb a = parts[k].pixel(x, y), b = want.pixel(x, y);
+          const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+          worst = std::max(worst, d);
+          off += d > 0;
+        }
+      // MuPDF resamples an enlarged image per region it draws, so a region's
+      // pixels may differ from the whole page's by a level or two; a wrong
+      // part of the image, or a blank one, differs by far more.
+      EXPECT_LE(worst, 2) << "scale " << scale << ", region " << k << ": " << off << " pixels differ";
+    }
   }
 }
