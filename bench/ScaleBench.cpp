@@ -58,6 +58,9 @@
 #include "workspace/QVPdfObjectsView.h"
 #include "workspace/QVTiledPDFView.h"
 
+// The drawing screen's canvas maker (its zoom end rescales the objects).
+QVPDFScrollView::CanvasMaker* drawingCanvasMaker();
+
 namespace {
 
 const QSize kView(768, 1024);
@@ -153,7 +156,7 @@ Screen makeScreen(const QString& storage) {
   device::setCurrent(*device::profileNamed("tablet"));
   device::setOrientation(1);
   QVHelper::setStorageRoot(storage);
-  QVHelper::resetForTests();
+  QVHelper::releaseInstance();
   QVHelper* h = QVHelper::instance();
   h->setDeviceTypeAndIsValid();
   h->setIsIPhone(false);
@@ -162,9 +165,14 @@ Screen makeScreen(const QString& storage) {
                                                          {"UserID", "bench"},
                                                          {"CompanyID", "c1"}}}});
   h->updateSettingsViewRotationVariable(1);
-  QVPdfContainerVC::barsHooks().makeScreen = [](int) -> ui::Screen* { return new Plain; };
   Screen s;
   s.vc = QVPdfContainerVC::newInstance();
+  for (int which = QVPdfContainerVC::SCREEN_FILE_BROWSER; which <= QVPdfContainerVC::SCREEN_PHOTO_TO_PDF; ++which)
+    s.vc->setSecondaryScreenMaker(which, []() -> ui::Screen* { return new Plain; });
+  // No server here: what the screen asks of the exchange goes nowhere.
+  QObject::connect(s.vc, &QVPdfContainerVC::drawingDataWanted, [] {});
+  QObject::connect(s.vc, &QVPdfContainerVC::pendingPhotosOfferWanted, [] {});
+  QObject::connect(s.vc, &QVPdfContainerVC::uploadCurrentDrawingPlistWanted, [] {});
   s.stack = new ui::NavigationStack(s.vc);
   ui::Window* window = ui::Window::instance();
   window->applyDeviceProfile();
@@ -175,8 +183,7 @@ Screen makeScreen(const QString& storage) {
 
 void dropScreen() {
   pdfdata::flush();
-  QVPdfContainerVC::barsHooks() = {};
-  QVPdfContainerVC::resetForTests();
+  QVPdfContainerVC::newInstance();
   ui::Window::instance()->setRootScreen(nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   pdf::TileCache::shared().clear();
@@ -241,7 +248,7 @@ void objectsPerPage(const QString& dir) {
     bool up = false;
     auto rescaleTo = [&](float level) {
       st->setPdfScale(level);
-      QVPDFScrollView::canvasHooks().updateScale(*layer, level);
+      drawingCanvasMaker()->updateCanvasScale(*layer, level);
       emit page->zoomEnded(level);
     };
     f.rescale = medianMs(11, [&] {

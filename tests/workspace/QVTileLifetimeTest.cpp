@@ -9,6 +9,7 @@
 #include "platform/Device.h"
 #include "platform/PdfDocument.h"
 #include "platform/PdfTiles.h"
+#include "support/FreshContext.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
@@ -33,6 +34,9 @@ bool writeDensePage(const QString& path) {
 
 QVPdfContainerVC* openScreen(const QString& path) {
   QVPdfContainerVC* vc = QVPdfContainerVC::newInstance();
+  // Nothing above the drawing screen in this program: its asks go nowhere.
+  QObject::connect(vc, &QVPdfContainerVC::drawingDataWanted, vc, [] {});
+  QObject::connect(vc, &QVPdfContainerVC::pendingPhotosOfferWanted, vc, [] {});
   vc->resize(768, 1024);
   vc->loadViewIfNeeded();
   vc->openFile(path, 1, false, false);
@@ -42,7 +46,7 @@ QVPdfContainerVC* openScreen(const QString& path) {
 }  // namespace
 
 TEST(TileLifetime, ASecondDrawingScreenLeavesNoTileOrWorkerOfTheFirst) {
-  QVHelper::resetForTests();
+  testsupport::freshContext();
   device::setOrientation(1);
   testsupport::TempDir dir;
   const QString first = dir.file("First.pdf"), second = dir.file("Second.pdf");
