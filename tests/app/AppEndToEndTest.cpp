@@ -20,6 +20,7 @@
 #include "platform/ui/Window.h"
 #include "screens/QVLoginVC.h"
 #include "support/ExchangeFixture.h"
+#include "support/Input.h"
 #include "support/PdfDataFixtures.h"
 #include "support/PdfFixtures.h"
 #include "support/Wait.h"
@@ -92,21 +93,13 @@ class AppEndToEnd : public testsupport::ExchangeFixture {
   }
   void drawRuler(QPointF from, QPointF to) {
     vc()->drawRuler();
-    const QTransform toScene = canvas()->layer()->sceneTransform();
-    canvas()->gestureHost()->press(toScene.map(from), clock_ += 1000);
-    canvas()->gestureHost()->move(toScene.map((from + to) / 2), clock_ += 10);
-    canvas()->gestureHost()->move(toScene.map(to), clock_ += 10);
-    canvas()->gestureHost()->release(toScene.map(to), clock_ += 10);
+    finger.wait(990);  // well apart from the touch before
+    finger.drag({from, (from + to) / 2, to});
   }
   void drawText(const QString& text, QPointF at) {
     vc()->drawText();
-    ui::Alert* a = ui::Alert::topAlert();
-    ASSERT_NE(a, nullptr);
-    a->textFieldAtIndex(0)->setText(text);
-    a->clickButton(1);
-    const QPointF p = canvas()->layer()->sceneTransform().map(at);
-    canvas()->gestureHost()->press(p, clock_ += 1000);
-    canvas()->gestureHost()->release(p, clock_ += 20);
+    testsupport::answerAlert(text, 1);
+    finger.tap(at);
   }
   template <typename T>
   std::vector<T*> objects() const {
@@ -129,7 +122,9 @@ class AppEndToEnd : public testsupport::ExchangeFixture {
                page.value("Cameras").toMap().size() + page.value("Symbols").toMap().size());
   }
 
-  qint64 clock_ = 1000;
+  // At canvas points, mapped to scene points at the present zoom.
+  testsupport::Finger finger{[this] { return canvas()->gestureHost(); },
+                             [this](QPointF p) { return canvas()->layer()->sceneTransform().map(p); }};
 };
 
 TEST_F(AppEndToEnd, SavedDataOnTheServerShowsAtItsPlacesWhenTheDrawingOpens) {

@@ -13,6 +13,7 @@
 #include "platform/Http.h"
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
+#include "support/Input.h"
 #include "support/ExchangeFixture.h"
 #include "support/FileFixtures.h"
 #include "workspace/QVPDFScrollView.h"
@@ -254,7 +255,7 @@ TEST_F(QVDataTransferTest, SignUpAnswersByAlert) {
   for (const Case& c : {Case{"", true}, Case{"status", false}, Case{"drop", false}}) {
     SCOPED_TRACE(c.mode);
     QVDataTransfer::releaseInstance();
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     server->clear();
     if (*c.mode) server->fault("addclient", c.mode);
     QVRegisterDetails d;

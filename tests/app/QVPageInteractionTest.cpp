@@ -32,6 +32,7 @@
 #include "context/QVScreenFactory.h"
 #include "exchange/QVDataTransfer.h"
 #include "screens/QVApp.h"
+#include "support/Input.h"
 #include "support/FreshContext.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
@@ -52,7 +53,7 @@ class PageInteraction : public ::testing::Test {
     build(1);
   }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     if (vc) vc->releasePopoverControllers();
     ui::Window::instance()->setRootScreen(nullptr);
     app.reset();
@@ -108,7 +109,7 @@ class PageInteraction : public ::testing::Test {
     // The first opening asked the (absent) server for the drawing's data:
     // its connection alert goes before the user acts.
     testsupport::waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }, 5000);
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     QCoreApplication::processEvents();
   }
 

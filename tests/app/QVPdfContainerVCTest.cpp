@@ -1,3 +1,4 @@
+#include "support/Input.h"
 #include "support/FreshContext.h"
 #include "workspace/QVPdfContainerVC.h"
 
@@ -52,11 +53,11 @@ class DrawingScreen : public ::testing::Test {
     vc->resize(768, 1024);
     vc->loadViewIfNeeded();
     log.clear();
-    dismissAlerts();
+    testsupport::dismissAlerts();
     writesBefore_ = pdfdata::writeCount();
   }
   void TearDown() override {
-    dismissAlerts();
+    testsupport::dismissAlerts();
     app.reset();
     qunsetenv("PELKO_SERVER_URL");
     pdfdata::forgetCachedFiles();
@@ -86,9 +87,6 @@ class DrawingScreen : public ::testing::Test {
     QStringList out;
     for (ui::Alert* a : ui::Alert::openAlerts()) out << a->message();
     return out;
-  }
-  static void dismissAlerts() {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
   }
   // The local copy cannot be written: a file stands where its folder was.
   void breakDataFolder() {
@@ -150,7 +148,7 @@ TEST_F(DrawingScreen, RefusesMissingOrUnreadableFilesKeepingThePage) {
   ASSERT_TRUE(testsupport::writeEmptyPdf(dir.file("Empty.pdf")));
   for (const QString& path : {dir.file("Missing.pdf"), junk.fileName(), dir.file("Empty.pdf")}) {
     SCOPED_TRACE(path.toStdString());
-    dismissAlerts();
+    testsupport::dismissAlerts();
     vc->openFile(path, 1, false, true);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].contains("'" + path + "'"));

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
+#include "support/Input.h"
 #include "support/ExchangeFixture.h"
 #include "support/FileFixtures.h"
 #include "support/QtPrint.h"
@@ -143,7 +144,7 @@ class StoredFilesUnderFaults : public testsupport::ExchangeFixture, public ::tes
   }
 
   void freshRun() {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     alertsBefore = dt()->connectionAlertsShown();
     server->clear();
     drawingScreens = 0;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "support/Input.h"
 #include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
@@ -31,7 +32,7 @@ class QVHelperAlertsTest : public ::testing::Test {
     ui::Window::instance()->show();
   }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     device::setCurrent(*device::profileNamed("tablet"));
   }

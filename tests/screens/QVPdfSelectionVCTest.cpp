@@ -18,6 +18,7 @@
 #include "screens/QVPdfSelectionImages.h"
 #include "screens/QVPdfSelectionVC.h"
 #include "screens/QVApp.h"
+#include "support/Input.h"
 #include "support/LocalServer.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
@@ -373,7 +374,7 @@ class DrawingFlow : public ::testing::Test {
     QVHelper::instance()->initWithOtherInfo();
   }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     if (QVPdfContainerVC::exists()) QVPdfContainerVC::instance()->releasePopoverControllers();
     app.reset();
     testsupport::spin(50);

@@ -1,3 +1,4 @@
+#include "support/Input.h"
 #include "support/FreshContext.h"
 #include "support/ExchangeFixture.h"
 
@@ -48,7 +49,7 @@ void ExchangeFixture::startApplication() {
 }
 
 void ExchangeFixture::TearDown() {
-  for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+  testsupport::dismissAlerts();
   QObject::disconnect(ui::Window::instance(), nullptr, &listening, nullptr);
   app.reset();
   testsupport::freshContext();
