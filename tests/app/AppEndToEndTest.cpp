@@ -30,7 +30,7 @@
 
 namespace {
 
-using testsupport::spin;
+using testsupport::settle;
 using testsupport::waitFor;
 
 class AppEndToEnd : public testsupport::ExchangeFixture {
@@ -69,14 +69,14 @@ class AppEndToEnd : public testsupport::ExchangeFixture {
       return QVPdfContainerVC::exists() && vc()->navigationStack() && idle() &&
              server->count("HTTPGET_AvailablePhotos.php") > 0;
     }, 20000));
-    spin(100);
+    settle();
   }
   // Opens the drawing as the file browser does, and waits for its data.
   void openDrawing(long page = 1) {
     const int lists = server->count("HTTPGET_AvailablePhotos.php");
     vc()->openFile(drawingPath(), 1, true, true);
     ASSERT_TRUE(waitFor([&] { return server->count("HTTPGET_AvailablePhotos.php") > lists && idle(); }));
-    spin(50);
+    settle();
     while (vc()->state()->currentPageNo() < page) vc()->btnNextPage_click();
     ASSERT_EQ(vc()->state()->currentPageNo(), page);
   }
@@ -88,7 +88,7 @@ class AppEndToEnd : public testsupport::ExchangeFixture {
     ASSERT_NE(button, nullptr);
     button->click();
     ASSERT_TRUE(waitFor([&] { return server->count("HTTPPOST_ReceiveFile.php") > uploads && idle(); }, 15000));
-    spin(100);
+    settle();
     ASSERT_TRUE(vc()->state()->isCurrentDrawingPlistUploaded());
   }
   void drawRuler(QPointF from, QPointF to) {
@@ -168,7 +168,7 @@ TEST_F(AppEndToEnd, WhatWasDrawnIsThereAfterARestartAndASaveTakesItToTheServer) 
     return QVPdfContainerVC::exists() && vc()->navigationStack() && idle() &&
            server->count("HTTPGET_AvailablePhotos.php") > 0 && vc()->canvas();
   }, 20000));
-  spin(100);
+  settle();
   if (!QVHelper::instance()->currentfolderInfo()->currentPdfPathFile().endsWith("/Office/Floor 1.pdf")) openDrawing();
   ASSERT_EQ(objects<QVShapeLayer>().size(), 1u);
   ASSERT_EQ(objects<QVTextLayer>().size(), 1u);

@@ -317,7 +317,7 @@ TEST_F(QVDataTransferTest, ASyncRefreshesDrawingsAndListsThemInsteadOfOpeningThe
     dt()->setIsDataTransferWhileSync(true);
     dt()->downloadProjectPdfsPlist();
     ASSERT_TRUE(waitFor([&] { return reloads > 0; }));
-    testsupport::spin(100);
+    testsupport::settle();
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(drawingScreens, 0);
     EXPECT_FALSE(dt()->isProgressShown());

@@ -99,7 +99,7 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
   // The drawing data download and the photo list that follows have ended.
   void waitForTheDrawingData() {
     ASSERT_TRUE(testsupport::waitFor([this] { return !vc->isAwaitingDrawingData() && !QVDataTransfer::instance()->isProgressShown(); }, 10000));
-    testsupport::spin(30);
+    testsupport::settle();
   }
   std::unique_ptr<testsupport::LocalServer> server;
   std::unique_ptr<QVApp> app;
@@ -254,7 +254,7 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
 
   // The save timer writes the page.
   ASSERT_TRUE(st()->isPdfDataUpdated());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !st()->isPdfDataUpdated(); }, 10000));
+  ASSERT_TRUE(testsupport::waitFor([this] { return !st()->isPdfDataUpdated(); }, 10000));
   EXPECT_FALSE(st()->isPdfDataUpdated());
   ASSERT_TRUE(pdfdata::flush());
   const QString file = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();

@@ -26,6 +26,7 @@
 #include "platform/Device.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 #include "workspace/QVBottomBarManager.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVTiledPDFView.h"
@@ -177,7 +178,7 @@ TEST_F(DrawingScreen, SaveTimerWritesOncePerChange) {
 
   // A real tick.
   st()->setIsPdfDataUpdated(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return writes() > before + 1; }, 10000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return writes() > before + 1; }, 10000));
   EXPECT_EQ(writes(), before + 2);
 }
 

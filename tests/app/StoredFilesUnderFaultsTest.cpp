@@ -20,7 +20,7 @@
 
 namespace {
 
-using testsupport::spin;
+using testsupport::settle;
 using testsupport::waitFor;
 
 enum class Stored { Drawing, Icon, Photo, PhotoList, Catalogue, LoginReply, DrawingData };
@@ -140,7 +140,7 @@ class StoredFilesUnderFaults : public testsupport::ExchangeFixture, public ::tes
         ASSERT_TRUE(waitFor([&] { return alerted() || server->count("HTTPGET_AvailablePhotos.php") > 0; }));
         break;
     }
-    spin(150);  // anything more that would follow
+    settle();  // anything more that would follow
   }
 
   void freshRun() {

@@ -14,6 +14,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "support/QtPrint.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(QVHelperAlertsTest, TimersKeepRunningWhileAQuestionWaits) {
   timer.start(5);
   // Generous under load: what matters is that ticks arrive at all while the
   // question is open.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 2; }, 10000));
+  EXPECT_TRUE(testsupport::waitFor([&] { return ticks > 2; }, 10000));
   EXPECT_TRUE(answers.got.isEmpty());
 }
 

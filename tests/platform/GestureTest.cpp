@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+
+#include "support/Wait.h"
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cmath>
@@ -229,7 +232,7 @@ TEST(Gesture, CtrlWheelPinchesAndShiftWheelRotates) {
 
   // The quiet time ends a wheel gesture by itself.
   host.wheel({10, 10}, QPoint(0, 120), Qt::ControlModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pl.states.back() == State::Ended; }, 5000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return pl.states.back() == State::Ended; }, 5000));
   EXPECT_EQ(pl.states.back(), State::Ended);
 }
 
@@ -276,12 +279,15 @@ TEST(Gesture, LongPressBeginsAfterTheMinimumTimeUnlessTheFingerMoves) {
   log.attach(lp);
   lp.feed({tp(0, {10, 10}, Phase::Pressed)}, 0);
   lp.feed({tp(0, {30, 10}, Phase::Moved)}, 5);
-  QTest::qWait(80);
+  // A timer set after the press's, and due after it, has had its turn.
+  bool past = false;
+  QTimer::singleShot(40, [&] { past = true; });
+  ASSERT_TRUE(testsupport::waitFor([&] { return past; }));
   EXPECT_TRUE(log.states.empty());
   lp.feed({tp(0, {30, 10}, Phase::Released)}, 100);
 
   lp.feed({tp(0, {10, 10}, Phase::Pressed)}, 200);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.states.empty(); }, 5000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !log.states.empty(); }, 5000));
   ASSERT_EQ(log.states.size(), 1u);
   EXPECT_EQ(log.states[0], State::Began);
   lp.feed({tp(0, {40, 10}, Phase::Moved)}, 300);

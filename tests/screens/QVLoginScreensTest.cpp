@@ -98,7 +98,7 @@ TEST_F(LaunchTest, ANewUserLogsInAndGetsTheDrawingScreen) {
   ASSERT_FALSE(roots.isEmpty());
   EXPECT_EQ(roots.first(), "QVInitialVC");
   ASSERT_TRUE(waitFor([this] { return qobject_cast<QVLoginVC*>(window->rootScreen()) != nullptr; }));
-  testsupport::spin(50);
+  testsupport::settle();
   auto* again = qobject_cast<QVLoginVC*>(window->rootScreen());
   EXPECT_EQ(again->lblErrorMessage()->text(), tr5("00104"));
   EXPECT_EQ(again->txtUserName()->text(), "demo");
@@ -281,7 +281,7 @@ TEST_F(LaunchTest, SavedDataOnTheServerShowsWhenTheDrawingOpens) {
   // A Save now keeps the other pages on the server too.
   vc->btnSave_click();
   ASSERT_TRUE(waitFor([this] { return server->count("HTTPPOST_ReceiveFile.php") > 0 && !QVDataTransfer::instance()->isProgressShown(); }));
-  testsupport::spin(100);
+  testsupport::settle();
   const auto back = plist::readDictFile(saved);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->value("3.1").toMap().value("Pages").toMap().keys(), (QStringList{"1", "3"}));

@@ -40,7 +40,7 @@ class LoginScreensTest : public testsupport::ExchangeFixture {
     if (expectAnswer) {
       ASSERT_TRUE(waitFor([this] { return chainEnded(); }));
     }
-    testsupport::spin(50);
+    testsupport::settle();
   }
   QVLoginVC* login_ = nullptr;
 };

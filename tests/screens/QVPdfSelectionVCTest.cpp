@@ -331,7 +331,7 @@ TEST_F(QVPdfSelectionVCUploadTest, AFailedUploadStaysAndForgetsTheOpening) {
   browser->tableViewDidSelectRow(rowOf("Roof", CONTENT_TYPE_PDF));
   ui::Alert::topAlert()->clickButton(0);
   ASSERT_TRUE(testsupport::waitFor([] { return QVDataTransfer::instance()->connectionAlertsShown() > 0; }, 10000));
-  testsupport::spin(100);
+  testsupport::settle();
   EXPECT_TRUE(calls.openFile.isEmpty());
   EXPECT_FALSE(QVDataTransfer::instance()->isUploadPlistWhileOpenFile());
   EXPECT_FALSE(QVPdfContainerState::instance()->isCurrentDrawingPlistUploaded());
@@ -377,7 +377,7 @@ class DrawingFlow : public ::testing::Test {
     testsupport::dismissAlerts();
     if (QVPdfContainerVC::exists()) QVPdfContainerVC::instance()->releasePopoverControllers();
     app.reset();
-    testsupport::spin(50);
+    testsupport::settle();
     QVHelper::setStorageRoot(QString());
     qunsetenv("PELKO_SERVER_URL");
     config::setFilePath({});
@@ -404,7 +404,7 @@ TEST_F(DrawingFlow, LogInOpenADrawingDrawARulerSaveAndFindItAtTheServer) {
     return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
            !QVDataTransfer::instance()->isProgressShown();
   }, 20000));
-  testsupport::spin(200);
+  testsupport::settle();
   QVPdfContainerVC* vc = QVPdfContainerVC::instance();
   EXPECT_EQ(ui::Window::instance()->rootScreen(), vc->navigationStack());
 
@@ -419,7 +419,7 @@ TEST_F(DrawingFlow, LogInOpenADrawingDrawARulerSaveAndFindItAtTheServer) {
   browser->tableViewDidSelectRow(rowNamed("Floor 1"));
   EXPECT_FALSE(vc->popControllerPdfs()->isPopoverVisible());
   ASSERT_TRUE(testsupport::waitFor([&] { return server->count("HTTPGET_AvailablePhotos.php") >= 1; }));
-  testsupport::spin(100);
+  testsupport::settle();
   EXPECT_TRUE(h->currentfolderInfo()->currentPdfPathFile().endsWith("/Office/Floor 1.pdf"));
   EXPECT_EQ(server->count("HTTPPOST_DownloadSavedData.php"), 2);  // the start drawing, then this one
 
@@ -481,7 +481,7 @@ TEST_F(DrawingFlow, TheTabletBrowserHasTheRulesSizeFromItsFirstShowingAfterFolde
     return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
            !QVDataTransfer::instance()->isProgressShown();
   }, 20000));
-  testsupport::spin(100);
+  testsupport::settle();
   QVPdfContainerVC* vc = QVPdfContainerVC::instance();
 
   vc->btnOpenFile_click();
@@ -512,7 +512,7 @@ TEST_F(DrawingFlow, TheTabletBrowserHasTheRulesSizeFromItsFirstShowingAfterFolde
     return !QVDataTransfer::instance()->isProgressShown() &&
            QDir::cleanPath(h->currentfolderInfo()->path()) == QDir::cleanPath(h->pathPdfs());
   }, 15000));
-  testsupport::spin(50);
+  testsupport::settle();
   EXPECT_TRUE(vc->popControllerPdfs()->isPopoverVisible());
   expectTheRulesSize(browser, "after sync");
   EXPECT_EQ(browser->title(), tr5("00401"));
@@ -532,7 +532,7 @@ TEST_F(DrawingFlow, OnThePhoneUploadFirstOpensTheChoiceOnceTheServerHasTheData) 
     return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
            !QVDataTransfer::instance()->isProgressShown();
   }, 20000));
-  testsupport::spin(100);
+  testsupport::settle();
   QVPdfContainerVC* vc = QVPdfContainerVC::instance();
   const QString before = h->currentfolderInfo()->currentPdfPathFile();
 
@@ -573,7 +573,7 @@ TEST_F(DrawingFlow, OnThePhoneUploadFirstOpensTheChoiceOnceTheServerHasTheData) 
   EXPECT_GT(server->count("HTTPPOST_ReceiveFile.php"), uploadsBefore);
   EXPECT_EQ(QVDataTransfer::instance()->connectionAlertsShown(), 0);
   // Its work done, the closed browser goes.
-  testsupport::spin(50);
+  testsupport::settle();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(browser.isNull());
 }
@@ -588,7 +588,7 @@ TEST_F(DrawingFlow, AMailedRevisionOfANameOpensAsItsOwnFileAndTheSameBytesOpenTh
     return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
            !QVDataTransfer::instance()->isProgressShown();
   }, 20000));
-  testsupport::spin(100);
+  testsupport::settle();
   ASSERT_TRUE(h->isApplicationLaunched());
 
   const QString first = tmp.path() + "/mail1/Plan.pdf";
@@ -601,7 +601,7 @@ TEST_F(DrawingFlow, AMailedRevisionOfANameOpensAsItsOwnFileAndTheSameBytesOpenTh
   const QString temporary = h->pathTemporaryFiles();
   auto mail = [&](const QString& file) {
     EXPECT_TRUE(delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(file), QVAppDelegate::kSourceMail));
-    testsupport::spin(50);
+    testsupport::settle();
     return h->currentfolderInfo()->currentPdfPathFile();
   };
   struct Step {
@@ -638,7 +638,7 @@ TEST_F(DrawingFlow, AMailedPdfRememberedAtTheStartOpensBesideAnOlderRevision) {
     return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
            !QVDataTransfer::instance()->isProgressShown();
   }, 20000));
-  testsupport::spin(100);
+  testsupport::settle();
   ASSERT_EQ(QDir::cleanPath(h->pathTemporaryFiles()), QDir::cleanPath(temporary));
   EXPECT_EQ(h->currentfolderInfo()->currentPdfPathFile(), h->pathTemporaryFiles() + "/Plan (2).pdf");
   EXPECT_EQ(files::readAll(h->pathTemporaryFiles() + "/Plan (2).pdf"), files::readAll(mailed));
