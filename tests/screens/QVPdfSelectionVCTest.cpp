@@ -389,6 +389,23 @@ class DrawingFlow : public ::testing::Test {
     return -1;
   }
 
+  // Logs in as from the login screen and waits for the drawing screen that
+  // follows, its downloads over.
+  void logIn() {
+    QVHelper* h = QVHelper::instance();
+    h->loginCredentialsInfo()->setUserName("demo");
+    h->loginCredentialsInfo()->setPassword("demo1234");
+    QVDataTransfer::instance()->setIsRequestFromLoginView(true);
+    QVDataTransfer::instance()->downloadLoginInfo();
+    ASSERT_TRUE(testsupport::waitFor(
+        [] {
+          return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
+                 !QVDataTransfer::instance()->isProgressShown();
+        },
+        20000));
+    testsupport::settle();
+  }
+
   testsupport::TempDir tmp;
   std::unique_ptr<testsupport::LocalServer> server;
   std::unique_ptr<QVApp> app;
@@ -396,15 +413,7 @@ class DrawingFlow : public ::testing::Test {
 
 TEST_F(DrawingFlow, LogInOpenADrawingDrawARulerSaveAndFindItAtTheServer) {
   QVHelper* h = QVHelper::instance();
-  h->loginCredentialsInfo()->setUserName("demo");
-  h->loginCredentialsInfo()->setPassword("demo1234");
-  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
-  QVDataTransfer::instance()->downloadLoginInfo();
-  ASSERT_TRUE(testsupport::waitFor([] {
-    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
-           !QVDataTransfer::instance()->isProgressShown();
-  }, 20000));
-  testsupport::settle();
+  ASSERT_NO_FATAL_FAILURE(logIn());
   QVPdfContainerVC* vc = QVPdfContainerVC::instance();
   EXPECT_EQ(ui::Window::instance()->rootScreen(), vc->navigationStack());
 
@@ -473,15 +482,7 @@ TEST_F(DrawingFlow, TheTabletBrowserHasTheRulesSizeFromItsFirstShowingAfterFolde
   QVHelper* h = QVHelper::instance();
   files::makePath(tmp.path() + "/data/42/Office/Level 2");
   ASSERT_TRUE(testsupport::writeDrawnPdf(tmp.path() + "/data/42/Office/Floor 2.pdf", {QSizeF(842, 595)}));
-  h->loginCredentialsInfo()->setUserName("demo");
-  h->loginCredentialsInfo()->setPassword("demo1234");
-  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
-  QVDataTransfer::instance()->downloadLoginInfo();
-  ASSERT_TRUE(testsupport::waitFor([] {
-    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
-           !QVDataTransfer::instance()->isProgressShown();
-  }, 20000));
-  testsupport::settle();
+  ASSERT_NO_FATAL_FAILURE(logIn());
   QVPdfContainerVC* vc = QVPdfContainerVC::instance();
 
   vc->btnOpenFile_click();
@@ -524,15 +525,7 @@ TEST_F(DrawingFlow, OnThePhoneUploadFirstOpensTheChoiceOnceTheServerHasTheData) 
   QVHelper* h = QVHelper::instance();
   h->setDeviceTypeAndIsValid();
   ASSERT_TRUE(h->isIPhone());
-  h->loginCredentialsInfo()->setUserName("demo");
-  h->loginCredentialsInfo()->setPassword("demo1234");
-  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
-  QVDataTransfer::instance()->downloadLoginInfo();
-  ASSERT_TRUE(testsupport::waitFor([] {
-    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
-           !QVDataTransfer::instance()->isProgressShown();
-  }, 20000));
-  testsupport::settle();
+  ASSERT_NO_FATAL_FAILURE(logIn());
   QVPdfContainerVC* vc = QVPdfContainerVC::instance();
   const QString before = h->currentfolderInfo()->currentPdfPathFile();
 
@@ -580,15 +573,7 @@ TEST_F(DrawingFlow, OnThePhoneUploadFirstOpensTheChoiceOnceTheServerHasTheData) 
 
 TEST_F(DrawingFlow, AMailedRevisionOfANameOpensAsItsOwnFileAndTheSameBytesOpenTheFirst) {
   QVHelper* h = QVHelper::instance();
-  h->loginCredentialsInfo()->setUserName("demo");
-  h->loginCredentialsInfo()->setPassword("demo1234");
-  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
-  QVDataTransfer::instance()->downloadLoginInfo();
-  ASSERT_TRUE(testsupport::waitFor([] {
-    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
-           !QVDataTransfer::instance()->isProgressShown();
-  }, 20000));
-  testsupport::settle();
+  ASSERT_NO_FATAL_FAILURE(logIn());
   ASSERT_TRUE(h->isApplicationLaunched());
 
   const QString first = tmp.path() + "/mail1/Plan.pdf";
@@ -630,15 +615,7 @@ TEST_F(DrawingFlow, AMailedPdfRememberedAtTheStartOpensBesideAnOlderRevision) {
   delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(mailed), QVAppDelegate::kSourceMail);
   ASSERT_EQ(h->appFlowFrom(), APP_FLOW_FROM_MAIL);
 
-  h->loginCredentialsInfo()->setUserName("demo");
-  h->loginCredentialsInfo()->setPassword("demo1234");
-  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
-  QVDataTransfer::instance()->downloadLoginInfo();
-  ASSERT_TRUE(testsupport::waitFor([] {
-    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
-           !QVDataTransfer::instance()->isProgressShown();
-  }, 20000));
-  testsupport::settle();
+  ASSERT_NO_FATAL_FAILURE(logIn());
   ASSERT_EQ(QDir::cleanPath(h->pathTemporaryFiles()), QDir::cleanPath(temporary));
   EXPECT_EQ(h->currentfolderInfo()->currentPdfPathFile(), h->pathTemporaryFiles() + "/Plan (2).pdf");
   EXPECT_EQ(files::readAll(h->pathTemporaryFiles() + "/Plan (2).pdf"), files::readAll(mailed));

@@ -1,7 +1,9 @@
 #pragma once
 // Input as the user gives it: one finger through a gesture host, clicks on
 // widgets, answers to the latest alert.
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointF>
 #include <QString>
 #include <QTest>
@@ -56,6 +58,56 @@ class Finger {
   Host host_;
   Map toHost_;
   qint64 clock_ = 0;
+};
+
+// Mouse events as the window system gives them, sent to the widget that
+// `widget` gives, in its points, each 16 ms after the one before.
+class Mouse {
+ public:
+  explicit Mouse(std::function<QWidget*()> widget) : widget_(std::move(widget)) {}
+
+  void send(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
+    QWidget* w = widget_();
+    QMouseEvent e(type, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
+    e.setTimestamp(quint64(clock_ += 16));
+    QApplication::sendEvent(w, &e);
+  }
+  void press(QPointF p, Qt::MouseButton b = Qt::LeftButton) { send(QEvent::MouseButtonPress, p, b, b); }
+  void move(QPointF p, Qt::MouseButtons held = Qt::LeftButton) {
+    send(QEvent::MouseMove, p, Qt::NoButton, held);
+  }
+  void release(QPointF p, Qt::MouseButton b = Qt::LeftButton) {
+    send(QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+  }
+  // Down at the first point, along the others, up at the last.
+  void drag(std::initializer_list<QPointF> points, Qt::MouseButton b = Qt::LeftButton) {
+    auto it = points.begin();
+    press(*it, b);
+    QPointF last = *it;
+    for (++it; it != points.end(); ++it) move(last = *it, b);
+    release(last, b);
+  }
+  // From one point to another in even steps.
+  void drag(QPointF from, QPointF to, Qt::MouseButton b = Qt::LeftButton, int steps = 10) {
+    press(from, b);
+    for (int i = 1; i <= steps; ++i) move(from + (to - from) * i / steps, b);
+    release(to, b);
+  }
+  void click(QPointF p) {
+    press(p);
+    release(p);
+  }
+  // A second after what went before, so it is no part of an earlier one.
+  void doubleClick(QPointF p) {
+    wait(1000);
+    click(p);
+    click(p);
+  }
+  void wait(qint64 ms) { clock_ += ms; }
+
+ private:
+  std::function<QWidget*()> widget_;
+  qint64 clock_ = 100000;
 };
 
 // A left click in the middle of a widget (a button, a handle).
