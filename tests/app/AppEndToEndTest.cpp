@@ -19,6 +19,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "screens/QVLoginVC.h"
+#include "support/LoginInput.h"
 #include "support/ExchangeFixture.h"
 #include "support/Input.h"
 #include "support/PdfDataFixtures.h"
@@ -62,9 +63,7 @@ class AppEndToEnd : public testsupport::ExchangeFixture {
     app->launch();
     QVLoginVC* login = nullptr;
     ASSERT_TRUE(waitFor([&] { return (login = qobject_cast<QVLoginVC*>(ui::Window::instance()->rootScreen())); }));
-    login->txtUserName()->setText("demo");
-    login->txtPassword()->setText("demo1234");
-    login->btnLogin()->click();
+    testsupport::logInOn(login);
     ASSERT_TRUE(waitFor([&] {
       return QVPdfContainerVC::exists() && vc()->navigationStack() && idle() &&
              server->count("HTTPGET_AvailablePhotos.php") > 0;
