@@ -126,6 +126,7 @@ TEST_F(QVDataTransferDrawingDataTest, AFailedLocalWriteSendsNothingAndSaysSo) {
   QVPdfContainerState::instance()->setIsPdfDataUpdated(false);
   const int alertsBefore = int(ui::Alert::openAlerts().size());
   dt()->uploadCurrentDrawingPlist();
+  ASSERT_TRUE(waitFor([&] { return int(ui::Alert::openAlerts().size()) > alertsBefore; }));
   settle();
   EXPECT_EQ(server->count("HTTPPOST_ReceiveFile.php"), 0);
   EXPECT_FALSE(QVPdfContainerState::instance()->isCurrentDrawingPlistUploaded());
@@ -182,7 +183,10 @@ TEST_F(QVDataTransferDrawingDataTest, AttachmentRunOfThreeWhereTheSecondFailsSho
   server->fault("p2.jpg", "status", 500);
   dt()->setExportPhotosOption(EXPORT_PHOTOS_ALL);
   dt()->uploadAttachments(list);
-  ASSERT_TRUE(waitFor([&] { return server->count("HTTPPOST_ReceiveFile.php") >= 3; }));
+  ASSERT_TRUE(waitFor([&] {
+    return server->count("HTTPPOST_ReceiveFile.php") >= 3 && dt()->connectionAlertsShown() > 0 &&
+           !dt()->isProgressShown();
+  }));
   settle();
   EXPECT_EQ(dt()->connectionAlertsShown(), 1);
   EXPECT_FALSE(dt()->isProgressShown());
