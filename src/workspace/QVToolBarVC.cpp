@@ -151,7 +151,7 @@ void QVToolBarVC::handleSingleTap() { showHideToolbar(); }
 void QVToolBarVC::startTimer() {
   stopTimer();
   auto* t = new QTimer(this);
-  t->setInterval(kAutoHideMs);
+  t->setInterval(autoHideMs_);
   connect(t, &QTimer::timeout, this, &QVToolBarVC::timerTriggered);
   t->start();
   timer_ = t;

@@ -54,7 +54,9 @@ class QVToolBarVC : public QWidget {
 
   bool isShown() const { return x() == 0; }
   bool isTimerRunning() const { return timer_ && timer_->isActive(); }
-  int timerIntervalMs() const { return kAutoHideMs; }
+  int timerIntervalMs() const { return autoHideMs_; }
+  // From the next opening on (tests shorten it).
+  void setTimerIntervalMs(int ms) { autoHideMs_ = ms; }
 
   // Outlets.
   QLabel* imvToolbox() const { return imvToolbox_; }
@@ -81,6 +83,7 @@ class QVToolBarVC : public QWidget {
       btnCameraPlacement_;
   // The run loop's timer; the panel only refers to it.
   QPointer<QTimer> timer_;
+  int autoHideMs_ = kAutoHideMs;
   std::unique_ptr<gesture::TapRecognizer> handleTap_;
   std::unique_ptr<gesture::GestureHost> handleHost_;
 };

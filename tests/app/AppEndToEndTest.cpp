@@ -19,7 +19,9 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "screens/QVLoginVC.h"
+#include "support/LoginInput.h"
 #include "support/ExchangeFixture.h"
+#include "support/Input.h"
 #include "support/PdfDataFixtures.h"
 #include "support/PdfFixtures.h"
 #include "support/Wait.h"
@@ -29,7 +31,7 @@
 
 namespace {
 
-using testsupport::spin;
+using testsupport::settle;
 using testsupport::waitFor;
 
 class AppEndToEnd : public testsupport::ExchangeFixture {
@@ -61,21 +63,19 @@ class AppEndToEnd : public testsupport::ExchangeFixture {
     app->launch();
     QVLoginVC* login = nullptr;
     ASSERT_TRUE(waitFor([&] { return (login = qobject_cast<QVLoginVC*>(ui::Window::instance()->rootScreen())); }));
-    login->txtUserName()->setText("demo");
-    login->txtPassword()->setText("demo1234");
-    login->btnLogin()->click();
+    testsupport::logInOn(login);
     ASSERT_TRUE(waitFor([&] {
       return QVPdfContainerVC::exists() && vc()->navigationStack() && idle() &&
              server->count("HTTPGET_AvailablePhotos.php") > 0;
     }, 20000));
-    spin(100);
+    settle();
   }
   // Opens the drawing as the file browser does, and waits for its data.
   void openDrawing(long page = 1) {
     const int lists = server->count("HTTPGET_AvailablePhotos.php");
     vc()->openFile(drawingPath(), 1, true, true);
     ASSERT_TRUE(waitFor([&] { return server->count("HTTPGET_AvailablePhotos.php") > lists && idle(); }));
-    spin(50);
+    settle();
     while (vc()->state()->currentPageNo() < page) vc()->btnNextPage_click();
     ASSERT_EQ(vc()->state()->currentPageNo(), page);
   }
@@ -87,26 +87,18 @@ class AppEndToEnd : public testsupport::ExchangeFixture {
     ASSERT_NE(button, nullptr);
     button->click();
     ASSERT_TRUE(waitFor([&] { return server->count("HTTPPOST_ReceiveFile.php") > uploads && idle(); }, 15000));
-    spin(100);
+    settle();
     ASSERT_TRUE(vc()->state()->isCurrentDrawingPlistUploaded());
   }
   void drawRuler(QPointF from, QPointF to) {
     vc()->drawRuler();
-    const QTransform toScene = canvas()->layer()->sceneTransform();
-    canvas()->gestureHost()->press(toScene.map(from), clock_ += 1000);
-    canvas()->gestureHost()->move(toScene.map((from + to) / 2), clock_ += 10);
-    canvas()->gestureHost()->move(toScene.map(to), clock_ += 10);
-    canvas()->gestureHost()->release(toScene.map(to), clock_ += 10);
+    finger.wait(990);  // well apart from the touch before
+    finger.drag({from, (from + to) / 2, to});
   }
   void drawText(const QString& text, QPointF at) {
     vc()->drawText();
-    ui::Alert* a = ui::Alert::topAlert();
-    ASSERT_NE(a, nullptr);
-    a->textFieldAtIndex(0)->setText(text);
-    a->clickButton(1);
-    const QPointF p = canvas()->layer()->sceneTransform().map(at);
-    canvas()->gestureHost()->press(p, clock_ += 1000);
-    canvas()->gestureHost()->release(p, clock_ += 20);
+    testsupport::answerAlert(text, 1);
+    finger.tap(at);
   }
   template <typename T>
   std::vector<T*> objects() const {
@@ -129,7 +121,9 @@ class AppEndToEnd : public testsupport::ExchangeFixture {
                page.value("Cameras").toMap().size() + page.value("Symbols").toMap().size());
   }
 
-  qint64 clock_ = 1000;
+  // At canvas points, mapped to scene points at the present zoom.
+  testsupport::Finger finger{[this] { return canvas()->gestureHost(); },
+                             [this](QPointF p) { return canvas()->layer()->sceneTransform().map(p); }};
 };
 
 TEST_F(AppEndToEnd, SavedDataOnTheServerShowsAtItsPlacesWhenTheDrawingOpens) {
@@ -173,7 +167,7 @@ TEST_F(AppEndToEnd, WhatWasDrawnIsThereAfterARestartAndASaveTakesItToTheServer) 
     return QVPdfContainerVC::exists() && vc()->navigationStack() && idle() &&
            server->count("HTTPGET_AvailablePhotos.php") > 0 && vc()->canvas();
   }, 20000));
-  spin(100);
+  settle();
   if (!QVHelper::instance()->currentfolderInfo()->currentPdfPathFile().endsWith("/Office/Floor 1.pdf")) openDrawing();
   ASSERT_EQ(objects<QVShapeLayer>().size(), 1u);
   ASSERT_EQ(objects<QVTextLayer>().size(), 1u);

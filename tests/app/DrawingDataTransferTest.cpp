@@ -44,7 +44,7 @@ class DrawingDataTransferTest : public testsupport::ExchangeFixture {
                             server->count("HTTPGET_AvailablePhotos.php") > 0 &&
                             QVDataTransfer::instance()->isErrorDisplayed());
     }));
-    testsupport::spin(100);
+    testsupport::settle();
   }
   QString partial;
   int loaded = 0, failed = 0;

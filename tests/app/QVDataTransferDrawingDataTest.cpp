@@ -23,7 +23,7 @@
 
 namespace {
 
-using testsupport::spin;
+using testsupport::settle;
 using testsupport::waitFor;
 
 QString plistutilXml(const QString& path) {
@@ -93,7 +93,7 @@ TEST_F(QVDataTransferDrawingDataTest, SavedPageArrivesAtItsPartialPathAndCountsA
   QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(false);
   dt()->uploadCurrentDrawingPlist();
   ASSERT_TRUE(waitForUploads(1));
-  spin(100);
+  settle();
   const QString arrived = uploads() + "Pelko Zezare Files/Office/Floor 1/Floor 1.plist";
   ASSERT_TRUE(files::exists(arrived));
   const QString xml = plistutilXml(arrived);
@@ -128,7 +128,8 @@ TEST_F(QVDataTransferDrawingDataTest, AFailedLocalWriteSendsNothingAndSaysSo) {
   QVPdfContainerState::instance()->setIsPdfDataUpdated(false);
   const int alertsBefore = int(ui::Alert::openAlerts().size());
   dt()->uploadCurrentDrawingPlist();
-  spin(300);
+  ASSERT_TRUE(waitFor([&] { return int(ui::Alert::openAlerts().size()) > alertsBefore; }));
+  settle();
   EXPECT_EQ(server->count("HTTPPOST_ReceiveFile.php"), 0);
   EXPECT_FALSE(QVPdfContainerState::instance()->isCurrentDrawingPlistUploaded());
   EXPECT_TRUE(QVPdfContainerState::instance()->isPdfDataUpdated());
@@ -155,7 +156,7 @@ TEST_F(QVDataTransferDrawingDataTest, AnErrorStatusLeavesItNotUploadedAndThePend
   QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(false);
   dt()->uploadCurrentDrawingPlist();
   ASSERT_TRUE(waitFor([&] { return dt()->connectionAlertsShown() > 0; }));
-  spin(100);
+  settle();
   EXPECT_EQ(dt()->connectionAlertsShown(), 1);
   EXPECT_FALSE(QVPdfContainerState::instance()->isCurrentDrawingPlistUploaded());
   EXPECT_EQ(pending(), before);
@@ -167,7 +168,7 @@ TEST_F(QVDataTransferDrawingDataTest, AnErrorStatusLeavesItNotUploadedAndThePend
   server->clear();
   dt()->uploadCurrentDrawingPlist();
   ASSERT_TRUE(waitForUploads(1));
-  spin(100);
+  settle();
   EXPECT_EQ(opened, 0);
   EXPECT_TRUE(files::exists(QVPhotoLedger::getAllPdfsNonUploadedPhotosInfoPlistWithFullPath()));
   EXPECT_EQ(QVPhotoLedger::getNonUploadedPhotosCountInAllPdfs(), 1);
@@ -184,8 +185,11 @@ TEST_F(QVDataTransferDrawingDataTest, AttachmentRunOfThreeWhereTheSecondFailsSho
   server->fault("p2.jpg", "status", 500);
   dt()->setExportPhotosOption(EXPORT_PHOTOS_ALL);
   dt()->uploadAttachments(list);
-  ASSERT_TRUE(waitFor([&] { return server->count("HTTPPOST_ReceiveFile.php") >= 3; }));
-  spin(400);
+  ASSERT_TRUE(waitFor([&] {
+    return server->count("HTTPPOST_ReceiveFile.php") >= 3 && dt()->connectionAlertsShown() > 0 &&
+           !dt()->isProgressShown();
+  }));
+  settle();
   EXPECT_EQ(dt()->connectionAlertsShown(), 1);
   EXPECT_FALSE(dt()->isProgressShown());
   EXPECT_EQ(server->count("HTTPPOST_ReceiveFile.php"), 3);
@@ -218,7 +222,7 @@ TEST_F(QVDataTransferDrawingDataTest, PendingPhotosOfTwoDrawingsAreUploadedAndTh
   q->clickButton(0);
   // Three photos, then the drawing's data twice.
   ASSERT_TRUE(waitForUploads(5));
-  spin(300);
+  settle();
   EXPECT_EQ(dt()->connectionAlertsShown(), 0);
   EXPECT_EQ(server->count("HTTPPOST_ReceiveFile.php"), 5);
   for (const char* f : {"Pelko Zezare Files/Office/Floor 1/f1-a.jpg", "Pelko Zezare Files/Office/Floor 1/f1-b.jpg",
@@ -252,7 +256,7 @@ TEST_F(QVDataTransferDrawingDataTest, FinalTasksAfterAnExportShowTheMessageAndTh
   dt()->setIsOpenTarnoProjectWebView(true);
   dt()->uploadCurrentDrawingPlist();
   ASSERT_TRUE(waitForUploads(2));
-  spin(300);
+  settle();
   EXPECT_EQ(server->count("HTTPPOST_ReceiveFile.php"), 2);
   EXPECT_EQ(messages, 1);
   EXPECT_TRUE(isNew);
@@ -274,7 +278,7 @@ TEST_F(QVDataTransferDrawingDataTest, PhotoRepliesMustBeJpegsAndEscapingNamesAre
 
   dt()->setPhotoFileName("../x.jpg");
   dt()->downloadPhoto();
-  spin(200);
+  settle();
   EXPECT_EQ(server->count("HTTPGET_Photo.php"), 1);
   EXPECT_FALSE(files::exists(h()->pathCurrentUser() + "/x.jpg"));
 }

@@ -15,6 +15,7 @@
 #include "platform/Http.h"
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
+#include "support/Input.h"
 #include "support/ExchangeFixture.h"
 #include "support/FileFixtures.h"
 #include "workspace/QVPDFScrollView.h"
@@ -256,7 +257,7 @@ TEST_F(QVDataTransferTest, SignUpAnswersByAlert) {
   for (const Case& c : {Case{"", true}, Case{"status", false}, Case{"drop", false}}) {
     SCOPED_TRACE(c.mode);
     QVDataTransfer::releaseInstance();
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     server->clear();
     if (*c.mode) server->fault("addclient", c.mode);
     QVRegisterDetails d;
@@ -321,7 +322,7 @@ TEST_F(QVDataTransferTest, ASyncRefreshesDrawingsAndListsThemInsteadOfOpeningThe
     dt()->setIsDataTransferWhileSync(true);
     dt()->downloadProjectPdfsPlist();
     ASSERT_TRUE(waitFor([&] { return reloads > 0; }));
-    testsupport::spin(100);
+    testsupport::settle();
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(drawingScreens, 0);
     EXPECT_FALSE(dt()->isProgressShown());

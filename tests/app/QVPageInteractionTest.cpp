@@ -32,6 +32,7 @@
 #include "context/QVScreenFactory.h"
 #include "exchange/QVDataTransfer.h"
 #include "screens/QVApp.h"
+#include "support/Input.h"
 #include "support/FreshContext.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
@@ -52,7 +53,7 @@ class PageInteraction : public ::testing::Test {
     build(1);
   }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     if (vc) vc->releasePopoverControllers();
     ui::Window::instance()->setRootScreen(nullptr);
     app.reset();
@@ -108,7 +109,7 @@ class PageInteraction : public ::testing::Test {
     // The first opening asked the (absent) server for the drawing's data:
     // its connection alert goes before the user acts.
     testsupport::waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }, 5000);
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     QCoreApplication::processEvents();
   }
 
@@ -127,25 +128,7 @@ class PageInteraction : public ::testing::Test {
   }
 
   // Mouse events as the window system gives them, in viewport points.
-  void mouse(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent e(type, p, viewport()->mapToGlobal(p), button, held, Qt::NoModifier);
-    e.setTimestamp(quint64(clock_ += 16));
-    QApplication::sendEvent(viewport(), &e);
-  }
-  void mouseDrag(QPointF from, QPointF to, Qt::MouseButton button = Qt::LeftButton, int steps = 10) {
-    mouse(QEvent::MouseButtonPress, from, button, button);
-    for (int i = 1; i <= steps; ++i) mouse(QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, button);
-    mouse(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
-  }
-  void click(QPointF p) {
-    mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-  }
-  void doubleClick(QPointF p) {
-    clock_ += 1000;
-    click(p);
-    click(p);
-  }
+  testsupport::Mouse mouse{[this] { return viewport(); }};
   // Fingers through the window system, in viewport points.
   void fingerDrag(std::vector<QPointF> from, QPointF by, int steps = 10) {
     const QPoint origin = viewport()->mapTo(viewport()->window(), QPoint(0, 0));
@@ -192,7 +175,6 @@ class PageInteraction : public ::testing::Test {
   QVPdfContainerVC* vc = nullptr;
   QPointer<ui::NavigationStack> stack;
   QPointingDevice* touch_ = nullptr;
-  qint64 clock_ = 100000;
 };
 
 TEST_F(PageInteraction, DragOnAZoomedPagePansItWithAndWithoutATool) {
@@ -202,7 +184,7 @@ TEST_F(PageInteraction, DragOnAZoomedPagePansItWithAndWithoutATool) {
 
   // No tool: the left button and one finger take the page along.
   QPointF before = visible();
-  mouseDrag(mid, mid + QPointF(200, 0));
+  mouse.drag(mid, mid + QPointF(200, 0));
   EXPECT_NEAR((visible() - before).x(), -200, 1);
   EXPECT_NEAR((visible() - before).y(), 0, 1);
   before = visible();
@@ -213,7 +195,7 @@ TEST_F(PageInteraction, DragOnAZoomedPagePansItWithAndWithoutATool) {
   // A ruler armed: one finger draws, and the page stays.
   vc->drawRuler();
   before = visible();
-  mouseDrag(mid, mid + QPointF(150, 0));
+  mouse.drag(mid, mid + QPointF(150, 0));
   EXPECT_EQ(visible(), before);
   EXPECT_EQ(rulers().size(), 1u);
 
@@ -224,7 +206,7 @@ TEST_F(PageInteraction, DragOnAZoomedPagePansItWithAndWithoutATool) {
   EXPECT_NEAR((visible() - before).x(), 200, 1);
   EXPECT_NEAR((visible() - before).y(), 0, 1);
   before = visible();
-  mouseDrag(mid, mid + QPointF(0, -200), Qt::MiddleButton);
+  mouse.drag(mid, mid + QPointF(0, -200), Qt::MiddleButton);
   EXPECT_NEAR((visible() - before).y(), 200, 1);
   EXPECT_EQ(rulers().size(), 1u);
   EXPECT_EQ(settings()->currentCommand(), COMMAND_DRAW_RULER);
@@ -259,7 +241,7 @@ TEST_F(PageInteraction, DoubleTapsZoomByOneAndAHalfEachInPortraitAndLandscape) {
     const QPointF pagePoint = page()->mapToScene(at.toPoint());
     const QPointF canvasPoint = vc->canvas()->mapFromScene(pagePoint);
     for (double expected : {1.5, 2.25, 3.375}) {
-      doubleClick(onScreen(canvasPoint));
+      mouse.doubleClick(onScreen(canvasPoint));
       EXPECT_NEAR(zoom(), expected, 1e-3);
     }
     // The tapped place comes to the middle of the view.
@@ -277,8 +259,8 @@ TEST_F(PageInteraction, TextPlacedInLandscapeStandsUprightAndReopensUprightInPor
   question->textFieldAtIndex(0)->setText("Door");
   key(question->textFieldAtIndex(0), Qt::Key_Return);  // Return confirms
   ASSERT_FALSE(question->isOpen());
-  clock_ += 1000;
-  click(QPointF(500, 300));
+  mouse.wait(1000);
+  mouse.click(QPointF(500, 300));
   auto texts = objectsOf<QVTextLayer>();
   ASSERT_EQ(texts.size(), 1u);
   auto upright = [](const QTransform& t) { return std::abs(t.m12()) < 1e-6 && t.m11() > 0; };
@@ -330,14 +312,14 @@ TEST_F(PageInteraction, PressReleaseOnAToolWithoutAMoveBeforePicksIt) {
 
 TEST_F(PageInteraction, DeletingThroughTheMarkerTakesTheMarkersAlong) {
   vc->placeCamera();
-  click(QPointF(400, 500));
+  mouse.click(QPointF(400, 500));
   ASSERT_EQ(objectsOf<QVCameraLayer>().size(), 1u);
   QVSubSymbolsLayer* overlay = vc->subSymbolsLayer().get();
   ASSERT_TRUE(overlay->isVisible());
   ASSERT_TRUE(overlay->deleteLayer()->isVisible());
   const QPointF marker = onScreen(vc->canvas()->mapFromScene(overlay->deleteLayer()->sceneBoundingRect().center()));
-  clock_ += 1000;
-  click(marker);
+  mouse.wait(1000);
+  mouse.click(marker);
   ui::Alert* question = ui::Alert::topAlert();
   ASSERT_NE(question, nullptr);
   question->clickButton(0);  // Yes
@@ -347,8 +329,8 @@ TEST_F(PageInteraction, DeletingThroughTheMarkerTakesTheMarkersAlong) {
                 overlay->deleteLayer()->sceneBoundingRect().center()))),
             vc->canvas());
   // A tap where the marker was asks nothing.
-  clock_ += 1000;
-  click(marker);
+  mouse.wait(1000);
+  mouse.click(marker);
   EXPECT_EQ(ui::Alert::topAlert(), nullptr);
 }
 
@@ -359,7 +341,7 @@ TEST_F(PageInteraction, MouseRulerEndsUnderThePointerTouchRulerShortOfTheFinger)
     return vc->canvas()->mapFromScene(page()->mapToScene(viewportPoint.toPoint()));
   };
   vc->drawRuler();
-  mouseDrag(from, to);
+  mouse.drag(from, to);
   ASSERT_EQ(rulers().size(), 1u);
   EXPECT_NEAR(QLineF(rulers()[0]->endPoint(), canvasAt(to)).length(), 0, 0.51);
   EXPECT_NEAR(QLineF(rulers()[0]->startPoint(), canvasAt(from)).length(), 0, 0.51);
@@ -396,7 +378,7 @@ TEST_F(PageInteraction, FingerGapPointsUpThePageInLandscape) {
 
 TEST_F(PageInteraction, ReturnConfirmsAndEscapeCancelsTheSetScaleDialog) {
   vc->drawRuler();
-  mouseDrag(QPointF(200, 400), QPointF(500, 400));
+  mouse.drag(QPointF(200, 400), QPointF(500, 400));
   ASSERT_EQ(rulers().size(), 1u);
   QVShapeLayer* ruler = rulers()[0];
   ASSERT_EQ(st()->selectedObject().get(), ruler);

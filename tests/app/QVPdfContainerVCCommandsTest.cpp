@@ -2,6 +2,7 @@
 // toolbox, ruler, scale, text, cameras, gestures on the selection, lock,
 // copy, end-point edit, colour, save and reopen.
 #include "support/FreshContext.h"
+#include "support/Input.h"
 #include "workspace/QVPdfContainerVC.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     h->settings()->setTextFontSize(15);
   }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     app.reset();
     server.reset();
     qunsetenv("PELKO_SERVER_URL");
@@ -98,7 +99,7 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
   // The drawing data download and the photo list that follows have ended.
   void waitForTheDrawingData() {
     ASSERT_TRUE(testsupport::waitFor([this] { return !vc->isAwaitingDrawingData() && !QVDataTransfer::instance()->isProgressShown(); }, 10000));
-    testsupport::spin(30);
+    testsupport::settle();
   }
   std::unique_ptr<testsupport::LocalServer> server;
   std::unique_ptr<QVApp> app;
@@ -106,25 +107,9 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
   QVPdfObjectsView* canvas() const { return vc->objectsView(); }
   // Canvas points to the points of the page view's viewport, where touches land.
   QPointF toView(QPointF canvasPoint) const { return canvas()->hostToCanvas().inverted().map(canvasPoint); }
-  void touch(std::initializer_list<QPointF> canvasPoints) {
-    auto* host = canvas()->gestureHost();
-    auto it = canvasPoints.begin();
-    host->press(toView(*it), clock_ += 10);
-    QPointF last = *it;
-    for (++it; it != canvasPoints.end(); ++it) host->move(toView(last = *it), clock_ += 10);
-    host->release(toView(last), clock_ += 10);
-  }
-  void tap(QPointF p) {
-    clock_ += 1000;
-    canvas()->gestureHost()->press(toView(p), clock_);
-    canvas()->gestureHost()->release(toView(p), clock_ += 20);
-  }
-  static void answer(const QString& text, int button) {
-    ui::Alert* a = ui::Alert::topAlert();
-    ASSERT_NE(a, nullptr);
-    if (a->numberOfTextFields()) a->textFieldAtIndex(0)->setText(text);
-    a->clickButton(button);
-  }
+  // At canvas points, mapped to the viewport's points.
+  testsupport::Finger finger{[this] { return canvas()->gestureHost(); },
+                             [this](QPointF p) { return toView(p); }};
   template <class T>
   std::vector<T*> objects() const {
     std::vector<T*> out;
@@ -134,7 +119,7 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
   }
   QVShapeLayer* ruler(QPointF from, QPointF to) {
     QTest::mouseClick(vc->toolBarVC()->btnDrawRuler(), Qt::LeftButton);
-    touch({from, (from + to) / 2, to});
+    finger.drag({from, (from + to) / 2, to});
     return dynamic_cast<QVShapeLayer*>(st()->selectedObject().get());
   }
   QPointF handle(int n) const {
@@ -153,7 +138,6 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
   testsupport::TempDir dir;
   QString drawing = dir.file("Plan.pdf");
   QVPdfContainerVC* vc = nullptr;
-  qint64 clock_ = 0;
 };
 
 }  // namespace
@@ -182,21 +166,21 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
   // Set scale 2000.
   const QString otherBefore = other->rulerTextLayer()->text();
   vc->btnSetScale_click();
-  answer("2000", 1);
+  testsupport::answerAlert("2000", 1);
   EXPECT_EQ(r->rulerTextLayer()->text(), QStringLiteral("2000 mm"));
   EXPECT_NE(other->rulerTextLayer()->text(), otherBefore);
 
   // A text "Door" and two cameras.
   QTest::mouseClick(tb->btnDrawText(), Qt::LeftButton);
-  answer("Door", 1);
-  tap({100, 220});
+  testsupport::answerAlert("Door", 1);
+  finger.tap({100, 220});
   ASSERT_EQ(objects<QVTextLayer>().size(), 1u);
   QVTextLayer* door = objects<QVTextLayer>()[0];
   EXPECT_EQ(door->text(), "Door");
   QTest::mouseClick(tb->btnCameraPlacement(), Qt::LeftButton);
-  tap({200, 300});
+  finger.tap({200, 300});
   QTest::mouseClick(tb->btnCameraPlacement(), Qt::LeftButton);
-  tap({60, 340});
+  finger.tap({60, 340});
   auto cams = objects<QVCameraLayer>();
   ASSERT_EQ(cams.size(), 2u);
   EXPECT_EQ(cams[0]->number, "1");
@@ -205,11 +189,11 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
   // The text: pan by (10, 5) canvas units at zoom 1 and at zoom 2.
   for (float step : {1.0f, 2.0f}) {
     if (step != 1.0f) zoomTo(step);
-    tap(door->position() + QPointF(4, 0));
+    finger.tap(door->position() + QPointF(4, 0));
     ASSERT_EQ(st()->selectedObject().get(), door) << step;
     const QPointF before = door->position();
     const QPointF p = before + QPointF(4, 0);
-    touch({p, p + QPointF(12, 0), p + QPointF(10, 5)});
+    finger.drag({p, p + QPointF(12, 0), p + QPointF(10, 5)});
     EXPECT_NEAR(door->position().x() - before.x(), 10, 1e-4) << step;
     EXPECT_NEAR(door->position().y() - before.y(), 5, 1e-4) << step;
   }
@@ -229,7 +213,7 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
   EXPECT_FALSE(canvas()->moveGestureRecognizer()->isEnabled());
 
   // A camera turns by 0.3 and copies with the next number.
-  tap(cams[1]->position());
+  finger.tap(cams[1]->position());
   ASSERT_EQ(st()->selectedObject().get(), cams[1]);
   const double camTurn = cams[1]->transformRotation();
   auto* host = canvas()->gestureHost();
@@ -241,18 +225,18 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
   EXPECT_NEAR(cams[1]->transformRotation() - camTurn, 0.3, 1e-6);
   vc->QVPdfContainerVCCommands::btnCopy_click();
   const QPointF cp = cams[1]->position();
-  touch({cp, cp + QPointF(30, 0), cp + QPointF(40, 20)});
+  finger.drag({cp, cp + QPointF(30, 0), cp + QPointF(40, 20)});
   cams = objects<QVCameraLayer>();
   ASSERT_EQ(cams.size(), 3u);
   EXPECT_EQ(cams[1]->position(), cp);
   EXPECT_EQ(cams[2]->number, "3");
 
   // Drag the ruler's end handle: the same identifier.
-  tap(r->rulerTextLayer()->position());
+  finger.tap(r->rulerTextLayer()->position());
   ASSERT_EQ(st()->selectedObject().get(), r);
   const QString id = r->shapeId();
   const QPointF h2 = handle(2);
-  touch({h2, h2 + QPointF(0, 20), h2 + QPointF(0, 40)});
+  finger.drag({h2, h2 + QPointF(0, 20), h2 + QPointF(0, 40)});
   auto shapes = objects<QVShapeLayer>();
   ASSERT_EQ(shapes.size(), 2u);
   QVShapeLayer* edited = dynamic_cast<QVShapeLayer*>(st()->selectedObject().get());
@@ -270,7 +254,7 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
 
   // The save timer writes the page.
   ASSERT_TRUE(st()->isPdfDataUpdated());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !st()->isPdfDataUpdated(); }, 10000));
+  ASSERT_TRUE(testsupport::waitFor([this] { return !st()->isPdfDataUpdated(); }, 10000));
   EXPECT_FALSE(st()->isPdfDataUpdated());
   ASSERT_TRUE(pdfdata::flush());
   const QString file = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
@@ -310,7 +294,7 @@ TEST_P(MainRoad, ATurnAcceptsTheSketchAndPlacesThePanels) {
   const bool phone = device::current().phone;
   QTest::mouseClick(vc->toolBarVC()->btnDrawShape(), Qt::LeftButton);
   ASSERT_TRUE(canvas()->isSketchMode());
-  touch({{40, 40}, {80, 80}, {120, 90}});
+  finger.drag({{40, 40}, {80, 80}, {120, 90}});
   device::setOrientation(3);
   vc->resize(device::orientedBounds().toSize());
   vc->didRotateFromInterfaceOrientation(1);

@@ -25,6 +25,7 @@
 #include "context/QVScreenFactory.h"
 #include "screens/QVApp.h"
 #include "support/FreshContext.h"
+#include "support/Input.h"
 #include "support/PdfDataFixtures.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
@@ -42,7 +43,7 @@ class DrawingData : public ::testing::Test {
     ASSERT_TRUE(testsupport::writeDrawnPdf(other, {QSizeF(595, 842)}));
   }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     pdfdata::flush();
     app.reset();
     pdfdata::forgetCachedFiles();
@@ -55,7 +56,7 @@ class DrawingData : public ::testing::Test {
   // The application started afresh on a device of this profile, on the same
   // store, with a drawing page open (loaded from the data file).
   void start(const char* profile, const QString& path) {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     pdfdata::flush();
     app.reset();
     pdfdata::forgetCachedFiles();
@@ -91,28 +92,12 @@ class DrawingData : public ::testing::Test {
     return QVHelper::instance()->pathPdfDataPlists() + "/" + base + "_Local.plist";
   }
   QPointF toView(QPointF canvasPoint) const { return canvas()->hostToCanvas().inverted().map(canvasPoint); }
-  void touch(std::initializer_list<QPointF> canvasPoints) {
-    auto* host = canvas()->gestureHost();
-    auto it = canvasPoints.begin();
-    host->press(toView(*it), clock_ += 10);
-    QPointF last = *it;
-    for (++it; it != canvasPoints.end(); ++it) host->move(toView(last = *it), clock_ += 10);
-    host->release(toView(last), clock_ += 10);
-  }
-  void tap(QPointF p) {
-    clock_ += 1000;
-    canvas()->gestureHost()->press(toView(p), clock_);
-    canvas()->gestureHost()->release(toView(p), clock_ += 20);
-  }
-  static void answer(const QString& text, int button) {
-    ui::Alert* a = ui::Alert::topAlert();
-    ASSERT_NE(a, nullptr);
-    if (a->numberOfTextFields()) a->textFieldAtIndex(0)->setText(text);
-    a->clickButton(button);
-  }
+  // At canvas points, mapped to the viewport's points.
+  testsupport::Finger finger{[this] { return canvas()->gestureHost(); },
+                             [this](QPointF p) { return toView(p); }};
   QVShapeLayer* drawRuler(QPointF from, QPointF to) {
     QTest::mouseClick(vc->toolBarVC()->btnDrawRuler(), Qt::LeftButton);
-    touch({from, (from + to) / 2, to});
+    finger.drag({from, (from + to) / 2, to});
     return dynamic_cast<QVShapeLayer*>(st()->selectedObject().get());
   }
   template <class T>
@@ -134,7 +119,6 @@ class DrawingData : public ::testing::Test {
   testsupport::TempDir dir;
   QString drawing = dir.file("Plan.pdf"), other = dir.file("Other.pdf");
   QVPdfContainerVC* vc = nullptr;
-  qint64 clock_ = 0;
 };
 
 }  // namespace
@@ -146,7 +130,7 @@ TEST_F(DrawingData, PageSavedOnThePhoneOpensOnTheTabletAtTheSamePlace) {
   QVShapeLayer* r = drawRuler({40, 60}, {260, 60});
   ASSERT_NE(r, nullptr);
   vc->btnSetScale_click();
-  answer("2000", 1);
+  testsupport::answerAlert("2000", 1);
   QVShapeLayer* measured = drawRuler({40, 150}, {150, 260});
   ASSERT_NE(measured, nullptr);
   const QString measuredText = measured->rulerTextLayer()->text();
@@ -154,8 +138,8 @@ TEST_F(DrawingData, PageSavedOnThePhoneOpensOnTheTabletAtTheSamePlace) {
   const auto measuredId = measured->shapeId();
   const QPointF from = measured->startPoint() * phone, to = measured->endPoint() * phone;
   QTest::mouseClick(vc->toolBarVC()->btnDrawText(), Qt::LeftButton);
-  answer("Door", 1);
-  tap({100, 320});
+  testsupport::answerAlert("Door", 1);
+  finger.tap({100, 320});
   ASSERT_EQ(objects<QVTextLayer>().size(), 1u);
   const double fontSize = objects<QVTextLayer>()[0]->fontSize() * phone;
   const QPointF textAt = objects<QVTextLayer>()[0]->position() * phone;
@@ -231,7 +215,7 @@ TEST_F(DrawingData, FailedSaveIsToldOncePerDrawingAndKeepsThePageChanged) {
   EXPECT_TRUE(st()->isPdfDataUpdated());
   EXPECT_EQ(failureAlerts(), 1);
   // The next ticks try again, without telling again.
-  for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+  testsupport::dismissAlerts();
   EXPECT_FALSE(autosave());
   EXPECT_FALSE(autosave());
   EXPECT_TRUE(st()->isPdfDataUpdated());

@@ -1,3 +1,4 @@
+#include "support/Input.h"
 #include "support/FreshContext.h"
 #include "workspace/QVPdfContainerVC.h"
 
@@ -25,6 +26,7 @@
 #include "platform/Device.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 #include "workspace/QVBottomBarManager.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVTiledPDFView.h"
@@ -52,11 +54,11 @@ class DrawingScreen : public ::testing::Test {
     vc->resize(768, 1024);
     vc->loadViewIfNeeded();
     log.clear();
-    dismissAlerts();
+    testsupport::dismissAlerts();
     writesBefore_ = pdfdata::writeCount();
   }
   void TearDown() override {
-    dismissAlerts();
+    testsupport::dismissAlerts();
     app.reset();
     qunsetenv("PELKO_SERVER_URL");
     pdfdata::forgetCachedFiles();
@@ -86,9 +88,6 @@ class DrawingScreen : public ::testing::Test {
     QStringList out;
     for (ui::Alert* a : ui::Alert::openAlerts()) out << a->message();
     return out;
-  }
-  static void dismissAlerts() {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
   }
   // The local copy cannot be written: a file stands where its folder was.
   void breakDataFolder() {
@@ -150,7 +149,7 @@ TEST_F(DrawingScreen, RefusesMissingOrUnreadableFilesKeepingThePage) {
   ASSERT_TRUE(testsupport::writeEmptyPdf(dir.file("Empty.pdf")));
   for (const QString& path : {dir.file("Missing.pdf"), junk.fileName(), dir.file("Empty.pdf")}) {
     SCOPED_TRACE(path.toStdString());
-    dismissAlerts();
+    testsupport::dismissAlerts();
     vc->openFile(path, 1, false, true);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].contains("'" + path + "'"));
@@ -179,7 +178,7 @@ TEST_F(DrawingScreen, SaveTimerWritesOncePerChange) {
 
   // A real tick.
   st()->setIsPdfDataUpdated(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return writes() > before + 1; }, 10000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return writes() > before + 1; }, 10000));
   EXPECT_EQ(writes(), before + 2);
 }
 

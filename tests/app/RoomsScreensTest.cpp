@@ -23,6 +23,7 @@
 #include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"
 #include "screens/QVApp.h"
+#include "support/Input.h"
 #include "support/FreshContext.h"
 #include "support/PdfDataFixtures.h"
 #include "support/PdfFixtures.h"
@@ -42,7 +43,7 @@ namespace {
 class RoomsScreens : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     if (vc) vc->releasePopoverControllers();
     if (ui::Window::exists()) ui::Window::instance()->setRootScreen(nullptr);
     app.reset();

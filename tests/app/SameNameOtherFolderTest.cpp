@@ -23,7 +23,7 @@
 
 namespace {
 
-using testsupport::spin;
+using testsupport::settle;
 using testsupport::waitFor;
 
 const QString kPhoto = "Floor 1_1_1.jpg";
@@ -65,7 +65,7 @@ class SameNameOtherFolderTest : public testsupport::ExchangeFixture {
   QVariantList fields(const QString& script) { return server->last(script).value("Fields").toList(); }
   void runUntilIdle(const std::function<bool()>& done) {
     ASSERT_TRUE(waitFor([&] { return done() || dt()->connectionAlertsShown() > 0; }));
-    spin(100);
+    settle();
     ASSERT_EQ(dt()->connectionAlertsShown(), 0);
   }
 

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
+#include "support/Input.h"
 #include "support/ExchangeFixture.h"
 #include "support/FileFixtures.h"
 #include "support/QtPrint.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-using testsupport::spin;
+using testsupport::settle;
 using testsupport::waitFor;
 
 enum class Stored { Drawing, Icon, Photo, PhotoList, Catalogue, LoginReply, DrawingData };
@@ -139,11 +140,11 @@ class StoredFilesUnderFaults : public testsupport::ExchangeFixture, public ::tes
         ASSERT_TRUE(waitFor([&] { return alerted() || server->count("HTTPGET_AvailablePhotos.php") > 0; }));
         break;
     }
-    spin(150);  // anything more that would follow
+    settle();  // anything more that would follow
   }
 
   void freshRun() {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     alertsBefore = dt()->connectionAlertsShown();
     server->clear();
     drawingScreens = 0;

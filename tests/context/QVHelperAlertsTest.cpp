@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "support/Input.h"
 #include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "support/QtPrint.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ class QVHelperAlertsTest : public ::testing::Test {
     ui::Window::instance()->show();
   }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     device::setCurrent(*device::profileNamed("tablet"));
   }
@@ -89,7 +91,7 @@ TEST_F(QVHelperAlertsTest, TimersKeepRunningWhileAQuestionWaits) {
   timer.start(5);
   // Generous under load: what matters is that ticks arrive at all while the
   // question is open.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 2; }, 10000));
+  EXPECT_TRUE(testsupport::waitFor([&] { return ticks > 2; }, 10000));
   EXPECT_TRUE(answers.got.isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "support/Input.h"
 #include "support/FreshContext.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
@@ -57,7 +58,7 @@ class QVProgressViewTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     delete box.data();
     window->setRootScreen(nullptr);
     window->setOrientation(1);

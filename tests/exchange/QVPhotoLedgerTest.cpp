@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
+#include "support/Input.h"
 #include "support/ObjectsTestContext.h"
 #include "support/QtPrint.h"
 
@@ -37,7 +38,7 @@ class QVPhotoLedgerTest : public ::testing::Test {
     openDrawing("Office/Plan.pdf", 1);
   }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     QVDataTransfer::releaseInstance();
     ctx.reset();
   }

@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+
+#include "support/Input.h"
+#include "support/Wait.h"
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cmath>
@@ -229,7 +233,7 @@ TEST(Gesture, CtrlWheelPinchesAndShiftWheelRotates) {
 
   // The quiet time ends a wheel gesture by itself.
   host.wheel({10, 10}, QPoint(0, 120), Qt::ControlModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pl.states.back() == State::Ended; }, 5000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return pl.states.back() == State::Ended; }, 5000));
   EXPECT_EQ(pl.states.back(), State::Ended);
 }
 
@@ -276,12 +280,15 @@ TEST(Gesture, LongPressBeginsAfterTheMinimumTimeUnlessTheFingerMoves) {
   log.attach(lp);
   lp.feed({tp(0, {10, 10}, Phase::Pressed)}, 0);
   lp.feed({tp(0, {30, 10}, Phase::Moved)}, 5);
-  QTest::qWait(80);
+  // A timer set after the press's, and due after it, has had its turn.
+  bool past = false;
+  QTimer::singleShot(40, [&] { past = true; });
+  ASSERT_TRUE(testsupport::waitFor([&] { return past; }));
   EXPECT_TRUE(log.states.empty());
   lp.feed({tp(0, {30, 10}, Phase::Released)}, 100);
 
   lp.feed({tp(0, {10, 10}, Phase::Pressed)}, 200);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.states.empty(); }, 5000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !log.states.empty(); }, 5000));
   ASSERT_EQ(log.states.size(), 1u);
   EXPECT_EQ(log.states[0], State::Began);
   lp.feed({tp(0, {40, 10}, Phase::Moved)}, 300);
@@ -365,18 +372,8 @@ TEST(Gesture, HostTurnsMouseAndWheelEventsIntoGestures) {
   EXPECT_NEAR(scale, kWheelNotchScale, 1e-9);
   pinch.finishWheelGesture();
 
-  QMouseEvent rp(QEvent::MouseButtonPress, QPointF(100, 100), w.mapToGlobal(QPointF(100, 100)), Qt::RightButton,
-                 Qt::RightButton, Qt::NoModifier);
-  QApplication::sendEvent(&w, &rp);
-  QMouseEvent rm1(QEvent::MouseMove, QPointF(115, 100), w.mapToGlobal(QPointF(115, 100)), Qt::NoButton,
-                  Qt::RightButton, Qt::NoModifier);
-  QApplication::sendEvent(&w, &rm1);
-  QMouseEvent rm2(QEvent::MouseMove, QPointF(165, 100), w.mapToGlobal(QPointF(165, 100)), Qt::NoButton,
-                  Qt::RightButton, Qt::NoModifier);
-  QApplication::sendEvent(&w, &rm2);
-  QMouseEvent rr(QEvent::MouseButtonRelease, QPointF(165, 100), w.mapToGlobal(QPointF(165, 100)), Qt::RightButton,
-                 Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(&w, &rr);
+  testsupport::Mouse mouse{[&] { return &w; }};
+  mouse.drag({{100, 100}, {115, 100}, {165, 100}}, Qt::RightButton);
   EXPECT_NEAR(turn, 50 / kDragPointsPerRadian, 1e-9);
   EXPECT_EQ(panned, QPointF(50, 20));  // the right button does not pan
 }
@@ -482,14 +479,8 @@ TEST(Gesture, HostTellsTheReceiverWhetherAFingerOrAPointerDrives) {
 
   // The middle button drags the pan and reaches no receiver.
   seen.clear();
-  auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButton b, Qt::MouseButtons held) {
-    QMouseEvent e(type, p, w.mapToGlobal(p), b, held, Qt::NoModifier);
-    QApplication::sendEvent(&w, &e);
-  };
-  send(QEvent::MouseButtonPress, {100, 100}, Qt::MiddleButton, Qt::MiddleButton);
-  send(QEvent::MouseMove, {130, 100}, Qt::NoButton, Qt::MiddleButton);
-  send(QEvent::MouseMove, {160, 90}, Qt::NoButton, Qt::MiddleButton);
-  send(QEvent::MouseButtonRelease, {160, 90}, Qt::MiddleButton, Qt::NoButton);
+  testsupport::Mouse mouse{[&] { return &w; }};
+  mouse.drag({{100, 100}, {130, 100}, {160, 90}}, Qt::MiddleButton);
   EXPECT_EQ(panned, QPointF(60, -10));
   EXPECT_TRUE(seen.empty());
 }

@@ -198,7 +198,7 @@ TEST_F(HttpTest, QueueRunsFourAtATimeAndStopsAtTheFirstFailure) {
   }
   queue.go();
   ASSERT_TRUE(waitFor([&] { return queueDone > 0; }));
-  testsupport::spin(300);
+  testsupport::settle();
   EXPECT_EQ(queueDone, 1);
   EXPECT_EQ(finished + failed, 6);
   EXPECT_GE(failed, 1);

@@ -84,7 +84,10 @@ TEST(TileRenderer, StoppedRendererDeliversNothingLate) {
   TileCache::shared().clear();
   QSemaphore started, release;
   std::atomic<int> finished{0};
-  auto blocking = [&](const QRect& region, double, Cancel&) {
+  // Each worker's task holds a copy of the render function: when the copies
+  // are gone, so are the tasks, and what they posted is in the queue.
+  auto copies = std::make_shared<int>(0);
+  auto blocking = [&, copies](const QRect& region, double, Cancel&) {
     started.release();
     release.acquire();
     ++finished;
@@ -92,12 +95,13 @@ TEST(TileRenderer, StoppedRendererDeliversNothingLate) {
   };
   auto r = std::make_unique<TileRenderer>(202, blocking, 1.0, QSize(512, 512));
   QSignalSpy ready(r.get(), &TileRenderer::tileReady);
+  long idle = copies.use_count();
   r->request(QRect(0, 0, 512, 512), 0);
   ASSERT_TRUE(started.tryAcquire(1, 5000));
   r->stop();
   release.release();
-  ASSERT_TRUE(waitFor([&] { return finished.load() == 1; }));
-  QTest::qWait(100);
+  ASSERT_TRUE(waitFor([&] { return finished.load() == 1 && copies.use_count() <= idle; }));
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(ready.size(), 0);
   EXPECT_FALSE(r->tile(0, 0));
   // A stopped renderer takes no new work.
@@ -106,12 +110,13 @@ TEST(TileRenderer, StoppedRendererDeliversNothingLate) {
 
   // Destroyed while its tile is being drawn: the late tile goes nowhere.
   auto r2 = std::make_unique<TileRenderer>(203, blocking, 1.0, QSize(512, 512));
+  idle = copies.use_count();
   r2->request(QRect(0, 0, 512, 512), 0);
   ASSERT_TRUE(started.tryAcquire(1, 5000));
   r2.reset();
   release.release();
-  ASSERT_TRUE(waitFor([&] { return finished.load() == 2; }));
-  QTest::qWait(100);
+  ASSERT_TRUE(waitFor([&] { return finished.load() == 2 && copies.use_count() <= idle - 1; }));
+  QCoreApplication::sendPostedEvents();
   EXPECT_FALSE(TileCache::shared().find(TileKey{203, scaleBits(1.0), 0, 0}));
 }
 
@@ -148,7 +153,11 @@ TEST(TileRenderer, MarginWaitsForTheVisibleTiles) {
       },
       2.0, QSize(4096, 4096));
   r.request(QRect(600, 600, 400, 400), 256);  // tile (1, 1) and its 8 neighbours
-  QTest::qWait(200);
+  // Tiles are started on this thread: while the visible one is drawn, none
+  // of the margin is handed to a worker.
+  ASSERT_TRUE(waitFor([&] { return started.load() >= 1; }));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(r.pending(), 1);
   EXPECT_EQ(started.load(), 1);  // only the visible one while it is drawn
   release.release();
   ASSERT_TRUE(waitFor([&] { return r.pending() == 0; }));

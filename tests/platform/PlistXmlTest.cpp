@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -267,10 +268,7 @@ TEST(PlistXml, LargeDocumentReadOnABusyPool) {
   const int threads = pool->maxThreadCount();
   pool->setMaxThreadCount(1);
   auto read = QtConcurrent::run([&] { return plist::fromData(*xml); });
-  const bool finished = [&] {
-    for (int i = 0; i < 600 && !read.isFinished(); ++i) QThread::msleep(50);
-    return read.isFinished();
-  }();
+  const bool finished = testsupport::waitFor([&] { return read.isFinished(); }, 30000);
   pool->setMaxThreadCount(threads);
   ASSERT_TRUE(finished);
   EXPECT_EQ(read.result(), QVariant(largeTree()));

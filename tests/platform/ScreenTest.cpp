@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Device.h"
+#include "support/Input.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Popover.h"
@@ -45,7 +46,7 @@ class ScreenTest : public ::testing::Test {
     window->show();
   }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     window->setRootScreen(nullptr);
     window->setOrientation(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

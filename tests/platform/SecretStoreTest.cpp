@@ -4,6 +4,8 @@
 #include "platform/SecretStore.h"
 #include "support/Wait.h"
 
+#include <QTimer>
+
 namespace {
 
 TEST(SecretStore, MemoryBackendAndNoBackend) {
@@ -50,14 +52,17 @@ TEST(SecretStore, ReadWithinAnswersOnceWithoutWaiting) {
   ASSERT_TRUE(testsupport::waitFor([&] { return !got.isEmpty(); }, 2000));
   EXPECT_FALSE(got.first().has_value()) << "no answer in time reads as none";
   silent->later(QString("late"));
-  testsupport::spin(20);
+  testsupport::settle();
   EXPECT_EQ(got.size(), 1) << "a late answer is dropped";
 
   // An answer in time, and no time-out after it.
   got.clear();
-  secrets::readWithin("svc", "k", 60, [&](std::optional<QString> v) { got << v; });
+  secrets::readWithin("svc", "k", 20, [&](std::optional<QString> v) { got << v; });
   silent->later(QString("v"));
-  testsupport::spin(100);
+  // A timer set after the time-out's, and due after it, has had its turn.
+  bool past = false;
+  QTimer::singleShot(30, [&] { past = true; });
+  ASSERT_TRUE(testsupport::waitFor([&] { return past; }));
   EXPECT_EQ(got, (QList<std::optional<QString>>{QString("v")}));
 
   // No store: told at once.

@@ -14,6 +14,7 @@
 #include "platform/ui/Popover.h"
 #include "screens/QVAppDelegate.h"
 #include "screens/ShellFixture.h"
+#include "support/Input.h"
 #include "support/QtPrint.h"
 
 using namespace shelltest;
@@ -36,7 +37,7 @@ class QVAppDelegateTest : public ShellFixture {
     QVHelper::navigateToPdfContainerVC(true);
     QVHelper::instance()->setIsApplicationLaunched(true);
     testsupport::waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }, 5000);
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     // A handed-over path that is not there leaves no page open: the start
     // drawing stands in, so there is a page to save.
     if (!drawing->canvas()) drawing->openFile(QVHelper::instance()->getStartupPdfPathFile(), 1, false, true);

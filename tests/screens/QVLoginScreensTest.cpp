@@ -16,6 +16,7 @@
 #include "context/QVPdfContainerState.h"
 #include "document/QVAnnotationLayer.h"
 #include "platform/Plist.h"
+#include "support/LoginInput.h"
 #include "support/PdfDataFixtures.h"
 #include "support/PdfFixtures.h"
 #include <QDir>
@@ -63,9 +64,7 @@ TEST_F(LaunchTest, TheDrawingScreenFetchesItsServerCopyAfterLogin) {
   QVHelper::instance()->launchApplication();
   auto* login = qobject_cast<QVLoginVC*>(window->rootScreen());
   ASSERT_TRUE(login);
-  login->txtUserName()->setText("demo");
-  login->txtPassword()->setText("demo1234");
-  login->btnLogin()->click();
+  testsupport::logInOn(login);
   ASSERT_TRUE(waitFor([this] { return server->count("HTTPGET_AvailablePhotos.php") > 0; }));
   auto* stack = qobject_cast<ui::NavigationStack*>(window->rootScreen());
   ASSERT_TRUE(stack);
@@ -78,9 +77,7 @@ TEST_F(LaunchTest, ANewUserLogsInAndGetsTheDrawingScreen) {
   ASSERT_EQ(roots, (QStringList{"QVInitialVC", "QVLoginVC"}));
   auto* login = qobject_cast<QVLoginVC*>(window->rootScreen());
   ASSERT_TRUE(login);
-  login->txtUserName()->setText("demo");
-  login->txtPassword()->setText("demo1234");
-  login->btnLogin()->click();
+  testsupport::logInOn(login);
   ASSERT_TRUE(waitFor([this] { return qobject_cast<ui::NavigationStack*>(window->rootScreen()) != nullptr; }));
   // The drawing screen's own requests follow, then the overlay goes.
   ASSERT_TRUE(waitFor([this] {
@@ -98,7 +95,7 @@ TEST_F(LaunchTest, ANewUserLogsInAndGetsTheDrawingScreen) {
   ASSERT_FALSE(roots.isEmpty());
   EXPECT_EQ(roots.first(), "QVInitialVC");
   ASSERT_TRUE(waitFor([this] { return qobject_cast<QVLoginVC*>(window->rootScreen()) != nullptr; }));
-  testsupport::spin(50);
+  testsupport::settle();
   auto* again = qobject_cast<QVLoginVC*>(window->rootScreen());
   EXPECT_EQ(again->lblErrorMessage()->text(), tr5("00104"));
   EXPECT_EQ(again->txtUserName()->text(), "demo");
@@ -123,9 +120,7 @@ TEST_F(LaunchTest, ALoginCorrectedAfterAHandOverIsWrittenBackWithItsPassword) {
     ASSERT_TRUE(waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }));
     auto* login = qobject_cast<QVLoginVC*>(window->rootScreen());
     EXPECT_EQ(login->lblErrorMessage()->text(), tr5("00104"));
-    login->txtUserName()->setText("demo");
-    login->txtPassword()->setText("demo1234");
-    login->btnLogin()->click();
+    testsupport::logInOn(login);
     ASSERT_TRUE(waitFor([this] { return qobject_cast<ui::NavigationStack*>(window->rootScreen()) != nullptr; }));
   }
   const auto written = plist::readDictFile(handOver);
@@ -256,9 +251,7 @@ TEST_F(LaunchTest, SavedDataOnTheServerShowsWhenTheDrawingOpens) {
   QVHelper::instance()->launchApplication();
   auto* login = qobject_cast<QVLoginVC*>(window->rootScreen());
   ASSERT_TRUE(login);
-  login->txtUserName()->setText("demo");
-  login->txtPassword()->setText("demo1234");
-  login->btnLogin()->click();
+  testsupport::logInOn(login);
   ASSERT_TRUE(waitFor([this] {
     return server->count("HTTPGET_AvailablePhotos.php") > 0 && !QVDataTransfer::instance()->isProgressShown();
   }));
@@ -281,7 +274,7 @@ TEST_F(LaunchTest, SavedDataOnTheServerShowsWhenTheDrawingOpens) {
   // A Save now keeps the other pages on the server too.
   vc->btnSave_click();
   ASSERT_TRUE(waitFor([this] { return server->count("HTTPPOST_ReceiveFile.php") > 0 && !QVDataTransfer::instance()->isProgressShown(); }));
-  testsupport::spin(100);
+  testsupport::settle();
   const auto back = plist::readDictFile(saved);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->value("3.1").toMap().value("Pages").toMap().keys(), (QStringList{"1", "3"}));

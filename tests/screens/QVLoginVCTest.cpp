@@ -11,6 +11,7 @@
 #include "platform/ui/Window.h"
 #include "screens/QVInitialVC.h"
 #include "screens/QVRegisterDetailsVC.h"
+#include "support/LoginInput.h"
 #include "support/ExchangeFixture.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
@@ -33,14 +34,12 @@ class LoginScreensTest : public testsupport::ExchangeFixture {
   }
   // Types and taps the login button; waits for the answer when one is due.
   void tapLogin(const QString& user, const QString& password, bool expectAnswer) {
-    login_->txtUserName()->setText(user);
-    login_->txtPassword()->setText(password);
     loginErrors.clear();
-    login_->btnLogin()->click();
+    testsupport::logInOn(login_, user, password);
     if (expectAnswer) {
       ASSERT_TRUE(waitFor([this] { return chainEnded(); }));
     }
-    testsupport::spin(50);
+    testsupport::settle();
   }
   QVLoginVC* login_ = nullptr;
 };

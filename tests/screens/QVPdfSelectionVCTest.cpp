@@ -18,6 +18,7 @@
 #include "screens/QVPdfSelectionImages.h"
 #include "screens/QVPdfSelectionVC.h"
 #include "screens/QVApp.h"
+#include "support/Input.h"
 #include "support/LocalServer.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
@@ -330,7 +331,7 @@ TEST_F(QVPdfSelectionVCUploadTest, AFailedUploadStaysAndForgetsTheOpening) {
   browser->tableViewDidSelectRow(rowOf("Roof", CONTENT_TYPE_PDF));
   ui::Alert::topAlert()->clickButton(0);
   ASSERT_TRUE(testsupport::waitFor([] { return QVDataTransfer::instance()->connectionAlertsShown() > 0; }, 10000));
-  testsupport::spin(100);
+  testsupport::settle();
   EXPECT_TRUE(calls.openFile.isEmpty());
   EXPECT_FALSE(QVDataTransfer::instance()->isUploadPlistWhileOpenFile());
   EXPECT_FALSE(QVPdfContainerState::instance()->isCurrentDrawingPlistUploaded());
@@ -373,10 +374,10 @@ class DrawingFlow : public ::testing::Test {
     QVHelper::instance()->initWithOtherInfo();
   }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     if (QVPdfContainerVC::exists()) QVPdfContainerVC::instance()->releasePopoverControllers();
     app.reset();
-    testsupport::spin(50);
+    testsupport::settle();
     QVHelper::setStorageRoot(QString());
     qunsetenv("PELKO_SERVER_URL");
     config::setFilePath({});
@@ -388,6 +389,23 @@ class DrawingFlow : public ::testing::Test {
     return -1;
   }
 
+  // Logs in as from the login screen and waits for the drawing screen that
+  // follows, its downloads over.
+  void logIn() {
+    QVHelper* h = QVHelper::instance();
+    h->loginCredentialsInfo()->setUserName("demo");
+    h->loginCredentialsInfo()->setPassword("demo1234");
+    QVDataTransfer::instance()->setIsRequestFromLoginView(true);
+    QVDataTransfer::instance()->downloadLoginInfo();
+    ASSERT_TRUE(testsupport::waitFor(
+        [] {
+          return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
+                 !QVDataTransfer::instance()->isProgressShown();
+        },
+        20000));
+    testsupport::settle();
+  }
+
   testsupport::TempDir tmp;
   std::unique_ptr<testsupport::LocalServer> server;
   std::unique_ptr<QVApp> app;
@@ -395,15 +413,7 @@ class DrawingFlow : public ::testing::Test {
 
 TEST_F(DrawingFlow, LogInOpenADrawingDrawARulerSaveAndFindItAtTheServer) {
   QVHelper* h = QVHelper::instance();
-  h->loginCredentialsInfo()->setUserName("demo");
-  h->loginCredentialsInfo()->setPassword("demo1234");
-  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
-  QVDataTransfer::instance()->downloadLoginInfo();
-  ASSERT_TRUE(testsupport::waitFor([] {
-    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
-           !QVDataTransfer::instance()->isProgressShown();
-  }, 20000));
-  testsupport::spin(200);
+  ASSERT_NO_FATAL_FAILURE(logIn());
   QVPdfContainerVC* vc = QVPdfContainerVC::instance();
   EXPECT_EQ(ui::Window::instance()->rootScreen(), vc->navigationStack());
 
@@ -418,7 +428,7 @@ TEST_F(DrawingFlow, LogInOpenADrawingDrawARulerSaveAndFindItAtTheServer) {
   browser->tableViewDidSelectRow(rowNamed("Floor 1"));
   EXPECT_FALSE(vc->popControllerPdfs()->isPopoverVisible());
   ASSERT_TRUE(testsupport::waitFor([&] { return server->count("HTTPGET_AvailablePhotos.php") >= 1; }));
-  testsupport::spin(100);
+  testsupport::settle();
   EXPECT_TRUE(h->currentfolderInfo()->currentPdfPathFile().endsWith("/Office/Floor 1.pdf"));
   EXPECT_EQ(server->count("HTTPPOST_DownloadSavedData.php"), 2);  // the start drawing, then this one
 
@@ -472,15 +482,7 @@ TEST_F(DrawingFlow, TheTabletBrowserHasTheRulesSizeFromItsFirstShowingAfterFolde
   QVHelper* h = QVHelper::instance();
   files::makePath(tmp.path() + "/data/42/Office/Level 2");
   ASSERT_TRUE(testsupport::writeDrawnPdf(tmp.path() + "/data/42/Office/Floor 2.pdf", {QSizeF(842, 595)}));
-  h->loginCredentialsInfo()->setUserName("demo");
-  h->loginCredentialsInfo()->setPassword("demo1234");
-  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
-  QVDataTransfer::instance()->downloadLoginInfo();
-  ASSERT_TRUE(testsupport::waitFor([] {
-    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
-           !QVDataTransfer::instance()->isProgressShown();
-  }, 20000));
-  testsupport::spin(100);
+  ASSERT_NO_FATAL_FAILURE(logIn());
   QVPdfContainerVC* vc = QVPdfContainerVC::instance();
 
   vc->btnOpenFile_click();
@@ -511,7 +513,7 @@ TEST_F(DrawingFlow, TheTabletBrowserHasTheRulesSizeFromItsFirstShowingAfterFolde
     return !QVDataTransfer::instance()->isProgressShown() &&
            QDir::cleanPath(h->currentfolderInfo()->path()) == QDir::cleanPath(h->pathPdfs());
   }, 15000));
-  testsupport::spin(50);
+  testsupport::settle();
   EXPECT_TRUE(vc->popControllerPdfs()->isPopoverVisible());
   expectTheRulesSize(browser, "after sync");
   EXPECT_EQ(browser->title(), tr5("00401"));
@@ -523,15 +525,7 @@ TEST_F(DrawingFlow, OnThePhoneUploadFirstOpensTheChoiceOnceTheServerHasTheData) 
   QVHelper* h = QVHelper::instance();
   h->setDeviceTypeAndIsValid();
   ASSERT_TRUE(h->isIPhone());
-  h->loginCredentialsInfo()->setUserName("demo");
-  h->loginCredentialsInfo()->setPassword("demo1234");
-  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
-  QVDataTransfer::instance()->downloadLoginInfo();
-  ASSERT_TRUE(testsupport::waitFor([] {
-    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
-           !QVDataTransfer::instance()->isProgressShown();
-  }, 20000));
-  testsupport::spin(100);
+  ASSERT_NO_FATAL_FAILURE(logIn());
   QVPdfContainerVC* vc = QVPdfContainerVC::instance();
   const QString before = h->currentfolderInfo()->currentPdfPathFile();
 
@@ -572,22 +566,14 @@ TEST_F(DrawingFlow, OnThePhoneUploadFirstOpensTheChoiceOnceTheServerHasTheData) 
   EXPECT_GT(server->count("HTTPPOST_ReceiveFile.php"), uploadsBefore);
   EXPECT_EQ(QVDataTransfer::instance()->connectionAlertsShown(), 0);
   // Its work done, the closed browser goes.
-  testsupport::spin(50);
+  testsupport::settle();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(browser.isNull());
 }
 
 TEST_F(DrawingFlow, AMailedRevisionOfANameOpensAsItsOwnFileAndTheSameBytesOpenTheFirst) {
   QVHelper* h = QVHelper::instance();
-  h->loginCredentialsInfo()->setUserName("demo");
-  h->loginCredentialsInfo()->setPassword("demo1234");
-  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
-  QVDataTransfer::instance()->downloadLoginInfo();
-  ASSERT_TRUE(testsupport::waitFor([] {
-    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
-           !QVDataTransfer::instance()->isProgressShown();
-  }, 20000));
-  testsupport::spin(100);
+  ASSERT_NO_FATAL_FAILURE(logIn());
   ASSERT_TRUE(h->isApplicationLaunched());
 
   const QString first = tmp.path() + "/mail1/Plan.pdf";
@@ -600,7 +586,7 @@ TEST_F(DrawingFlow, AMailedRevisionOfANameOpensAsItsOwnFileAndTheSameBytesOpenTh
   const QString temporary = h->pathTemporaryFiles();
   auto mail = [&](const QString& file) {
     EXPECT_TRUE(delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(file), QVAppDelegate::kSourceMail));
-    testsupport::spin(50);
+    testsupport::settle();
     return h->currentfolderInfo()->currentPdfPathFile();
   };
   struct Step {
@@ -629,15 +615,7 @@ TEST_F(DrawingFlow, AMailedPdfRememberedAtTheStartOpensBesideAnOlderRevision) {
   delegate.applicationOpenURL(QVAppDelegate::urlFromArgument(mailed), QVAppDelegate::kSourceMail);
   ASSERT_EQ(h->appFlowFrom(), APP_FLOW_FROM_MAIL);
 
-  h->loginCredentialsInfo()->setUserName("demo");
-  h->loginCredentialsInfo()->setPassword("demo1234");
-  QVDataTransfer::instance()->setIsRequestFromLoginView(true);
-  QVDataTransfer::instance()->downloadLoginInfo();
-  ASSERT_TRUE(testsupport::waitFor([] {
-    return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
-           !QVDataTransfer::instance()->isProgressShown();
-  }, 20000));
-  testsupport::spin(100);
+  ASSERT_NO_FATAL_FAILURE(logIn());
   ASSERT_EQ(QDir::cleanPath(h->pathTemporaryFiles()), QDir::cleanPath(temporary));
   EXPECT_EQ(h->currentfolderInfo()->currentPdfPathFile(), h->pathTemporaryFiles() + "/Plan (2).pdf");
   EXPECT_EQ(files::readAll(h->pathTemporaryFiles() + "/Plan (2).pdf"), files::readAll(mailed));

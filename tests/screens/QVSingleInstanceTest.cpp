@@ -29,15 +29,13 @@ QProcessEnvironment appEnvironment(const QString& storageRoot, const QString& ho
 }
 
 bool waitForServer(const QString& name, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(100)) return true;
-    QTest::qWait(50);
-  }
-  return false;
+  return testsupport::waitFor(
+      [&] {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        return probe.waitForConnected(100);
+      },
+      ms);
 }
 
 TEST(QVSingleInstanceTest, SecondStartHandsItsPdfToTheFirstAndEnds) {
@@ -148,7 +146,7 @@ TEST(QVSingleInstanceTest, TheSecondOfTwoInstancesHandsOverAndWaitsUntilTheFirst
   ASSERT_TRUE(testsupport::waitFor(
       [&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 6000));
   EXPECT_TRUE(sent.get()) << "taken while the first is starting";
-  testsupport::spin(30);
+  testsupport::settle();
   EXPECT_TRUE(got.isEmpty()) << "kept until the first is ready";
   first.setReady();
   EXPECT_EQ(got, QStringList{"file:///tmp/Plan.pdf"});

@@ -24,6 +24,7 @@
 #include "screens/QVAppDelegate.h"
 #include "screens/QVInitialVC.h"
 #include "screens/QVLoginVC.h"
+#include "support/Input.h"
 #include "support/LocalServer.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
@@ -82,7 +83,7 @@ class ShellFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     app.reset();
     flush();
     server.reset();

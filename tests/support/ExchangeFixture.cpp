@@ -1,3 +1,4 @@
+#include "support/Input.h"
 #include "support/FreshContext.h"
 #include "support/ExchangeFixture.h"
 
@@ -48,7 +49,7 @@ void ExchangeFixture::startApplication() {
 }
 
 void ExchangeFixture::TearDown() {
-  for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+  testsupport::dismissAlerts();
   QObject::disconnect(ui::Window::instance(), nullptr, &listening, nullptr);
   app.reset();
   testsupport::freshContext();
@@ -56,7 +57,7 @@ void ExchangeFixture::TearDown() {
   qunsetenv("PELKO_SERVER_URL");
   config::setFilePath({});
   http::setDefaultTimeoutMs(120000);
-  spin(20);
+  settle();
 }
 
 void ExchangeFixture::serverFile(const QString& relative, const QByteArray& bytes) {
@@ -81,7 +82,7 @@ bool ExchangeFixture::login(const QString& user, const QString& password, bool f
   QVDataTransfer::instance()->setIsRequestFromLoginView(fromLoginView);
   QVDataTransfer::instance()->downloadLoginInfo();
   const bool ended = waitFor([this] { return chainEnded(); }, 15000);
-  spin(100);  // anything more that would follow
+  settle();  // anything more that would follow
   return ended;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "support/FreshContext.h"
+#include "support/Input.h"
 #include "context/QVHelper.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
@@ -32,7 +33,7 @@ class CanvasFixture : public ::testing::Test {
     testsupport::freshContext();
     // The page-size rule of an A4 page.
     QVHelper::instance()->settings()->setTextFontSize(15);
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     state = std::make_shared<QVPdfContainerState>();
     QVPdfContainerState::setInstance(state);
     screenView = std::make_unique<QWidget>();
@@ -52,7 +53,7 @@ class CanvasFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     canvas->layer()->detachFromScene();
     canvas.reset();
     commands.reset();
@@ -65,33 +66,9 @@ class CanvasFixture : public ::testing::Test {
   QVSettings* settings() const { return QVHelper::instance()->settings(); }
   gesture::GestureHost* host() const { return canvas->gestureHost(); }
 
-  // One finger along canvas points at the present zoom (k scene points per
-  // canvas unit).
-  void drag(std::initializer_list<QPointF> canvasPoints) {
-    const QTransform toScene = canvas->layer()->sceneTransform();
-    auto it = canvasPoints.begin();
-    host()->press(toScene.map(*it), clock_ += 10);
-    QPointF last = *it;
-    for (++it; it != canvasPoints.end(); ++it) {
-      host()->move(toScene.map(*it), clock_ += 10);
-      last = *it;
-    }
-    host()->release(toScene.map(last), clock_ += 10);
-  }
-  void tap(QPointF canvasPoint) {
-    const QPointF p = canvas->layer()->sceneTransform().map(canvasPoint);
-    clock_ += 1000;  // never the second tap of a double tap
-    host()->press(p, clock_);
-    host()->release(p, clock_ += 20);
-  }
-  void doubleTap(QPointF canvasPoint) {
-    const QPointF p = canvas->layer()->sceneTransform().map(canvasPoint);
-    clock_ += 1000;
-    host()->press(p, clock_);
-    host()->release(p, clock_ += 20);
-    host()->press(p, clock_ += 60);
-    host()->release(p, clock_ += 20);
-  }
+  // One finger at canvas points, mapped to scene points at the present zoom.
+  testsupport::Finger finger{[this] { return host(); },
+                             [this](QPointF p) { return canvas->layer()->sceneTransform().map(p); }};
 
   // The objects on the page, bottom first.
   std::vector<Layer*> objects() const {
@@ -123,18 +100,11 @@ class CanvasFixture : public ::testing::Test {
     return s;
   }
 
-  // The latest open alert with its text field filled, answered.
   static ui::Alert* topAlert() { return ui::Alert::topAlert(); }
-  static void answer(const QString& text, int button) {
-    ui::Alert* a = topAlert();
-    ASSERT_NE(a, nullptr);
-    if (a->numberOfTextFields() > 0) a->textFieldAtIndex(0)->setText(text);
-    a->clickButton(button);
-  }
 
   QVShapeLayer* drawRulerAlong(QPointF from, QPointF to) {
     commands->drawRuler();
-    drag({from, (from + to) / 2, to});
+    finger.drag({from, (from + to) / 2, to});
     return dynamic_cast<QVShapeLayer*>(state->selectedObject().get());
   }
 
@@ -146,5 +116,4 @@ class CanvasFixture : public ::testing::Test {
   QGraphicsScene scene;
   std::shared_ptr<QVSubSymbolsLayer> overlay;
   QVColorPickerVC* colorPicker = nullptr;
-  qint64 clock_ = 0;
 };

@@ -49,7 +49,7 @@ TEST_F(ColorPanel, APickDuringAMarkSketchSetsHalfTransparentMarkColour) {
   EXPECT_EQ(settings()->markShapeColor(), rgb(237, 0, 140, 0.5));
   EXPECT_EQ(canvas->tempLayer()->strokeColor(), rgb(237, 0, 140, 0.5));
   EXPECT_EQ(colorPicker->swatchColor(), rgb(237, 0, 140));
-  drag({{100, 100}, {200, 200}});
+  finger.drag({{100, 100}, {200, 200}});
   commands->btnAccept_click();
   ASSERT_EQ(objectsOf<QVShapeLayer>().size(), 1u);
   EXPECT_EQ(objectsOf<QVShapeLayer>()[0]->strokeColor(), rgb(237, 0, 140, 0.5));
@@ -79,7 +79,7 @@ TEST_F(ColorPanel, PickingForASelectedRulerColoursStrokeLabelAndTheNextRuler) {
 TEST_F(ColorPanel, PickingForASelectedAreaColoursOutlineLabelAndFillButNotTheAreaDefault) {
   auto area = addRect(QRectF(100, 100, 200, 200), SHAPE_TYPE_AREA);
   area->addAreaTextAtPosition(area->position(), 40000);
-  tap({120, 120});
+  finger.tap({120, 120});
   ASSERT_EQ(state->selectedObject(), area);
   const QColor areaDefault = settings()->areaShapeColor();
   colorPicker->btnColor_click(8);
@@ -94,7 +94,7 @@ TEST_F(ColorPanel, PickingForASelectedAreaColoursOutlineLabelAndFillButNotTheAre
 TEST_F(ColorPanel, ATextTakesTheColourAndItsSelectedBorder) {
   auto text = QVTextLayer::initWithPosition(QPointF(300, 300), "Door");
   canvas->layer()->addSublayer(text);
-  tap(text->position() + QPointF(3, 0));
+  finger.tap(text->position() + QPointF(3, 0));
   ASSERT_EQ(state->selectedObject(), text);
   colorPicker->btnColor_click(13);
   EXPECT_EQ(text->textColor(), rgb(0, 0, 255));
@@ -126,7 +126,7 @@ TEST_F(ColorPanel, WidthStepsByTwoAndNeverReachesZero) {
   // A selected free-hand shape steps its own width; a ruler does not.
   auto shape = addRect(QRectF(100, 100, 50, 50), SHAPE_TYPE_NORMAL);
   shape->setLineWidthUserDefined(3);
-  tap({110, 110});
+  finger.tap({110, 110});
   ASSERT_EQ(state->selectedObject(), shape);
   EXPECT_FALSE(colorPicker->viwLineWidth()->isHidden());
   colorPicker->btnMinus_clicked();
@@ -142,11 +142,11 @@ TEST_F(ColorPanel, WidthStepsByTwoAndNeverReachesZero) {
 
 TEST_F(ColorPanel, HiddenForCamerasAndLockedObjects) {
   commands->placeCamera();
-  tap({300, 300});
+  finger.tap({300, 300});
   EXPECT_FALSE(colorPicker->isVisibleTo(screenView.get()));
   commands->unHighlightSelectedGeometry();
   auto shape = addRect(QRectF(100, 100, 50, 50), SHAPE_TYPE_NORMAL);
-  tap({110, 110});
+  finger.tap({110, 110});
   EXPECT_TRUE(colorPicker->isVisibleTo(screenView.get()));
   commands->btnLockUnlock_click();
   EXPECT_FALSE(colorPicker->isVisibleTo(screenView.get()));

@@ -267,7 +267,8 @@ TEST_F(PageView, DiscardedTiledViewDeliversNoTile) {
   view->scrollViewWillBeginZooming();
   release.release(100);
   view->scrollViewDidEndZooming(1.5f);
-  QTest::qWait(200);
+  // The tiles held back arrive at once; the new view's follow them.
+  testsupport::settle();
   EXPECT_EQ(delivered, 0);
   for (int col = 0; col < 4; ++col)
     for (int row = 0; row < 4; ++row)
@@ -332,7 +333,9 @@ TEST_F(PageView, CtrlWheelBurstIsOneZoomGesture) {
   EXPECT_FALSE(view->isZooming());
   // Without Ctrl the wheel scrolls and zooms nothing.
   wheel(-120, Qt::NoModifier);
-  QTest::qWait(400);
+  EXPECT_FALSE(view->isZooming());
+  testsupport::settle();
+  EXPECT_FALSE(view->isZooming());
   EXPECT_EQ(ended, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "support/Input.h"
 #include "support/FreshContext.h"
 #include "context/QVNavigator.h"
 #include "document/QVPdfDataFile.h"
@@ -57,7 +58,7 @@ class DrawingScreenBars : public ::testing::Test {
   quint64 writesMark = 0;
   void SetUp() override { build("tablet", true, true, true); }
   void TearDown() override {
-    for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+    testsupport::dismissAlerts();
     if (vc) vc->releasePopoverControllers();
     QVHelper::setNavigator(nullptr);
     QVPdfContainerVC::newInstance();

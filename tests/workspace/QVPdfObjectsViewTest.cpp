@@ -39,7 +39,7 @@ TEST_F(Canvas, ARulerDrawnInOneStrokeIsSelectedWithItsLabel) {
 
   // A line likewise, without a label.
   commands->drawLine();
-  drag({{100, 300}, {250, 300}, {400, 300}});
+  finger.drag({{100, 300}, {250, 300}, {400, 300}});
   auto* line = dynamic_cast<QVShapeLayer*>(state->selectedObject().get());
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->shapeType(), SHAPE_TYPE_LINE);
@@ -51,7 +51,8 @@ TEST_F(Canvas, FreeHandStrokesMakeOneShapeOnAcceptAndNothingOnReject) {
   commands->drawNormalShape();
   EXPECT_TRUE(canvas->isSketchMode());
   EXPECT_FALSE(canvas->tapGestureRecognizer()->isEnabled());
-  for (int i = 0; i < 3; ++i) drag({{100.0 + 50 * i, 100}, {120.0 + 50 * i, 160}, {140.0 + 50 * i, 220}});
+  for (int i = 0; i < 3; ++i)
+    finger.drag({{100.0 + 50 * i, 100}, {120.0 + 50 * i, 160}, {140.0 + 50 * i, 220}});
   EXPECT_TRUE(objects().empty());
   EXPECT_EQ(canvas->shapePath()->allBezierPathsArray().size(), 3u);
   commands->btnAccept_click();
@@ -61,7 +62,7 @@ TEST_F(Canvas, FreeHandStrokesMakeOneShapeOnAcceptAndNothingOnReject) {
   EXPECT_EQ(state->selectedObject(), nullptr);  // shapes are not selected
 
   commands->drawNormalShape();
-  drag({{100, 500}, {150, 550}});
+  finger.drag({{100, 500}, {150, 550}});
   commands->btnReject_click();
   EXPECT_EQ(objects().size(), 1u);
   EXPECT_EQ(settings()->currentCommand(), COMMAND_NONE);
@@ -79,9 +80,9 @@ TEST_F(Canvas, AnAreaIsAlwaysOneChainAndGetsItsLabel) {
   canvas->shapePath()->setIsContinueOn(false);
   commands->drawArea();
   EXPECT_TRUE(canvas->shapePath()->isContinueOn());
-  drag({{100, 100}, {300, 100}});
-  drag({{300, 100}, {300, 300}});
-  drag({{300, 300}, {100, 300}});
+  finger.drag({{100, 100}, {300, 100}});
+  finger.drag({{300, 100}, {300, 300}});
+  finger.drag({{300, 300}, {100, 300}});
   commands->btnAccept_click();
   auto shapes = objectsOf<QVShapeLayer>();
   ASSERT_EQ(shapes.size(), 1u);
@@ -99,7 +100,7 @@ TEST_F(Canvas, SetScaleMakesTheRulerReadTheTrueLengthAndRecomputesTheOthers) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->tag(), DRAWING_ALERT_SET_SCALE);
   EXPECT_EQ(a->textFieldAtIndex(0)->text(), ruler->rulerTextLayer()->getRulerLengthAsString());
-  answer("2000", 1);
+  testsupport::answerAlert("2000", 1);
   EXPECT_EQ(ruler->rulerTextLayer()->text(), QStringLiteral("2000 mm"));
   EXPECT_NE(other->rulerTextLayer()->text(), before);
   const double actual = ruler->rulerTextLayer()->actualValue();
@@ -155,7 +156,7 @@ TEST_F(Canvas, FixedLengthInInchesIsTruncatedMillimetresAndHidesSetScale) {
   settings()->setIsMetric(false);
   QVShapeLayer* ruler = drawRulerAlong({100, 100}, {500, 100});
   commands->btnChangeValue_click();
-  answer("10", 1);
+  testsupport::answerAlert("10", 1);
   EXPECT_TRUE(ruler->rulerTextLayer()->isUserDefinedLength());
   EXPECT_EQ(ruler->rulerTextLayer()->userDefinedLength(), 253);
   EXPECT_FALSE(commands->bottomBar()->shownFlags().setScale);
@@ -171,21 +172,20 @@ TEST_F(Canvas, DraggingARulersEndHandleReplacesItUnderTheSameId) {
   commands->highlightSelectedGeometry();
 
   // A touch on the ruler away from the handles edits nothing.
-  drag({(start + end) / 2, (start + end) / 2});
+  finger.drag({(start + end) / 2, (start + end) / 2});
   EXPECT_FALSE(canvas->isSketchMode());
   EXPECT_EQ(objects().size(), 1u);
   commands->highlightSelectedGeometry();
 
-  const QTransform toScene = canvas->layer()->sceneTransform();
   const QPointF handle2 = handleCentre(2);
-  host()->press(toScene.map(handle2), clock_ += 10);
+  finger.press(handle2);
   EXPECT_TRUE(canvas->isSketchMode());
   EXPECT_EQ(settings()->currentCommand(), COMMAND_EDIT_RULER);
   // The old ruler is out of sight but still on the page.
   EXPECT_TRUE(ruler->isHidden());
   EXPECT_EQ(ruler->superlayer(), canvas->layer());
-  host()->move(toScene.map(handle2 + QPointF(0, 100)), clock_ += 10);
-  host()->release(toScene.map(handle2 + QPointF(0, 100)), clock_ += 10);
+  finger.move(handle2 + QPointF(0, 100));
+  finger.release(handle2 + QPointF(0, 100));
 
   auto shapes = objectsOf<QVShapeLayer>();
   ASSERT_EQ(shapes.size(), 1u);
@@ -201,17 +201,16 @@ TEST_F(Canvas, DraggingARulersEndHandleReplacesItUnderTheSameId) {
 TEST_F(Canvas, RejectingAnEndPointEditPutsTheOriginalBack) {
   QVShapeLayer* ruler = drawRulerAlong({100, 100}, {400, 100});
   commands->btnChangeValue_click();
-  answer("1500", 1);
+  testsupport::answerAlert("1500", 1);
   const QString id = ruler->shapeId();
   const QString label = ruler->rulerTextLayer()->text();
-  const QTransform toScene = canvas->layer()->sceneTransform();
   const QPointF handle1 = handleCentre(1);
-  host()->press(toScene.map(handle1), clock_ += 10);
+  finger.press(handle1);
   ASSERT_TRUE(canvas->isSketchMode());
   EXPECT_TRUE(ruler->isHidden());
-  host()->move(toScene.map(handle1 + QPointF(-50, 80)), clock_ += 10);
+  finger.move(handle1 + QPointF(-50, 80));
   commands->btnReject_click();
-  host()->release(toScene.map(handle1 + QPointF(-50, 80)), clock_ += 10);
+  finger.release(handle1 + QPointF(-50, 80));
   auto shapes = objectsOf<QVShapeLayer>();
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(shapes[0], ruler);
@@ -227,7 +226,7 @@ TEST_F(Canvas, TapCandidatesAreInDrawingOrderAndCycle) {
   auto small = addRect(QRectF(250, 250, 40, 40), SHAPE_TYPE_NORMAL);
   auto text = QVTextLayer::initWithPosition(QPointF(600, 600), "T");
   canvas->layer()->addSublayer(text);
-  tap({270, 270});
+  finger.tap({270, 270});
   ASSERT_EQ(state->objectsAtSelection().size(), 2u);
   EXPECT_EQ(state->objectsAtSelection()[0], area);
   EXPECT_EQ(state->objectsAtSelection()[1], small);
@@ -239,7 +238,7 @@ TEST_F(Canvas, TapCandidatesAreInDrawingOrderAndCycle) {
   EXPECT_EQ(state->selectedObject(), area);
 
   // Empty ground deselects.
-  tap({700, 100});
+  finger.tap({700, 100});
   EXPECT_EQ(state->selectedObject(), nullptr);
   EXPECT_TRUE(state->objectsAtSelection().empty());
 
@@ -247,7 +246,7 @@ TEST_F(Canvas, TapCandidatesAreInDrawingOrderAndCycle) {
   auto under = addRect(QRectF(550, 550, 200, 200), SHAPE_TYPE_NORMAL);
   canvas->layer()->removeAllSublayers();
   for (auto l : std::vector<std::shared_ptr<Layer>>{area, small, under, text}) canvas->layer()->addSublayer(l);
-  tap(text->position() + QPointF(3, 0));
+  finger.tap(text->position() + QPointF(3, 0));
   ASSERT_EQ(state->objectsAtSelection().size(), 1u);
   EXPECT_EQ(state->selectedObject(), text);
   EXPECT_EQ(state->selectedObjectType(), SELECTED_OBJECT_TEXT);
@@ -257,7 +256,7 @@ TEST_F(Canvas, HiddenObjectsAreNoCandidatesAndCannotBeCycledToOrDeleted) {
   auto area = addRect(QRectF(100, 100, 400, 400), SHAPE_TYPE_AREA);
   // Away from the markers the overlay shows at the area's middle.
   auto small = addRect(QRectF(150, 150, 40, 40), SHAPE_TYPE_NORMAL);
-  tap({170, 170});
+  finger.tap({170, 170});
   ASSERT_EQ(state->objectsAtSelection().size(), 2u);
   // Free-hand shapes switched off after the tap: cycling skips them.
   settings()->setIsShowDrawShapes(false);
@@ -266,7 +265,7 @@ TEST_F(Canvas, HiddenObjectsAreNoCandidatesAndCannotBeCycledToOrDeleted) {
   commands->btnHighlightNext_click();
   EXPECT_EQ(state->selectedObject(), area);
   // And a new tap does not find them.
-  tap({170, 170});
+  finger.tap({170, 170});
   ASSERT_EQ(state->objectsAtSelection().size(), 1u);
   EXPECT_EQ(state->objectsAtSelection()[0], area);
   // A hidden selection is not deleted.
@@ -284,9 +283,9 @@ TEST_F(Canvas, TextPlacedFromTheQuestionMovesTurnsAndScalesByIncrements) {
   EXPECT_EQ(a->tag(), DRAWING_ALERT_TEXT);
   a->textFieldAtIndex(0)->setText(" \t ");
   EXPECT_FALSE(a->buttonAt(1)->isEnabled());
-  answer("Door", 1);
+  testsupport::answerAlert("Door", 1);
   EXPECT_EQ(canvas->currentTextValue(), "Door");
-  tap({300, 300});
+  finger.tap({300, 300});
   auto texts = objectsOf<QVTextLayer>();
   ASSERT_EQ(texts.size(), 1u);
   QVTextLayer* door = texts[0];
@@ -294,7 +293,7 @@ TEST_F(Canvas, TextPlacedFromTheQuestionMovesTurnsAndScalesByIncrements) {
   EXPECT_EQ(state->selectedObject(), nullptr);  // a new text is not selected
   EXPECT_EQ(settings()->currentCommand(), COMMAND_NONE);
 
-  tap(door->position() + QPointF(5, 0));
+  finger.tap(door->position() + QPointF(5, 0));
   ASSERT_EQ(state->selectedObject().get(), door);
   EXPECT_TRUE(canvas->moveGestureRecognizer()->isEnabled());
   EXPECT_TRUE(canvas->scaleGestureRecognizer()->isEnabled());
@@ -305,7 +304,7 @@ TEST_F(Canvas, TextPlacedFromTheQuestionMovesTurnsAndScalesByIncrements) {
     const QPointF before = door->position();
     const QPointF p = door->position() + QPointF(5, 0);
     // The finger moves 10, 5 canvas units (k times as many scene points).
-    drag({p, p + QPointF(15, 0), p + QPointF(10, 5)});
+    finger.drag({p, p + QPointF(15, 0), p + QPointF(10, 5)});
     EXPECT_NEAR(door->position().x() - before.x(), 10, 1e-6) << zoom;
     EXPECT_NEAR(door->position().y() - before.y(), 5, 1e-6) << zoom;
   }
@@ -328,7 +327,7 @@ TEST_F(Canvas, TextPlacedFromTheQuestionMovesTurnsAndScalesByIncrements) {
   EXPECT_TRUE(door->isLocked());
   EXPECT_FALSE(canvas->moveGestureRecognizer()->isEnabled());
   const QPointF locked = door->position();
-  drag({locked, locked + QPointF(40, 0), locked + QPointF(60, 0)});
+  finger.drag({locked, locked + QPointF(40, 0), locked + QPointF(60, 0)});
   EXPECT_EQ(door->position(), locked);
 }
 
@@ -341,8 +340,8 @@ TEST_F(Canvas, PacmanInAnyCaseStartsTheAnimationAndPlacesNothing) {
   } cases[] = {{"PACMAN", true}, {"PacMan", true}, {"pacman ", false}};
   for (const auto& c : cases) {
     commands->drawText();
-    answer(c.text, 1);
-    tap({400, 400});
+    testsupport::answerAlert(c.text, 1);
+    finger.tap({400, 400});
     EXPECT_EQ(started, c.pacman ? 1 : 0) << c.text;
     EXPECT_EQ(objectsOf<QVTextLayer>().size(), c.pacman ? 0u : 1u) << c.text;
     EXPECT_EQ(settings()->currentCommand(), COMMAND_NONE);
@@ -351,15 +350,15 @@ TEST_F(Canvas, PacmanInAnyCaseStartsTheAnimationAndPlacesNothing) {
   }
   // Cancelling the question ends the tool.
   commands->drawText();
-  answer("x", 0);
+  testsupport::answerAlert("x", 0);
   EXPECT_EQ(settings()->currentCommand(), COMMAND_NONE);
 }
 
 TEST_F(Canvas, CamerasCarryConsecutiveNumbersAndCopiesLeaveTheOriginal) {
   commands->placeCamera();
-  tap({200, 200});
+  finger.tap({200, 200});
   commands->placeCamera();
-  tap({400, 200});
+  finger.tap({400, 200});
   auto cams = objectsOf<QVCameraLayer>();
   ASSERT_EQ(cams.size(), 2u);
   EXPECT_EQ(cams[0]->number, "1");
@@ -370,8 +369,8 @@ TEST_F(Canvas, CamerasCarryConsecutiveNumbersAndCopiesLeaveTheOriginal) {
   commands->btnCopy_click();
   EXPECT_TRUE(state->isCopyObjectMode());
   const QPointF p = cams[1]->position();
-  drag({p, p + QPointF(30, 0), p + QPointF(60, 0)});
-  drag({p + QPointF(60, 0), p + QPointF(90, 0), p + QPointF(120, 0)});
+  finger.drag({p, p + QPointF(30, 0), p + QPointF(60, 0)});
+  finger.drag({p + QPointF(60, 0), p + QPointF(90, 0), p + QPointF(120, 0)});
   cams = objectsOf<QVCameraLayer>();
   ASSERT_EQ(cams.size(), 4u);
   EXPECT_EQ(cams[1]->position(), p);
@@ -400,7 +399,7 @@ TEST_F(Canvas, ARulerIsNeverCopiedPinchedOrTurned) {
 
 TEST_F(Canvas, TwoPinchStepsMultiplyAndACancelledDragStillMarksTheDrawingChanged) {
   auto shape = addRect(QRectF(100, 100, 100, 100), SHAPE_TYPE_NORMAL);
-  tap({150, 150});
+  finger.tap({150, 150});
   ASSERT_EQ(state->selectedObject(), shape);
   host()->wheel({150, 150}, QPoint(0, 120), Qt::ControlModifier);
   host()->wheel({150, 150}, QPoint(0, 120), Qt::ControlModifier);
@@ -408,10 +407,9 @@ TEST_F(Canvas, TwoPinchStepsMultiplyAndACancelledDragStillMarksTheDrawingChanged
   EXPECT_NEAR(shape->transformScale(), 1.21, 1e-9);
 
   state->setIsPdfDataUpdated(false);
-  const QTransform toScene = canvas->layer()->sceneTransform();
-  host()->press(toScene.map(QPointF(150, 150)), clock_ += 10);
-  host()->move(toScene.map(QPointF(180, 150)), clock_ += 10);
-  host()->move(toScene.map(QPointF(190, 150)), clock_ += 10);
+  finger.press(QPointF(150, 150));
+  finger.move(QPointF(180, 150));
+  finger.move(QPointF(190, 150));
   host()->cancelTouches();
   EXPECT_TRUE(state->isPdfDataUpdated());
   EXPECT_NEAR(shape->position().x(), 190, 1e-9);
@@ -422,7 +420,7 @@ TEST_F(Canvas, DoubleTapZoomsByOneAndAHalfBelowTwelve) {
   commands->hooks().zoomToRect = [&](QRectF r, bool) { zooms.push_back(r); };
   commands->hooks().pageZoomScale = [] { return 1.0; };
   commands->hooks().pageViewFrameSize = [] { return QSizeF(768, 1024); };
-  doubleTap({300, 400});
+  finger.doubleTap({300, 400});
   ASSERT_EQ(zooms.size(), 1u);
   EXPECT_NEAR(zooms[0].width(), 768 / 1.5, 1e-9);
   EXPECT_NEAR(zooms[0].height(), 1024 / 1.5, 1e-9);
@@ -430,20 +428,20 @@ TEST_F(Canvas, DoubleTapZoomsByOneAndAHalfBelowTwelve) {
   EXPECT_NEAR(zooms[0].center().y(), 400, 1e-9);
 
   settings()->setViewRotation(float(M_PI));  // upside down: same proportions
-  doubleTap({300, 400});
+  finger.doubleTap({300, 400});
   ASSERT_EQ(zooms.size(), 2u);
   EXPECT_NEAR(zooms[1].width(), 768 / 1.5, 1e-9);
   // A quarter turn too: the page view is never turned by a transform, so its
   // frame has the proportions of what it shows.
   settings()->setViewRotation(float(M_PI / 2));
-  doubleTap({300, 400});
+  finger.doubleTap({300, 400});
   EXPECT_NEAR(zooms.back().width(), 768 / 1.5, 1e-9);
 
   state->setPdfScale(12.0f);
-  doubleTap({300, 400});
+  finger.doubleTap({300, 400});
   settings()->setIsDoubleTapZoom(false);
   state->setPdfScale(1.0f);
-  doubleTap({300, 400});
+  finger.doubleTap({300, 400});
   EXPECT_EQ(zooms.size(), 3u);
 }
 
@@ -473,25 +471,25 @@ TEST_F(Canvas, BottomBarSetsFollowTheSelectionKind) {
       {"line",
        [&] {
          commands->drawLine();
-         drag({{100, 100}, {200, 100}, {400, 100}});
+         finger.drag({{100, 100}, {200, 100}, {400, 100}});
        },
        flags({&F::orthoOnOff, &F::stopHilite})},
       {"shape",
        [&] {
          addRect(QRectF(100, 100, 50, 50), SHAPE_TYPE_NORMAL);
-         tap({120, 120});
+         finger.tap({120, 120});
        },
        flags({&F::copy, &F::stopHilite})},
       {"camera",
        [&] {
          commands->placeCamera();
-         tap({300, 300});
+         finger.tap({300, 300});
        },
        flags({&F::copy, &F::startCam, &F::stopHilite})},
       {"locked camera",
        [&] {
          commands->placeCamera();
-         tap({300, 300});
+         finger.tap({300, 300});
          commands->btnLockUnlock_click();
        },
        flags({&F::stopHilite})},
@@ -508,7 +506,7 @@ TEST_F(Canvas, BottomBarSetsFollowTheSelectionKind) {
   canvas->layer()->removeAllSublayers();
   auto area = addRect(QRectF(100, 100, 200, 200), SHAPE_TYPE_AREA);
   area->addAreaTextAtPosition(area->position(), 40000);
-  tap({120, 120});
+  finger.tap({120, 120});
   EXPECT_EQ(commands->bottomBar()->shownFlags(), flags({&F::copy, &F::stopHilite, &F::area, &F::showHideArea}));
   commands->btnShowHideArea_click();
   EXPECT_TRUE(area->rulerTextLayer()->isHidden());
@@ -517,7 +515,7 @@ TEST_F(Canvas, BottomBarSetsFollowTheSelectionKind) {
 
 TEST_F(Canvas, DeleteAsksAndRemovesTheSelection) {
   auto shape = addRect(QRectF(100, 100, 50, 50), SHAPE_TYPE_NORMAL);
-  tap({120, 120});
+  finger.tap({120, 120});
   commands->btnDelete_click();
   ui::Alert* a = topAlert();
   ASSERT_NE(a, nullptr);
@@ -534,7 +532,7 @@ TEST_F(Canvas, DeleteAsksAndRemovesTheSelection) {
 TEST_F(Canvas, InPlaceEditingKeepsGoingOnAnEmptyReturnAndAppliesAText) {
   auto text = QVTextLayer::initWithPosition(QPointF(300, 300), "Old");
   canvas->layer()->addSublayer(text);
-  tap(text->position() + QPointF(3, 0));
+  finger.tap(text->position() + QPointF(3, 0));
   ASSERT_EQ(state->selectedObject(), text);
   commands->startEditingText();
   QLineEdit* field = commands->tempTextField();
@@ -559,7 +557,7 @@ TEST_F(Canvas, SymbolCaptionsTakeTheCounterBeforeTheIncrement) {
   state->setSymbolTextNextNumber(5);
   commands->placeSymbol();
   EXPECT_EQ(settings()->currentCommand(), COMMAND_PLACE_SYMBOL);
-  tap({300, 300});
+  finger.tap({300, 300});
   auto symbols = objectsOf<QVSymbolLayer>();
   ASSERT_EQ(symbols.size(), 1u);
   EXPECT_EQ(state->symbolTextNextNumber(), 6);
@@ -567,7 +565,7 @@ TEST_F(Canvas, SymbolCaptionsTakeTheCounterBeforeTheIncrement) {
   EXPECT_EQ(settings()->currentCommand(), COMMAND_NONE);
   // An empty catalogue keeps symbols where they are.
   const QPointF p = symbols[0]->position();
-  drag({p, p + QPointF(30, 0), p + QPointF(50, 0)});
+  finger.drag({p, p + QPointF(30, 0), p + QPointF(50, 0)});
   EXPECT_EQ(symbols[0]->position(), p);
 }
 
@@ -605,8 +603,8 @@ TEST_F(Canvas, QuestionsAnswerByTag) {
 
 TEST_F(Canvas, UndoAndRedoStepThroughTheSegments) {
   commands->drawNormalShape();
-  drag({{100, 100}, {150, 150}});
-  drag({{200, 100}, {250, 150}});
+  finger.drag({{100, 100}, {150, 150}});
+  finger.drag({{200, 100}, {250, 150}});
   EXPECT_EQ(canvas->shapePath()->nextSegmentNo(), 3);
   commands->btnUndo_click();
   commands->btnUndo_click();
@@ -620,12 +618,12 @@ TEST_F(Canvas, UndoAndRedoStepThroughTheSegments) {
 
 TEST_F(Canvas, MarkersAndLabelsOfTheSelection) {
   auto shape = addRect(QRectF(100, 100, 200, 200), SHAPE_TYPE_NORMAL);
-  tap({120, 120});
+  finger.tap({120, 120});
   ASSERT_EQ(state->selectedObject(), shape);
   // The lock marker toggles the lock and keeps the selection.
   QVLockLayer* lock = overlay->lockLayer();
   ASSERT_TRUE(lock && lock->isVisible());
-  tap(lock->convertPointTo(lock->bounds().center(), canvas->layer()));
+  finger.tap(lock->convertPointTo(lock->bounds().center(), canvas->layer()));
   EXPECT_TRUE(shape->isLocked());
   EXPECT_EQ(state->selectedObject(), shape);
   EXPECT_FALSE(canvas->moveGestureRecognizer()->isEnabled());
@@ -634,19 +632,19 @@ TEST_F(Canvas, MarkersAndLabelsOfTheSelection) {
   QVShapeLayer* ruler = drawRulerAlong({100, 500}, {500, 500});
   commands->unHighlightSelectedGeometry();
   QVRulerTextLayer* label = ruler->rulerTextLayer().get();
-  tap(label->convertPointTo(label->bounds().center(), canvas->layer()));
+  finger.tap(label->convertPointTo(label->bounds().center(), canvas->layer()));
   EXPECT_EQ(state->selectedObject().get(), ruler);
   ASSERT_EQ(state->objectsAtSelection().size(), 1u);
 
   // A camera's number deselects.
   commands->placeCamera();
-  tap({600, 800});
+  finger.tap({600, 800});
   auto cams = objectsOf<QVCameraLayer>();
   ASSERT_EQ(cams.size(), 1u);
   QVCamTextLayer* number = cams[0]->camTextLayer();
   ASSERT_NE(number, nullptr);
   commands->unHighlightSelectedGeometry();
-  tap(number->convertPointTo(number->bounds().center(), canvas->layer()));
+  finger.tap(number->convertPointTo(number->bounds().center(), canvas->layer()));
   EXPECT_EQ(state->selectedObject(), nullptr);
 }
 
@@ -655,14 +653,14 @@ TEST_F(Canvas, DoubleTapOnATextEditsItAndATapElsewhereDiscardsTheEdit) {
   canvas->layer()->addSublayer(text);
   std::vector<bool> scrolling;
   commands->hooks().setPageScrollEnabled = [&](bool on) { scrolling.push_back(on); };
-  doubleTap(text->position() + QPointF(3, 0));
+  finger.doubleTap(text->position() + QPointF(3, 0));
   ASSERT_EQ(state->selectedObject(), text);
   EXPECT_TRUE(text->isHidden());
   ASSERT_NE(commands->tempTextFieldProxy(), nullptr);
   EXPECT_TRUE(commands->tempTextFieldProxy()->isVisible());
   EXPECT_EQ(scrolling, std::vector<bool>{false});
   commands->tempTextField()->setText("Edited");
-  tap({700, 900});
+  finger.tap({700, 900});
   EXPECT_FALSE(text->isHidden());
   EXPECT_EQ(text->text(), "Old");
   EXPECT_FALSE(commands->tempTextFieldProxy()->isVisible());

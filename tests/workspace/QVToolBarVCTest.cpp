@@ -1,4 +1,6 @@
 #include "support/FreshContext.h"
+#include "support/Input.h"
+#include "support/Wait.h"
 #include "workspace/QVToolBarVC.h"
 
 #include "context/QVHelper.h"
@@ -40,7 +42,7 @@ struct ToolboxFixture : ::testing::Test {
                      rec("drawLine"),        rec("drawText"),  rec("placeCamera")};
     return tb;
   }
-  static void tapHandle(QVToolBarVC* tb) { QTest::mouseClick(tb->imvToolbox(), Qt::LeftButton); }
+  static void tapHandle(QVToolBarVC* tb) { testsupport::click(tb->imvToolbox()); }
 };
 
 }  // namespace
@@ -73,19 +75,24 @@ TEST_F(ToolboxFixture, ButtonsCallTheirCommandsInOrder) {
 
 TEST_F(ToolboxFixture, AutoHideComesThreeSecondsAfterOpeningOrTheLastButton) {
   auto* tb = make();
+  EXPECT_EQ(tb->timerIntervalMs(), 3000);
   tapHandle(tb);
-  QTest::qWait(2000);
+  QElapsedTimer sinceOpening;
+  sinceOpening.start();
+  // Shortened after the opening: only a countdown started again at the
+  // button hides the panel before the opening's three seconds are up.
+  tb->setTimerIntervalMs(60);
   ASSERT_EQ(tb->x(), 0);
   QElapsedTimer sinceButton;
   QTest::mouseClick(tb->btnDrawRuler(), Qt::LeftButton);
   sinceButton.start();
-  // Three seconds from the button, not from the opening; a busy machine
-  // may only make the timer late.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tb->x() != 0; }, 10000));
-  EXPECT_GE(sinceButton.elapsed(), 2500);
+  // A busy machine may only make the timer late.
+  ASSERT_TRUE(testsupport::waitFor([&] { return tb->x() != 0; }, 2000));
+  EXPECT_LT(sinceOpening.elapsed(), 3000);
+  EXPECT_GE(sinceButton.elapsed(), 50);
   EXPECT_EQ(tb->x(), -100);
   EXPECT_FALSE(tb->isTimerRunning());
-  // It fired once: opening again starts a fresh three seconds.
+  // It fired once: opening again starts a fresh countdown.
   tapHandle(tb);
   EXPECT_TRUE(tb->isTimerRunning());
 }

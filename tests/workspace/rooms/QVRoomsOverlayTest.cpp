@@ -157,14 +157,14 @@ TEST_F(RoomsOverlay, AnAdjustingDragMovesTheRoomsAndAddsToTheOffsets) {
   const QPointF before = roomsAreas()[0]->position();
   // A tap is no drag: nothing moves, and the press is used up.
   commands->btnAdjustPolygons_click();
-  tap(QPointF(400, 400));
+  finger.tap(QPointF(400, 400));
   EXPECT_EQ(settings()->currentCommand(), COMMAND_NONE);
   EXPECT_EQ(roomsAreas()[0]->position(), before);
   EXPECT_FALSE(QFile::exists(dir.file("A-Settings.plist")));
   commands->btnAdjustPolygons_click();
   EXPECT_EQ(settings()->currentCommand(), COMMAND_ADJUST_POLYGONS);
   // The line sketch ends 50 units short of the finger on the tablet.
-  drag({QPointF(100, 300), QPointF(140, 300), QPointF(180, 300)});
+  finger.drag({QPointF(100, 300), QPointF(140, 300), QPointF(180, 300)});
   EXPECT_EQ(settings()->currentCommand(), COMMAND_NONE);
   EXPECT_EQ(roomsAreas()[0]->position(), before + QPointF(30, 0));
   const QString file = dir.file("A-Settings.plist");
@@ -177,11 +177,11 @@ TEST_F(RoomsOverlay, AnAdjustingDragMovesTheRoomsAndAddsToTheOffsets) {
   EXPECT_TRUE(xml.contains("<key>XDistance</key>\n\t<real>30</real>") ||
               xml.contains("<key>XDistance</key>\n\t<real>30.0")) << xml.constData();
   // One drag per press: the next drag sketches nothing and moves nothing.
-  drag({QPointF(100, 300), QPointF(180, 300)});
+  finger.drag({QPointF(100, 300), QPointF(180, 300)});
   EXPECT_EQ(roomsAreas()[0]->position(), before + QPointF(30, 0));
   // A second adjustment adds to the first.
   commands->btnAdjustPolygons_click();
-  drag({QPointF(100, 300), QPointF(100, 340), QPointF(100, 380)});
+  finger.drag({QPointF(100, 300), QPointF(100, 340), QPointF(100, 380)});
   EXPECT_NEAR(offsets(file).value("XDistance").toDouble(), 30.0, 1e-4);
   EXPECT_NEAR(offsets(file).value("YDistance").toDouble(), 30.0, 1e-4);
 }
