@@ -18,7 +18,7 @@
 #include "workspace/QVTiledPDFView.h"
 
 namespace {
-using testsupport::spin;
+using testsupport::settle;
 using testsupport::waitFor;
 
 // A page dense enough that its tiles at 8x take a while on the workers.
@@ -92,7 +92,7 @@ TEST(TileLifetime, ASecondDrawingScreenLeavesNoTileOrWorkerOfTheFirst) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return firstPage.expired() && firstContent.expired();
   }));
-  spin(30);
+  settle();
   const QSet<int> after = firstTilesThere();
   EXPECT_TRUE((after - before).isEmpty()) << (after - before).size() << " tiles of the first page arrived late";
   QVPdfContainerVC::newInstance();  // leaves a clean screen behind
