@@ -18,6 +18,7 @@
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
+#include "workspace/QVHelperDrawingFiles.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ void setUp() {
   world->overlay = QVSubSymbolsLayer::initWithSubSymbols();
   world->canvas->addSublayer(world->overlay);
   objctx::links().canvasLayer = world->canvas.get();
+  objctx::links().files = QVHelperDrawingFiles::shared();
   objctx::links().subSymbolsLayer = world->overlay.get();
 
   QVariantMap pages;

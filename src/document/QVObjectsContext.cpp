@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
+#include "document/QVDrawingFiles.h"
 
 namespace objctx {
 namespace {
@@ -49,13 +49,14 @@ int currentPageNo() { return int(state()->currentPageNo()); }
 void setPdfScaleToScale1FromPlist(double s) { state()->setPdfScaleToScale1FromPlist(float(s)); }
 void setUserDrawingScale(double s) { state()->setUserDrawingScale(s); }
 
-QString currentDrawingDataPathFile(const QString& name) { return QVHelper::instance()->currentDrawingDataPathFile(name); }
-QString photoPathFile(const QString& name) { return QVHelper::instance()->getPhotosPathFile(name); }
-QString currentPdfBaseName() {
-  auto* folder = QVHelper::instance()->currentfolderInfo();
-  return folder ? folder->currentPdfNameWithOutPathAndExtension() : QString();
+QString currentDrawingDataPathFile(const QString& name) {
+  return links().files ? links().files->dataPathFile(name) : QString();
 }
-QString applicationTitle() { return QVHelper::instance()->getApplicationTitle(); }
+QString photoPathFile(const QString& name) {
+  return links().files ? links().files->photoPathFile(name) : QString();
+}
+QString currentPdfBaseName() { return links().files ? links().files->pdfBaseName() : QString(); }
+QString applicationTitle() { return links().files ? links().files->applicationTitle() : QString(); }
 QString uniqueId() { return QVHelper::getUniqueId(); }
 QString plistVersion() { return QVHelper::instance()->plistVersion(); }
 double mmToInchesMultiplyValue() { return QVHelper::mmToInchesMultiplyValue; }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class Layer;
+class QVDrawingFiles;
 class QVSubSymbolsLayer;
 
 namespace objctx {
@@ -50,9 +51,9 @@ int currentPageNo();
 void setPdfScaleToScale1FromPlist(double s);
 void setUserDrawingScale(double s);
 
-// Application context.
+// The open drawing's files (links().files); empty without them.
 // A file of the open drawing's data folder and a photo of the open drawing,
-// by plain name (QVHelper::drawingDataPathFile); empty when there is none.
+// by plain name; empty when there is none.
 QString currentDrawingDataPathFile(const QString& name);
 QString photoPathFile(const QString& name);
 // The open drawing's file name without folder and extension.
@@ -72,10 +73,12 @@ double getDistance(QPointF a, QPointF b);
 double getRoation(QPointF a, QPointF b);
 
 // What the drawing screen plugs in: the canvas layer of the open page, the
-// selection overlay, and the mapping of canvas points into the view an
-// export renders. Unset: no canvas, no overlay, points unchanged.
+// selection overlay, the open drawing's files, and the mapping of canvas
+// points into the view an export renders. Unset: no canvas, no overlay, no
+// files, points unchanged.
 struct Links {
   Layer* canvasLayer = nullptr;
+  const QVDrawingFiles* files = nullptr;
   QVSubSymbolsLayer* subSymbolsLayer = nullptr;
   std::function<QPointF(QPointF)> canvasToExportView;
 };

@@ -1,4 +1,5 @@
 #include "workspace/QVPdfContainerVC.h"
+#include "workspace/QVHelperDrawingFiles.h"
 
 #include <QBoxLayout>
 #include <QMetaMethod>
@@ -248,6 +249,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
 
   Layer* c = canvas();
   objctx::links().canvasLayer = c;
+  objctx::links().files = QVHelperDrawingFiles::shared();
   if (tempTextField_) {
     tempTextField_->setParent(pdfScrollView_);
     tempTextField_->hide();

@@ -1,4 +1,5 @@
 #include "workspace/QVPdfObjectsView.h"
+#include "workspace/QVHelperDrawingFiles.h"
 
 #include "context/QVHelper.h"
 #include "context/QVPdfContainerState.h"
@@ -98,6 +99,7 @@ void QVPdfObjectsView::initializeOthers() {
   layer_->addSublayer(shapePath_->rulerTextLayer());
   // The objects and the sketch find the open page's canvas here.
   objctx::links().canvasLayer = layer_.get();
+  objctx::links().files = QVHelperDrawingFiles::shared();
 
   addGestureRecognizers();
 }

@@ -19,6 +19,7 @@
 #include "support/ExchangeFixture.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
+#include "workspace/QVHelperDrawingFiles.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ class QVDataTransferDrawingDataTest : public testsupport::ExchangeFixture {
     canvas->setAnchorPoint(QPointF(0, 0));
     canvas->setBounds(QRectF(0, 0, 1000, 1000));
     objctx::links().canvasLayer = canvas.get();
+    objctx::links().files = QVHelperDrawingFiles::shared();
     openDrawing("Office/Floor 1.pdf", 1);
     server->clear();
   }

@@ -19,6 +19,7 @@
 #include "support/FileFixtures.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
+#include "workspace/QVHelperDrawingFiles.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ class SameNameOtherFolderTest : public testsupport::ExchangeFixture {
     canvas->setAnchorPoint(QPointF(0, 0));
     canvas->setBounds(QRectF(0, 0, 1000, 1000));
     objctx::links().canvasLayer = canvas.get();
+    objctx::links().files = QVHelperDrawingFiles::shared();
     server->clear();
   }
   void TearDown() override {

@@ -18,6 +18,7 @@
 #include "platform/ui/Alert.h"
 #include "support/ObjectsTestContext.h"
 #include "support/QtPrint.h"
+#include "workspace/QVHelperDrawingFiles.h"
 
 namespace {
 
@@ -32,6 +33,13 @@ class QVHelperPhotosTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx = std::make_unique<testsupport::ObjectsTestContext>("Plan");
+    // The ledger keeps the photos of the logged-in user's drawings.
+    h()->readLoginInfo(QVariantMap{
+        {QStringLiteral("LoginInfo"), QVariantMap{{QStringLiteral("LoggedIn"), true},
+                                                  {QStringLiteral("Application"), QStringLiteral("Sorel")},
+                                                  {QStringLiteral("UserID"), QStringLiteral("u1")}}}});
+    h()->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension("Plan");
+    objctx::links().files = QVHelperDrawingFiles::shared();
     QVDataTransfer::releaseInstance();
     openDrawing("Office/Plan.pdf", 1);
   }

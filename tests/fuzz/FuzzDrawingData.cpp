@@ -20,6 +20,7 @@
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/Device.h"
 #include "platform/Layer.h"
+#include "../support/FolderDrawingFiles.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct Context {
   QTemporaryDir dir{scratch() + "/pz-fuzz-XXXXXX"};
   std::shared_ptr<Layer> canvas;
   std::shared_ptr<QVSubSymbolsLayer> overlay;
+  testsupport::FolderDrawingFiles files{dir.path() + "/data", dir.path() + "/photos", "Plan", "Fuzz"};
   QString local;
 
   Context() {
@@ -49,6 +51,7 @@ struct Context {
     canvas->addSublayer(overlay);
     objctx::links().canvasLayer = canvas.get();
     objctx::links().subSymbolsLayer = overlay.get();
+    objctx::links().files = &files;
     local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
     QDir().mkpath(QFileInfo(local).path());
   }
