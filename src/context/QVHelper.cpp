@@ -20,7 +20,6 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVLoginInfo.h"
-#include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "context/QVSymbolAllGroups.h"
 #include "platform/Clock.h"
@@ -72,7 +71,6 @@ QVHelper* QVHelper::instance() {
 
 void QVHelper::releaseInstance() {
   shared().reset();
-  QVPdfContainerState::setInstance(nullptr);
   QVLocalizationSystem::sharedLocalSystem()->resetLocalization();
   lastUniqueMs() = 0;
 }
@@ -453,10 +451,9 @@ QString QVHelper::currentDrawingPartialPath() const {
   return currentfolderInfo_ ? currentfolderInfo_->getCurrentPdfPartialPath() : QString();
 }
 
-QString QVHelper::getNewPhotoFileName(const QString& markerNumber) const {
+QString QVHelper::getNewPhotoFileName(long pageNo, const QString& markerNumber) const {
   const QString base = currentDrawingName();
-  return base + "_" + QString::number(QVPdfContainerState::instance()->currentPageNo()) + "_" +
-         markerNumber + ".jpg";
+  return base + "_" + QString::number(pageNo) + "_" + markerNumber + ".jpg";
 }
 
 QString QVHelper::getNewPhotoPdfFileName() { return "Photo_" + getCurrentDateTime() + ".pdf"; }

@@ -269,7 +269,7 @@ class QVHelper {
   static std::optional<QDateTime> getFileDate(const QString& path);
   static QString getCurrentDateTime();
   static QString getUniqueId();
-  QString getNewPhotoFileName(const QString& markerNumber) const;
+  QString getNewPhotoFileName(long pageNo, const QString& markerNumber) const;
   static QString getNewPhotoPdfFileName();
   static QString getStringIfNil(const QString& s) { return s.isNull() ? QString("") : s; }
   static QString getStringFromNSInteger(qint64 v) { return QString::number(v); }

@@ -3,14 +3,18 @@
 #include <cmath>
 
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
+#include "document/QVDrawingContext.h"
 #include "document/QVDrawingFiles.h"
 
 namespace objctx {
 namespace {
 QVSettings* settings() { return QVHelper::instance()->settings(); }
-QVPdfContainerState* state() { return QVPdfContainerState::instance(); }
+// Without linked values the defaults are read and writes go nowhere.
+const QVDrawingContext& state() {
+  static const QVDrawingContext none;
+  return links().drawing ? *links().drawing : none;
+}
 }  // namespace
 
 bool isShowLockSymbol() { return settings() && settings()->isShowLockSymbol(); }
@@ -27,27 +31,35 @@ double viewRotation() { return settings()->viewRotation(); }
 bool isMetric() { return settings()->isMetric(); }
 QColor rulerShapeColor() { return settings()->rulerShapeColor(); }
 
-double pdfScale() { return state()->pdfScale(); }
-double pdfScaleToScale1() { return state()->pdfScaleToScale1(); }
-double pdfScaleToScale1FromPlist() { return state()->pdfScaleToScale1FromPlist(); }
-double userDrawingScale() { return state()->userDrawingScale(); }
+double pdfScale() { return state().pdfScale(); }
+double pdfScaleToScale1() { return state().pdfScaleToScale1(); }
+double pdfScaleToScale1FromPlist() { return state().pdfScaleToScale1FromPlist(); }
+double userDrawingScale() { return state().userDrawingScale(); }
 double storedToCanvasRatio() {
   // The ratio itself: on the device that wrote the page it is exactly 1.
   const double ratio = pdfScaleToScale1FromPlist() / pdfScaleToScale1();
   return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
 }
 double zoomFactor() {
-  const double k = state()->zoomFactor();
+  const double k = state().zoomFactor();
   return std::isfinite(k) && k > 0 ? k : 1.0;
 }
-double textScaleDownValueWhileExport() { return state()->textScaleDownValueWhileExport(); }
-qint64 cameraNumber() { return state()->cameraNumber(); }
-void setCameraNumber(qint64 n) { state()->setCameraNumber(long(n)); }
-qint64 symbolTextNextNumber() { return state()->symbolTextNextNumber(); }
-void setSymbolTextNextNumber(qint64 n) { state()->setSymbolTextNextNumber(long(n)); }
-int currentPageNo() { return int(state()->currentPageNo()); }
-void setPdfScaleToScale1FromPlist(double s) { state()->setPdfScaleToScale1FromPlist(float(s)); }
-void setUserDrawingScale(double s) { state()->setUserDrawingScale(s); }
+double textScaleDownValueWhileExport() { return state().textScaleDownValueWhileExport(); }
+qint64 cameraNumber() { return state().cameraNumber(); }
+void setCameraNumber(qint64 n) {
+  if (links().drawing) links().drawing->setCameraNumber(long(n));
+}
+qint64 symbolTextNextNumber() { return state().symbolTextNextNumber(); }
+void setSymbolTextNextNumber(qint64 n) {
+  if (links().drawing) links().drawing->setSymbolTextNextNumber(long(n));
+}
+int currentPageNo() { return int(state().currentPageNo()); }
+void setPdfScaleToScale1FromPlist(double s) {
+  if (links().drawing) links().drawing->setPdfScaleToScale1FromPlist(float(s));
+}
+void setUserDrawingScale(double s) {
+  if (links().drawing) links().drawing->setUserDrawingScale(s);
+}
 
 QString currentDrawingDataPathFile(const QString& name) {
   return links().files ? links().files->dataPathFile(name) : QString();

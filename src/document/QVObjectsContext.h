@@ -1,7 +1,7 @@
 #pragma once
 // What the annotation objects, their labels, the sketch path, the selection
-// overlay and the page store read from the application context, its settings and the drawing
-// screen's state, in one place.
+// overlay and the page store read from the settings and the drawing values
+// the drawing screen links in, in one place.
 
 #include <QColor>
 #include <QPointF>
@@ -9,6 +9,7 @@
 #include <functional>
 
 class Layer;
+class QVDrawingContext;
 class QVDrawingFiles;
 class QVSubSymbolsLayer;
 
@@ -73,11 +74,13 @@ double getDistance(QPointF a, QPointF b);
 double getRoation(QPointF a, QPointF b);
 
 // What the drawing screen plugs in: the canvas layer of the open page, the
-// selection overlay, the open drawing's files, and the mapping of canvas
-// points into the view an export renders. Unset: no canvas, no overlay, no
-// files, points unchanged.
+// selection overlay, the drawing values, the open drawing's files, and the
+// mapping of canvas points into the view an export renders. Unset: no
+// canvas, no overlay, default drawing values that stay, no files, points
+// unchanged.
 struct Links {
   Layer* canvasLayer = nullptr;
+  QVDrawingContext* drawing = nullptr;
   const QVDrawingFiles* files = nullptr;
   QVSubSymbolsLayer* subSymbolsLayer = nullptr;
   std::function<QPointF(QPointF)> canvasToExportView;

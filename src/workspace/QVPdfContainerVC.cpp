@@ -12,7 +12,7 @@
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVProgressView.h"
 #include "context/QVSettings.h"
 #include "document/QVAnnotationLayer.h"

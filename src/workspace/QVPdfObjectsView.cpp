@@ -2,7 +2,7 @@
 #include "workspace/QVHelperDrawingFiles.h"
 
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "context/QVSymbolAllGroups.h"
 #include "document/QVCameraLayer.h"

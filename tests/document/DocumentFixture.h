@@ -4,8 +4,8 @@
 
 #include "support/FreshContext.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
+#include "document/QVDrawingContext.h"
 #include "document/QVObjectsContext.h"
 #include "platform/Device.h"
 
@@ -20,6 +20,7 @@ class DocumentTest : public ::testing::Test {
     savedDevice_ = device::current();
     testsupport::freshContext();
     objctx::links() = objctx::Links{};
+    objctx::links().drawing = &drawing_;
     setPhone(false);
   }
   void TearDown() override {
@@ -30,7 +31,8 @@ class DocumentTest : public ::testing::Test {
 
 
  public:
-  static QVPdfContainerState* state() { return QVPdfContainerState::instance(); }
+  // The drawing values linked in, this test's own.
+  static QVDrawingContext* state() { return objctx::links().drawing; }
   static QVSettings* settings() { return QVHelper::instance()->settings(); }
 
   static void setPhone(bool phone) {
@@ -55,6 +57,7 @@ class DocumentTest : public ::testing::Test {
 
  private:
   device::Profile savedDevice_;
+  QVDrawingContext drawing_;
 };
 
 // Runs a body under a Swedish locale (decimal comma) as a Swedish desktop

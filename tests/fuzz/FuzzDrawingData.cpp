@@ -12,7 +12,7 @@
 
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "document/QVDrawingContext.h"
 #include "context/QVSettings.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
@@ -31,6 +31,7 @@ struct Context {
   QTemporaryDir dir{scratch() + "/pz-fuzz-XXXXXX"};
   std::shared_ptr<Layer> canvas;
   std::shared_ptr<QVSubSymbolsLayer> overlay;
+  QVDrawingContext drawing;
   testsupport::FolderDrawingFiles files{dir.path() + "/data", dir.path() + "/photos", "Plan", "Fuzz"};
   QString local;
 
@@ -44,7 +45,6 @@ struct Context {
                                               {QStringLiteral("Application"), QStringLiteral("Sorel")},
                                               {QStringLiteral("UserID"), QStringLiteral("u1")}}}});
     if (h->currentfolderInfo()) h->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension("Plan");
-    QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
     canvas = std::make_shared<Layer>();
     canvas->setBounds(QRectF(0, 0, 1000, 1000));
     overlay = QVSubSymbolsLayer::initWithSubSymbols();
@@ -52,6 +52,7 @@ struct Context {
     objctx::links().canvasLayer = canvas.get();
     objctx::links().subSymbolsLayer = overlay.get();
     objctx::links().files = &files;
+    objctx::links().drawing = &drawing;
     local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
     QDir().mkpath(QFileInfo(local).path());
   }
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     f.write(bytes);
   }
-  QVPdfContainerState* state = QVPdfContainerState::instance();
+  QVDrawingContext* state = &context->drawing;
   state->setCurrentPageNo(page);
   state->setCameraNumber(1);
   state->setSymbolTextNextNumber(1);

@@ -1,12 +1,12 @@
 #pragma once
 // A fresh context for the annotation object tests, with nobody logged in: a
-// tablet, the drawing screen's default state, the open drawing's files in a
+// tablet, default drawing values, the open drawing's files in a
 // temporary folder, a selection overlay and a canvas layer plugged in.
 #include <memory>
 
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
+#include "document/QVDrawingContext.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
 #include "document/QVSubSymbolsLayer.h"
@@ -31,7 +31,6 @@ class ObjectsTestContext {
     files.title = h->getApplicationTitle();
     files::makePath(files.dataFolder);
     files::makePath(files.photosFolder);
-    QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
     canvas = std::make_shared<Layer>();
     canvas->setAnchorPoint(QPointF(0, 0));
     canvas->setBounds(QRectF(0, 0, 1000, 1000));
@@ -40,6 +39,7 @@ class ObjectsTestContext {
     objctx::links().canvasLayer = canvas.get();
     objctx::links().subSymbolsLayer = overlay.get();
     objctx::links().files = &files;
+    objctx::links().drawing = &drawing;
   }
   ~ObjectsTestContext() {
     pdfdata::flush();  // no save of this test may land after its folder is gone
@@ -51,7 +51,9 @@ class ObjectsTestContext {
   ObjectsTestContext& operator=(const ObjectsTestContext&) = delete;
 
   QVSettings* settings() const { return QVHelper::instance()->settings(); }
-  QVPdfContainerState* state() const { return QVPdfContainerState::instance(); }
+  // The drawing values linked in: this context's own unless a test links
+  // others (the drawing screen's state).
+  QVDrawingContext* state() const { return objctx::links().drawing; }
   QString file(const QString& name) const { return dir_.file(name); }
   // The open drawing's data folder and photo folder.
   QString dataFolder() const { return files.dataFolder; }
@@ -65,6 +67,7 @@ class ObjectsTestContext {
 
  public:
   FolderDrawingFiles files;
+  QVDrawingContext drawing;
 };
 
 }  // namespace testsupport
