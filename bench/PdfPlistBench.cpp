@@ -19,6 +19,7 @@
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void setUp() {
   world->canvas->addSublayer(world->overlay);
   objctx::links().canvasLayer = world->canvas.get();
   objctx::links().files = QVHelperDrawingFiles::shared();
+  objctx::links().settings = QVHelperDrawingSettings::shared();
   objctx::links().subSymbolsLayer = world->overlay.get();
 
   QVariantMap pages;

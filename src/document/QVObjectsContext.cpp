@@ -6,10 +6,18 @@
 #include "context/QVSettings.h"
 #include "document/QVDrawingContext.h"
 #include "document/QVDrawingFiles.h"
+#include "document/QVDrawingSettings.h"
 
 namespace objctx {
 namespace {
-QVSettings* settings() { return QVHelper::instance()->settings(); }
+const QVSettings* settings() { return links().settings ? links().settings->settings() : nullptr; }
+// What the getters without a fallback of their own read when no settings are
+// linked.
+const QVSettings& settingsOrDefaults() {
+  static const QVSettings defaults;
+  const QVSettings* s = settings();
+  return s ? *s : defaults;
+}
 // Without linked values the defaults are read and writes go nowhere.
 const QVDrawingContext& state() {
   static const QVDrawingContext none;
@@ -24,12 +32,12 @@ QColor normalShapeColor() { return settings() ? settings()->normalShapeColor() :
 double textFontSize() { return settings() ? settings()->textFontSize() : 20.0; }
 int loadDataFrom() { return settings() ? settings()->loadDataFrom() : 0; }
 
-bool isIPhone() { return QVHelper::instance()->isIPhone(); }
-int currentCommand() { return settings()->currentCommand(); }
-int fingerToPointGap() { return settings()->fingerToPointGap(); }
-double viewRotation() { return settings()->viewRotation(); }
-bool isMetric() { return settings()->isMetric(); }
-QColor rulerShapeColor() { return settings()->rulerShapeColor(); }
+bool isIPhone() { return links().settings && links().settings->isPhone(); }
+int currentCommand() { return settingsOrDefaults().currentCommand(); }
+int fingerToPointGap() { return settingsOrDefaults().fingerToPointGap(); }
+double viewRotation() { return settingsOrDefaults().viewRotation(); }
+bool isMetric() { return settingsOrDefaults().isMetric(); }
+QColor rulerShapeColor() { return settingsOrDefaults().rulerShapeColor(); }
 
 double pdfScale() { return state().pdfScale(); }
 double pdfScaleToScale1() { return state().pdfScaleToScale1(); }

@@ -11,6 +11,7 @@
 class Layer;
 class QVDrawingContext;
 class QVDrawingFiles;
+class QVDrawingSettings;
 class QVSubSymbolsLayer;
 
 namespace objctx {
@@ -74,13 +75,14 @@ double getDistance(QPointF a, QPointF b);
 double getRoation(QPointF a, QPointF b);
 
 // What the drawing screen plugs in: the canvas layer of the open page, the
-// selection overlay, the drawing values, the open drawing's files, and the
-// mapping of canvas points into the view an export renders. Unset: no
-// canvas, no overlay, default drawing values that stay, no files, points
-// unchanged.
+// selection overlay, the drawing values, the settings and device, the open
+// drawing's files, and the mapping of canvas points into the view an export
+// renders. Unset: no canvas, no overlay, default drawing values that stay,
+// default settings on a tablet, no files, points unchanged.
 struct Links {
   Layer* canvasLayer = nullptr;
   QVDrawingContext* drawing = nullptr;
+  const QVDrawingSettings* settings = nullptr;
   const QVDrawingFiles* files = nullptr;
   QVSubSymbolsLayer* subSymbolsLayer = nullptr;
   std::function<QPointF(QPointF)> canvasToExportView;

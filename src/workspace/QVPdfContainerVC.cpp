@@ -1,5 +1,6 @@
 #include "workspace/QVPdfContainerVC.h"
 #include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
 
 #include <QBoxLayout>
 #include <QMetaMethod>
@@ -250,6 +251,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
   Layer* c = canvas();
   objctx::links().canvasLayer = c;
   objctx::links().files = QVHelperDrawingFiles::shared();
+  objctx::links().settings = QVHelperDrawingSettings::shared();
   if (tempTextField_) {
     tempTextField_->setParent(pdfScrollView_);
     tempTextField_->hide();

@@ -1,5 +1,6 @@
 #include "workspace/QVPdfObjectsView.h"
 #include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
 
 #include "context/QVHelper.h"
 #include "workspace/QVPdfContainerState.h"
@@ -100,6 +101,7 @@ void QVPdfObjectsView::initializeOthers() {
   // The objects and the sketch find the open page's canvas here.
   objctx::links().canvasLayer = layer_.get();
   objctx::links().files = QVHelperDrawingFiles::shared();
+  objctx::links().settings = QVHelperDrawingSettings::shared();
 
   addGestureRecognizers();
 }

@@ -20,6 +20,7 @@
 #include "support/QtPrint.h"
 #include "support/Wait.h"
 #include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ class QVDataTransferDrawingDataTest : public testsupport::ExchangeFixture {
     canvas->setBounds(QRectF(0, 0, 1000, 1000));
     objctx::links().canvasLayer = canvas.get();
     objctx::links().files = QVHelperDrawingFiles::shared();
+    objctx::links().settings = QVHelperDrawingSettings::shared();
     openDrawing("Office/Floor 1.pdf", 1);
     server->clear();
   }

@@ -182,7 +182,7 @@ TEST_F(Overlay, GoToFormShowsAlone) {
 }
 
 TEST_F(Overlay, PhoneSizes) {
-  QVHelper::instance()->setIsIPhone(true);
+  ctx.drawingSettings.phone = true;
   auto phone = QVSubSymbolsLayer::initWithSubSymbols();
   EXPECT_EQ(phone->circleLayer1()->bounds().width(), 30);
   EXPECT_EQ(phone->photoLayer()->bounds().width(), 105);

@@ -19,6 +19,7 @@
 #include "support/ObjectsTestContext.h"
 #include "support/QtPrint.h"
 #include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ class QVHelperPhotosTest : public ::testing::Test {
                                                   {QStringLiteral("UserID"), QStringLiteral("u1")}}}});
     h()->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension("Plan");
     objctx::links().files = QVHelperDrawingFiles::shared();
+    objctx::links().settings = QVHelperDrawingSettings::shared();
     QVDataTransfer::releaseInstance();
     openDrawing("Office/Plan.pdf", 1);
   }

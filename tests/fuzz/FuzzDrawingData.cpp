@@ -21,6 +21,7 @@
 #include "platform/Device.h"
 #include "platform/Layer.h"
 #include "../support/FolderDrawingFiles.h"
+#include "../support/PlainDrawingSettings.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ struct Context {
   std::shared_ptr<Layer> canvas;
   std::shared_ptr<QVSubSymbolsLayer> overlay;
   QVDrawingContext drawing;
+  testsupport::PlainDrawingSettings settings;
   testsupport::FolderDrawingFiles files{dir.path() + "/data", dir.path() + "/photos", "Plan", "Fuzz"};
   QString local;
 
@@ -53,6 +55,7 @@ struct Context {
     objctx::links().subSymbolsLayer = overlay.get();
     objctx::links().files = &files;
     objctx::links().drawing = &drawing;
+    objctx::links().settings = &settings;
     local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
     QDir().mkpath(QFileInfo(local).path());
   }
@@ -85,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state->setCurrentPageNo(page);
   state->setCameraNumber(1);
   state->setSymbolTextNextNumber(1);
-  QVHelper::instance()->settings()->setLoadDataFrom(LOAD_DATA_FROM_DEVICE);
+  context->settings.values.setLoadDataFrom(LOAD_DATA_FROM_DEVICE);
   QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
   QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
   pdfdata::flush();

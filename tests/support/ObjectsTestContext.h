@@ -1,6 +1,6 @@
 #pragma once
 // A fresh context for the annotation object tests, with nobody logged in: a
-// tablet, default drawing values, the open drawing's files in a
+// tablet, default settings and drawing values, the open drawing's files in a
 // temporary folder, a selection overlay and a canvas layer plugged in.
 #include <memory>
 
@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "support/FolderDrawingFiles.h"
 #include "support/FreshContext.h"
+#include "support/PlainDrawingSettings.h"
 #include "support/TempDir.h"
 
 namespace testsupport {
@@ -26,9 +27,7 @@ class ObjectsTestContext {
     device::setCurrent(*device::profileNamed(QStringLiteral("tablet")));
     QVHelper::setStorageRoot(dir_.path());
     testsupport::freshContext();
-    QVHelper* h = QVHelper::instance();
-    h->setIsIPhone(false);
-    files.title = h->getApplicationTitle();
+    files.title = QVHelper::instance()->getApplicationTitle();
     files::makePath(files.dataFolder);
     files::makePath(files.photosFolder);
     canvas = std::make_shared<Layer>();
@@ -40,6 +39,7 @@ class ObjectsTestContext {
     objctx::links().subSymbolsLayer = overlay.get();
     objctx::links().files = &files;
     objctx::links().drawing = &drawing;
+    objctx::links().settings = &drawingSettings;
   }
   ~ObjectsTestContext() {
     pdfdata::flush();  // no save of this test may land after its folder is gone
@@ -50,7 +50,7 @@ class ObjectsTestContext {
   ObjectsTestContext(const ObjectsTestContext&) = delete;
   ObjectsTestContext& operator=(const ObjectsTestContext&) = delete;
 
-  QVSettings* settings() const { return QVHelper::instance()->settings(); }
+  QVSettings* settings() { return &drawingSettings.values; }
   // The drawing values linked in: this context's own unless a test links
   // others (the drawing screen's state).
   QVDrawingContext* state() const { return objctx::links().drawing; }
@@ -68,6 +68,7 @@ class ObjectsTestContext {
  public:
   FolderDrawingFiles files;
   QVDrawingContext drawing;
+  PlainDrawingSettings drawingSettings;
 };
 
 }  // namespace testsupport

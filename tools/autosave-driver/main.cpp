@@ -17,6 +17,7 @@
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
 #include "workspace/QVPdfContainerState.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVObjectsContext.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   canvas->setBounds(QRectF(0, 0, 1000, 1000));
   objctx::links().canvasLayer = canvas.get();
   objctx::links().files = QVHelperDrawingFiles::shared();
+  objctx::links().settings = QVHelperDrawingSettings::shared();
 
   const QString local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
   std::printf("%s\n", qPrintable(local));
