@@ -10,7 +10,7 @@
 
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
@@ -18,6 +18,8 @@
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
+#include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
 
 namespace {
 
@@ -114,6 +116,8 @@ void setUp() {
   world->overlay = QVSubSymbolsLayer::initWithSubSymbols();
   world->canvas->addSublayer(world->overlay);
   objctx::links().canvasLayer = world->canvas.get();
+  objctx::links().files = QVHelperDrawingFiles::shared();
+  objctx::links().settings = QVHelperDrawingSettings::shared();
   objctx::links().subSymbolsLayer = world->overlay.get();
 
   QVariantMap pages;

@@ -16,7 +16,7 @@
 
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVShapeLayer.h"
 #include "platform/Layer.h"

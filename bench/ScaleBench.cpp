@@ -37,7 +37,7 @@
 #include "HeavyPlan.h"
 #include "ObjectsPage.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"

@@ -11,7 +11,6 @@
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVLoginInfo.h"
 #include "context/QVNavigator.h"
-#include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "context/QVSymbolAllGroups.h"
 #include "platform/Config.h"
@@ -42,7 +41,6 @@ QVHelper* QVHelper::instance() {
 
 void QVHelper::releaseInstance() {
   shared().reset();
-  QVPdfContainerState::setInstance(nullptr);
   QVLocalizationSystem::sharedLocalSystem()->resetLocalization();
   QVProjectStore::restartUniqueIds();
 }
@@ -190,10 +188,9 @@ QString QVHelper::currentDrawingPartialPath() const {
   return currentfolderInfo_ ? currentfolderInfo_->getCurrentPdfPartialPath() : QString();
 }
 
-QString QVHelper::getNewPhotoFileName(const QString& markerNumber) const {
+QString QVHelper::getNewPhotoFileName(long pageNo, const QString& markerNumber) const {
   const QString base = currentDrawingName();
-  return base + "_" + QString::number(QVPdfContainerState::instance()->currentPageNo()) + "_" +
-         markerNumber + ".jpg";
+  return base + "_" + QString::number(pageNo) + "_" + markerNumber + ".jpg";
 }
 
 qint64 QVHelper::getIntegerFromString(const QString& text) { return num::leadingInteger(text); }

@@ -224,7 +224,7 @@ class QVHelper {
   }
   static QString getCurrentDateTime() { return QVProjectStore::getCurrentDateTime(); }
   static QString getUniqueId() { return QVProjectStore::getUniqueId(); }
-  QString getNewPhotoFileName(const QString& markerNumber) const;
+  QString getNewPhotoFileName(long pageNo, const QString& markerNumber) const;
   static QString getNewPhotoPdfFileName() { return QVProjectStore::getNewPhotoPdfFileName(); }
   static QString getStringIfNil(const QString& s) { return s.isNull() ? QString("") : s; }
   static QString getStringFromNSInteger(qint64 v) { return QString::number(v); }

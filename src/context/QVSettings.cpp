@@ -8,7 +8,6 @@
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
-#include "context/QVPdfContainerState.h"
 #include "platform/NumberText.h"
 #include "platform/Plist.h"
 
@@ -112,7 +111,7 @@ int QVSettings::getCurrentShapeType() const {
   }
 }
 
-void QVSettings::updateSettingsAccordingToDrawingSize(QSizeF size) {
+void QVSettings::updateSettingsAccordingToDrawingSize(QSizeF size, QVDrawingScales& scales) {
   const double w = size.width(), h = size.height();
   if (!std::isfinite(w) || !std::isfinite(h)) return;
   const qint64 sum = num::toInteger(h) + num::toInteger(w);
@@ -128,8 +127,7 @@ void QVSettings::updateSettingsAccordingToDrawingSize(QSizeF size) {
   areaShapeWidthDefault_ = float(2 * f);
   textFontSize_ = float(15 * f);
 
-  QVPdfContainerState* st = QVPdfContainerState::instance();
-  if (st->userDrawingScale() > 1.0) return;
+  if (scales.userDrawingScale > 1.0) return;
   struct Row {
     double a, b, scale;
     float symbol, text;
@@ -141,13 +139,13 @@ void QVSettings::updateSettingsAccordingToDrawingSize(QSizeF size) {
   };
   for (const Row& r : rows) {
     if (w > r.a && h < r.b) {
-      st->setUserDrawingScale(r.scale);
-      st->setSymbolScaleDownValueWhileExport(r.symbol);
-      st->setTextScaleDownValueWhileExport(r.text);
+      scales.userDrawingScale = r.scale;
+      scales.symbolScaleDownValueWhileExport = r.symbol;
+      scales.textScaleDownValueWhileExport = r.text;
       return;
     }
   }
-  st->setUserDrawingScale(f);
-  st->setSymbolScaleDownValueWhileExport(12);
-  st->setTextScaleDownValueWhileExport(0.25f);
+  scales.userDrawingScale = f;
+  scales.symbolScaleDownValueWhileExport = 12;
+  scales.textScaleDownValueWhileExport = 0.25f;
 }

@@ -32,6 +32,14 @@ enum QVLoadDataFrom : int {
   LOAD_DATA_FROM_SERVER = 2,
 };
 
+// The drawing scale (mm per page unit) and the scale-downs of symbols and
+// texts in an export, as the page-size rule sets them.
+struct QVDrawingScales {
+  double userDrawingScale = 1.0;
+  float symbolScaleDownValueWhileExport = 1.0f;
+  float textScaleDownValueWhileExport = 1.0f;
+};
+
 class QVSettings {
  public:
   QVSettings();
@@ -45,8 +53,10 @@ class QVSettings {
   bool writePlist();
   void setCurrentLanguage(const QString& code);
   int getCurrentShapeType() const;
-  // The page-size rule for a page of the given media-box size (points).
-  void updateSettingsAccordingToDrawingSize(QSizeF size);
+  // The page-size rule for a page of the given media-box size (points): the
+  // line widths and text size here, the drawing's scales in scales (kept
+  // when a drawing scale above 1 is set already).
+  void updateSettingsAccordingToDrawingSize(QSizeF size, QVDrawingScales& scales);
   // The stored members back to their defaults.
   void resetStoredMembersToDefaults();
 

@@ -3,7 +3,7 @@
 // canvas, the selection and the page store. An object is a Layer of some kind
 // that also derives from this interface; layer() gives that layer.
 
-#include "context/QVPdfContainerState.h"
+#include "document/QVSelectedObjectType.h"
 #include "document/QVStoredRecord.h"
 #include "platform/Layer.h"
 

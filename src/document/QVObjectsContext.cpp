@@ -2,15 +2,27 @@
 
 #include <cmath>
 
-#include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
+#include "document/QVDrawingContext.h"
+#include "document/QVDrawingFiles.h"
+#include "document/QVDrawingSettings.h"
 
 namespace objctx {
 namespace {
-QVSettings* settings() { return QVHelper::instance()->settings(); }
-QVPdfContainerState* state() { return QVPdfContainerState::instance(); }
+const QVSettings* settings() { return links().settings ? links().settings->settings() : nullptr; }
+// What the getters without a fallback of their own read when no settings are
+// linked.
+const QVSettings& settingsOrDefaults() {
+  static const QVSettings defaults;
+  const QVSettings* s = settings();
+  return s ? *s : defaults;
+}
+// Without linked values the defaults are read and writes go nowhere.
+const QVDrawingContext& state() {
+  static const QVDrawingContext none;
+  return links().drawing ? *links().drawing : none;
+}
 }  // namespace
 
 bool isShowLockSymbol() { return settings() && settings()->isShowLockSymbol(); }
@@ -20,42 +32,51 @@ QColor normalShapeColor() { return settings() ? settings()->normalShapeColor() :
 double textFontSize() { return settings() ? settings()->textFontSize() : 20.0; }
 int loadDataFrom() { return settings() ? settings()->loadDataFrom() : 0; }
 
-bool isIPhone() { return QVHelper::instance()->isIPhone(); }
-int currentCommand() { return settings()->currentCommand(); }
-int fingerToPointGap() { return settings()->fingerToPointGap(); }
-double viewRotation() { return settings()->viewRotation(); }
-bool isMetric() { return settings()->isMetric(); }
-QColor rulerShapeColor() { return settings()->rulerShapeColor(); }
+bool isIPhone() { return links().settings && links().settings->isPhone(); }
+int currentCommand() { return settingsOrDefaults().currentCommand(); }
+int fingerToPointGap() { return settingsOrDefaults().fingerToPointGap(); }
+double viewRotation() { return settingsOrDefaults().viewRotation(); }
+bool isMetric() { return settingsOrDefaults().isMetric(); }
+QColor rulerShapeColor() { return settingsOrDefaults().rulerShapeColor(); }
 
-double pdfScale() { return state()->pdfScale(); }
-double pdfScaleToScale1() { return state()->pdfScaleToScale1(); }
-double pdfScaleToScale1FromPlist() { return state()->pdfScaleToScale1FromPlist(); }
-double userDrawingScale() { return state()->userDrawingScale(); }
+double pdfScale() { return state().pdfScale(); }
+double pdfScaleToScale1() { return state().pdfScaleToScale1(); }
+double pdfScaleToScale1FromPlist() { return state().pdfScaleToScale1FromPlist(); }
+double userDrawingScale() { return state().userDrawingScale(); }
 double storedToCanvasRatio() {
   // The ratio itself: on the device that wrote the page it is exactly 1.
   const double ratio = pdfScaleToScale1FromPlist() / pdfScaleToScale1();
   return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
 }
 double zoomFactor() {
-  const double k = state()->zoomFactor();
+  const double k = state().zoomFactor();
   return std::isfinite(k) && k > 0 ? k : 1.0;
 }
-double textScaleDownValueWhileExport() { return state()->textScaleDownValueWhileExport(); }
-qint64 cameraNumber() { return state()->cameraNumber(); }
-void setCameraNumber(qint64 n) { state()->setCameraNumber(long(n)); }
-qint64 symbolTextNextNumber() { return state()->symbolTextNextNumber(); }
-void setSymbolTextNextNumber(qint64 n) { state()->setSymbolTextNextNumber(long(n)); }
-int currentPageNo() { return int(state()->currentPageNo()); }
-void setPdfScaleToScale1FromPlist(double s) { state()->setPdfScaleToScale1FromPlist(float(s)); }
-void setUserDrawingScale(double s) { state()->setUserDrawingScale(s); }
-
-QString currentDrawingDataPathFile(const QString& name) { return QVHelper::instance()->currentDrawingDataPathFile(name); }
-QString photoPathFile(const QString& name) { return QVHelper::instance()->getPhotosPathFile(name); }
-QString currentPdfBaseName() {
-  auto* folder = QVHelper::instance()->currentfolderInfo();
-  return folder ? folder->currentPdfNameWithOutPathAndExtension() : QString();
+double textScaleDownValueWhileExport() { return state().textScaleDownValueWhileExport(); }
+qint64 cameraNumber() { return state().cameraNumber(); }
+void setCameraNumber(qint64 n) {
+  if (links().drawing) links().drawing->setCameraNumber(long(n));
 }
-QString applicationTitle() { return QVHelper::instance()->getApplicationTitle(); }
+qint64 symbolTextNextNumber() { return state().symbolTextNextNumber(); }
+void setSymbolTextNextNumber(qint64 n) {
+  if (links().drawing) links().drawing->setSymbolTextNextNumber(long(n));
+}
+int currentPageNo() { return int(state().currentPageNo()); }
+void setPdfScaleToScale1FromPlist(double s) {
+  if (links().drawing) links().drawing->setPdfScaleToScale1FromPlist(float(s));
+}
+void setUserDrawingScale(double s) {
+  if (links().drawing) links().drawing->setUserDrawingScale(s);
+}
+
+QString currentDrawingDataPathFile(const QString& name) {
+  return links().files ? links().files->dataPathFile(name) : QString();
+}
+QString photoPathFile(const QString& name) {
+  return links().files ? links().files->photoPathFile(name) : QString();
+}
+QString currentPdfBaseName() { return links().files ? links().files->pdfBaseName() : QString(); }
+QString applicationTitle() { return links().files ? links().files->applicationTitle() : QString(); }
 QString uniqueId() { return QVHelper::getUniqueId(); }
 QString plistVersion() { return QVHelper::instance()->plistVersion(); }
 double mmToInchesMultiplyValue() { return QVHelper::mmToInchesMultiplyValue; }

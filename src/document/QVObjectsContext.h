@@ -1,7 +1,7 @@
 #pragma once
 // What the annotation objects, their labels, the sketch path, the selection
-// overlay and the page store read from the application context, its settings and the drawing
-// screen's state, in one place.
+// overlay and the page store read from the settings and the drawing values
+// the drawing screen links in, in one place.
 
 #include <QColor>
 #include <QPointF>
@@ -9,6 +9,9 @@
 #include <functional>
 
 class Layer;
+class QVDrawingContext;
+class QVDrawingFiles;
+class QVDrawingSettings;
 class QVSubSymbolsLayer;
 
 namespace objctx {
@@ -50,9 +53,9 @@ int currentPageNo();
 void setPdfScaleToScale1FromPlist(double s);
 void setUserDrawingScale(double s);
 
-// Application context.
+// The open drawing's files (links().files); empty without them.
 // A file of the open drawing's data folder and a photo of the open drawing,
-// by plain name (QVHelper::drawingDataPathFile); empty when there is none.
+// by plain name; empty when there is none.
 QString currentDrawingDataPathFile(const QString& name);
 QString photoPathFile(const QString& name);
 // The open drawing's file name without folder and extension.
@@ -72,10 +75,15 @@ double getDistance(QPointF a, QPointF b);
 double getRoation(QPointF a, QPointF b);
 
 // What the drawing screen plugs in: the canvas layer of the open page, the
-// selection overlay, and the mapping of canvas points into the view an
-// export renders. Unset: no canvas, no overlay, points unchanged.
+// selection overlay, the drawing values, the settings and device, the open
+// drawing's files, and the mapping of canvas points into the view an export
+// renders. Unset: no canvas, no overlay, default drawing values that stay,
+// default settings on a tablet, no files, points unchanged.
 struct Links {
   Layer* canvasLayer = nullptr;
+  QVDrawingContext* drawing = nullptr;
+  const QVDrawingSettings* settings = nullptr;
+  const QVDrawingFiles* files = nullptr;
   QVSubSymbolsLayer* subSymbolsLayer = nullptr;
   std::function<QPointF(QPointF)> canvasToExportView;
 };

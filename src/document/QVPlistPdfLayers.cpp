@@ -5,6 +5,7 @@
 #include <QSet>
 #include <cmath>
 
+#include "document/QVDrawingContext.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
 #include "document/QVRecordValues.h"
@@ -293,10 +294,9 @@ QVariantMap QVPlistPdfLayers::getCurrentPageRecord() {
       }
     }
   }
-  auto* state = QVPdfContainerState::instance();
   return QVariantMap{
-      {pdfdata::kGeneralInfo, pdfdata::generalInfo(state->pdfScale(), state->pdfScaleToScale1(),
-                                                   state->userDrawingScale(), objctx::applicationTitle())},
+      {pdfdata::kGeneralInfo, pdfdata::generalInfo(objctx::pdfScale(), objctx::pdfScaleToScale1(),
+                                                   objctx::userDrawingScale(), objctx::applicationTitle())},
       {pdfdata::kShapes, shapes},
       {pdfdata::kSymbols, symbols},
       {pdfdata::kCameras, cameras},
@@ -313,9 +313,9 @@ bool QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(std::function<void()> o
   // The write is done on the writer thread. When it fails the drawing counts
   // as changed again, so the next save writes it again: its objects are
   // still on the canvas.
-  QVPdfContainerState* state = QVPdfContainerState::instance();
+  QVDrawingContext* state = objctx::links().drawing;
   auto markChanged = [state, path, onFailed = std::move(onFailed)] {
-    if (state && QVPdfContainerState::instance() == state && getLocalPdfPlistWithFullPath() == path)
+    if (state && objctx::links().drawing == state && getLocalPdfPlistWithFullPath() == path)
       state->setIsPdfDataUpdated(true);
     if (onFailed) onFailed();
   };

@@ -9,7 +9,7 @@
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
-#include "context/QVPdfContainerState.h"
+#include "document/QVDrawingContext.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
 #include "document/QVPlistPdfLayers.h"
@@ -122,7 +122,8 @@ bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
         formRequestFailed(r);
         return true;
       }
-      QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(true);
+      if (QVDrawingContext* drawing = objctx::links().drawing)
+        drawing->setIsCurrentDrawingPlistUploaded(true);
       isErrorDisplayed_ = true;
       closeProgressView();
       if (isUploadPlistWhileOpenFile_) {
@@ -176,7 +177,7 @@ void QVDataTransfer::localWriteFailed() {
   closeProgressView();
   isSuccess_ = false;
   isErrorDisplayed_ = true;
-  if (auto* state = QVPdfContainerState::instance()) {
+  if (QVDrawingContext* state = objctx::links().drawing) {
     state->setIsCurrentDrawingPlistUploaded(false);
     // The page is still on the canvas: the next save tries again.
     if (objctx::canvasLayer()) state->setIsPdfDataUpdated(true);

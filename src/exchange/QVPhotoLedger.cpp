@@ -10,7 +10,6 @@
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
-#include "context/QVPdfContainerState.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVObjectsContext.h"
 #include "exchange/QVDataTransfer.h"
@@ -126,7 +125,7 @@ void QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(const QStringList& names) {
   if (path.isEmpty()) return;
   QVariantMap root = readPendingList(path);
   const QString key = openDrawingPartialPath();
-  const QString page = QString::number(QVPdfContainerState::instance()->currentPageNo());
+  const QString page = QString::number(objctx::currentPageNo());
   QVariantMap entry = root.value(key).toMap();
   QVariantMap pages = entry.value(kPages).toMap();
   if (!names.isEmpty()) {

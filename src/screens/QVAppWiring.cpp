@@ -4,7 +4,7 @@
 
 #include "context/QVHelper.h"
 #include "context/QVNavigator.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVScreenFactory.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVPdfDataFile.h"
@@ -61,6 +61,7 @@ QVApp::QVApp() : navigator_(std::make_unique<Navigator>()) {
   // Whatever an earlier application of this process left is gone.
   pdfdata::forgetCachedFiles();
   QVHelper::releaseInstance();
+  QVPdfContainerState::setInstance(nullptr);
   QVDataTransfer::releaseInstance();
   QVScreenFactory::reset();
   QVHelper::setNavigator(navigator_.get());
@@ -97,6 +98,7 @@ QVApp::~QVApp() {
   QVDataTransfer::releaseInstance();
   QVHelper::setNavigator(nullptr);
   QVHelper::releaseInstance();
+  QVPdfContainerState::setInstance(nullptr);
   pdfdata::forgetCachedFiles();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   g_app = nullptr;

@@ -10,7 +10,7 @@
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVScreenFactory.h"
 #include "document/QVCameraLayer.h"
 #include "exchange/QVDataTransfer.h"

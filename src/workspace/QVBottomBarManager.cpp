@@ -10,7 +10,7 @@
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginInfo.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "document/QVShapePath.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "workspace/QVColorPickerVC.h"
 
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "document/QVRulerTextLayer.h"
 #include "document/QVShapeLayer.h"

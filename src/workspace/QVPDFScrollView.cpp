@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "platform/GestureHost.h"
 #include "platform/Layer.h"
@@ -153,7 +153,7 @@ std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& fr
   st->setCurrentPageNo(pageNo);
   view->page_ = page;
   view->mediaBox_ = media;
-  if (QVSettings* s = settings()) s->updateSettingsAccordingToDrawingSize(media.size());
+  if (QVSettings* s = settings()) s->updateSettingsAccordingToDrawingSize(media.size(), st->drawingScales());
   const QRectF pageRect = view->updatePdfScaleGetRect(media);
   const float fit = st->pdfScale();
   view->fitScale_ = fit;

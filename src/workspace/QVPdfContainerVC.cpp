@@ -1,4 +1,6 @@
 #include "workspace/QVPdfContainerVC.h"
+#include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
 
 #include <QBoxLayout>
 #include <QMetaMethod>
@@ -11,7 +13,7 @@
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVProgressView.h"
 #include "context/QVSettings.h"
 #include "document/QVAnnotationLayer.h"
@@ -248,6 +250,8 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
 
   Layer* c = canvas();
   objctx::links().canvasLayer = c;
+  objctx::links().files = QVHelperDrawingFiles::shared();
+  objctx::links().settings = QVHelperDrawingSettings::shared();
   if (tempTextField_) {
     tempTextField_->setParent(pdfScrollView_);
     tempTextField_->hide();

@@ -10,7 +10,7 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVLoginInfo.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSymbolAllGroups.h"
 #include "document/QVPdfDataFile.h"
 #include "document/QVCameraLayer.h"

@@ -4,7 +4,7 @@
 
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVObjectsContext.h"

@@ -3,7 +3,7 @@
 // commands, the colour panel is made, and the commands reach the page view.
 #include "workspace/QVPdfContainerVC.h"
 
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "document/QVPlistPdfLayers.h"
 #include "document/QVShapePath.h"
 #include "workspace/QVBottomBarManager.h"

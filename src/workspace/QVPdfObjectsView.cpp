@@ -1,7 +1,9 @@
 #include "workspace/QVPdfObjectsView.h"
+#include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
 
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "context/QVSymbolAllGroups.h"
 #include "document/QVCameraLayer.h"
@@ -98,6 +100,8 @@ void QVPdfObjectsView::initializeOthers() {
   layer_->addSublayer(shapePath_->rulerTextLayer());
   // The objects and the sketch find the open page's canvas here.
   objctx::links().canvasLayer = layer_.get();
+  objctx::links().files = QVHelperDrawingFiles::shared();
+  objctx::links().settings = QVHelperDrawingSettings::shared();
 
   addGestureRecognizers();
 }

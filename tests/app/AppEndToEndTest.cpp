@@ -8,7 +8,7 @@
 
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "document/QVAnnotationLayer.h"
 #include "document/QVPdfDataFile.h"
 #include "document/QVShapeLayer.h"

@@ -9,7 +9,7 @@
 #include "context/QVFolderInfo.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVLoginInfo.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
 #include "platform/Resources.h"
@@ -188,7 +188,7 @@ TEST_F(ProjectStore, FileNamingTables) {
 
   h()->currentfolderInfo()->updateCurrentPdfPathFile(pdfs + "/Pelko Zezare Files/P1/A.pdf");
   QVPdfContainerState::instance()->setCurrentPageNo(3);
-  EXPECT_EQ(h()->getNewPhotoFileName("7"), "A_3_7.jpg");
+  EXPECT_EQ(h()->getNewPhotoFileName(QVPdfContainerState::instance()->currentPageNo(), "7"), "A_3_7.jpg");
 }
 
 using testsupport::LaunchSteps;

@@ -6,7 +6,7 @@
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVScreenFactory.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVObjectsContext.h"
@@ -20,6 +20,8 @@
 #include "support/ExchangeFixture.h"
 #include "support/QtPrint.h"
 #include "support/Wait.h"
+#include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ class QVDataTransferDrawingDataTest : public testsupport::ExchangeFixture {
     canvas->setAnchorPoint(QPointF(0, 0));
     canvas->setBounds(QRectF(0, 0, 1000, 1000));
     objctx::links().canvasLayer = canvas.get();
+    objctx::links().files = QVHelperDrawingFiles::shared();
+    objctx::links().settings = QVHelperDrawingSettings::shared();
     openDrawing("Office/Floor 1.pdf", 1);
     server->clear();
   }

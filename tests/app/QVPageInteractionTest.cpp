@@ -15,7 +15,7 @@
 
 #include "context/QVHelper.h"
 #include "context/QVLoginInfo.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVProgressView.h"
 #include "context/QVSettings.h"
 #include "document/QVCameraLayer.h"

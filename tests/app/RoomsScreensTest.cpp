@@ -11,7 +11,7 @@
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginInfo.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "document/QVShapeLayer.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/Device.h"

@@ -4,7 +4,6 @@
 #include "ContextFixture.h"
 #include "context/QVFolderInfo.h"
 #include "context/QVLoginCredentialsInfo.h"
-#include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
@@ -135,33 +134,34 @@ TEST_F(Settings, PaperSizeTable) {
       {500, 842.9, 1.07f, 1.07, 12, 0.25f},    // narrow page: no row either
   };
   for (const auto& c : table) {
-    QVPdfContainerState::setInstance(nullptr);
+    QVDrawingScales scales;
+    QVDrawingScales* st = &scales;
     QVSettings s;
-    s.updateSettingsAccordingToDrawingSize(QSizeF(c.w, c.h));
-    auto* st = QVPdfContainerState::instance();
+    s.updateSettingsAccordingToDrawingSize(QSizeF(c.w, c.h), scales);
     EXPECT_FLOAT_EQ(s.normalShapeWidthDefault(), c.f) << c.w;
     EXPECT_FLOAT_EQ(s.markShapeWidthDefault(), float(10 * double(c.f))) << c.w;
     EXPECT_FLOAT_EQ(s.areaShapeWidthDefault(), float(2 * double(c.f))) << c.w;
     EXPECT_FLOAT_EQ(s.textFontSize(), float(15 * double(c.f))) << c.w;
-    EXPECT_NEAR(st->userDrawingScale(), c.scale, 1e-6) << c.w;
-    EXPECT_FLOAT_EQ(st->symbolScaleDownValueWhileExport(), c.symbol) << c.w;
-    EXPECT_FLOAT_EQ(st->textScaleDownValueWhileExport(), c.text) << c.w;
+    EXPECT_NEAR(st->userDrawingScale, c.scale, 1e-6) << c.w;
+    EXPECT_FLOAT_EQ(st->symbolScaleDownValueWhileExport, c.symbol) << c.w;
+    EXPECT_FLOAT_EQ(st->textScaleDownValueWhileExport, c.text) << c.w;
   }
 }
 
 TEST_F(Settings, PaperSizeRuleKeepsASetScaleAndIgnoresEmptyPages) {
-  QVPdfContainerState::setInstance(nullptr);
-  auto* st = QVPdfContainerState::instance();
-  st->setUserDrawingScale(50);
+  QVDrawingScales scales;
+  QVDrawingScales* st = &scales;
+  st->userDrawingScale = 50;
   QVSettings s;
-  s.updateSettingsAccordingToDrawingSize(QSizeF(1191, 842));
+  s.updateSettingsAccordingToDrawingSize(QSizeF(1191, 842), scales);
   EXPECT_FLOAT_EQ(s.normalShapeWidthDefault(), 0.71f);
-  EXPECT_EQ(st->userDrawingScale(), 50);
-  EXPECT_EQ(st->symbolScaleDownValueWhileExport(), 1.0f);
+  EXPECT_EQ(st->userDrawingScale, 50);
+  EXPECT_EQ(st->symbolScaleDownValueWhileExport, 1.0f);
 
   for (const QSizeF size : {QSizeF(0, 0), QSizeF(0.5, 0.4), QSizeF(-10, -10), QSizeF(NAN, 5)}) {
     QVSettings fresh;
-    fresh.updateSettingsAccordingToDrawingSize(size);
+    QVDrawingScales unused;
+    fresh.updateSettingsAccordingToDrawingSize(size, unused);
     EXPECT_EQ(fresh.normalShapeWidthDefault(), 1.0f);
     EXPECT_EQ(fresh.textFontSize(), 1.0f);
     EXPECT_EQ(fresh.markShapeWidthDefault(), 10.0f);

@@ -3,9 +3,9 @@
 // device) and puts the defaults back after each test.
 
 #include "support/FreshContext.h"
-#include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "support/PlainDrawingSettings.h"
 #include "context/QVSettings.h"
+#include "document/QVDrawingContext.h"
 #include "document/QVObjectsContext.h"
 #include "platform/Device.h"
 
@@ -20,6 +20,8 @@ class DocumentTest : public ::testing::Test {
     savedDevice_ = device::current();
     testsupport::freshContext();
     objctx::links() = objctx::Links{};
+    objctx::links().drawing = &drawing_;
+    objctx::links().settings = &settings_;
     setPhone(false);
   }
   void TearDown() override {
@@ -30,31 +32,34 @@ class DocumentTest : public ::testing::Test {
 
 
  public:
-  static QVPdfContainerState* state() { return QVPdfContainerState::instance(); }
-  static QVSettings* settings() { return QVHelper::instance()->settings(); }
+  // The drawing values linked in, this test's own.
+  QVDrawingContext* state() { return &drawing_; }
+  QVSettings* settings() { return &settings_.values; }
 
-  static void setPhone(bool phone) {
+  void setPhone(bool phone) {
     device::setCurrent(*device::profileNamed(phone ? "phone" : "tablet"));
-    QVHelper::instance()->setIsIPhone(phone);
+    settings_.phone = phone;
   }
   // Zoom factor k relative to the fit scale.
-  static void setZoom(double k) {
+  void setZoom(double k) {
     state()->setPdfScale(float(k));
     state()->setPdfScaleToScale1(1.0f);
   }
-  static void setScales(double pdfScaleToScale1, double fromPlist) {
+  void setScales(double pdfScaleToScale1, double fromPlist) {
     state()->setPdfScale(float(1.0 / pdfScaleToScale1));
     state()->setPdfScaleToScale1(float(pdfScaleToScale1));
     state()->setPdfScaleToScale1FromPlist(float(fromPlist));
   }
-  static void setDrawingScale(double mmPerUnit) { state()->setUserDrawingScale(mmPerUnit); }
-  static void setMetric(bool m) { settings()->setIsMetric(m); }
-  static void setCommand(int c) { settings()->setCurrentCommand(c); }
-  static void setFingerGap(int g) { settings()->setFingerToPointGap(g); }
-  static void setViewRotation(double r) { settings()->setViewRotation(float(r)); }
+  void setDrawingScale(double mmPerUnit) { state()->setUserDrawingScale(mmPerUnit); }
+  void setMetric(bool m) { settings()->setIsMetric(m); }
+  void setCommand(int c) { settings()->setCurrentCommand(c); }
+  void setFingerGap(int g) { settings()->setFingerToPointGap(g); }
+  void setViewRotation(double r) { settings()->setViewRotation(float(r)); }
 
  private:
   device::Profile savedDevice_;
+  QVDrawingContext drawing_;
+  testsupport::PlainDrawingSettings settings_;
 };
 
 // Runs a body under a Swedish locale (decimal comma) as a Swedish desktop

@@ -77,7 +77,7 @@ TEST_F(Camera, CloneTakesTheNextNumberAndNoPhoto) {
 }
 
 TEST_F(Camera, HighlightShowsPhotoAndNumberInTheOverlay) {
-  const QString photos = ctx.helper()->pathPhotos();
+  const QString photos = ctx.photosFolder();
   auto cam = QVCameraLayer::initWithDictionary(record());
   cam->setIsLocked(false);
   cam->highlight();
@@ -97,7 +97,7 @@ TEST_F(Camera, HighlightShowsPhotoAndNumberInTheOverlay) {
 }
 
 TEST_F(Camera, PhotoNamesStayInsideThePhotoFolder) {
-  const QString photos = ctx.helper()->pathPhotos();
+  const QString photos = ctx.photosFolder();
   auto cam = QVCameraLayer::initWithPosition(QPointF(), "1");
   for (const char* bad : {"../secret.jpg", "/etc/passwd", "a/../../b.jpg", ".."}) {
     cam->photoFile = bad;

@@ -20,7 +20,7 @@ namespace {
 
 struct PdfPlist : ::testing::Test {
   testsupport::ObjectsTestContext ctx;
-  QString folder = ctx.helper()->pathPdfDataPlists();
+  QString folder = ctx.dataFolder();
   QString local = folder + "/Plan_Local.plist";
   QString server = folder + "/Plan.plist";
 
@@ -255,7 +255,7 @@ TEST_F(PdfPlist, UnreadableLocalCopyIsSetAside) {
 }
 
 TEST_F(PdfPlist, DrawingNamedLikeTheVersionKeepsItsPages) {
-  ctx.helper()->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension("3.1");
+  ctx.files.baseName = "3.1";
   install("named-3.1.plist", "3.1_Local.plist");
   openPage(2);
   QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);

@@ -11,7 +11,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 class QVRulerTextLayerTest : public DocumentTest {};
 
-void checkTexts() {
+void checkTexts(DocumentTest& t) {
   struct LengthCase {
     double actualValue, drawingScale;
     bool metric;
@@ -25,8 +25,8 @@ void checkTexts() {
       {500, 0, true, "0 mm"},  // no drawing scale yet
   };
   for (const auto& c : lengths) {
-    DocumentTest::setDrawingScale(c.drawingScale);
-    DocumentTest::setMetric(c.metric);
+    t.setDrawingScale(c.drawingScale);
+    t.setMetric(c.metric);
     auto l = QVRulerTextLayer::initWithValues();
     l->setActualValue(c.actualValue);
     EXPECT_EQ(l->getRulerLengthWithUnits(), QString::fromUtf8(c.text)) << c.actualValue;
@@ -40,7 +40,7 @@ void checkTexts() {
     const char* text;
   } typed[] = {{995, true, "990 mm"}, {995, false, "40 in"}, {1000, true, "1000 mm"}, {1000, false, "40 in"}};
   for (const auto& c : typed) {
-    DocumentTest::setMetric(c.metric);
+    t.setMetric(c.metric);
     auto l = QVRulerTextLayer::initWithStartEndPointsForTextUnderline(QPointF(0, 0), QPointF(100, 0), c.mm);
     EXPECT_EQ(l->text(), QString::fromUtf8(c.text)) << c.mm;
     EXPECT_TRUE(l->isUnderlined());
@@ -60,8 +60,8 @@ void checkTexts() {
       {125000, 10, false, "134.5 ft\u00B2", "134.5 ft2"},
   };
   for (const auto& c : areas) {
-    DocumentTest::setDrawingScale(c.drawingScale);
-    DocumentTest::setMetric(c.metric);
+    t.setDrawingScale(c.drawingScale);
+    t.setMetric(c.metric);
     auto l = QVRulerTextLayer::initWithAreaTextPosition(QPointF(5, 5), c.area);
     EXPECT_EQ(l->text(), QString::fromUtf8(c.screen));
     EXPECT_EQ(l->getAreaTextWithUnitsForPdf(), QString::fromUtf8(c.pdf));
@@ -70,11 +70,11 @@ void checkTexts() {
 
 }  // namespace
 
-TEST_F(QVRulerTextLayerTest, LengthAndAreaTexts) { checkTexts(); }
+TEST_F(QVRulerTextLayerTest, LengthAndAreaTexts) { checkTexts(*this); }
 
 TEST_F(QVRulerTextLayerTest, LengthAndAreaTextsUnderASwedishLocale) {
   SwedishLocale sv;
-  checkTexts();
+  checkTexts(*this);
 }
 
 TEST_F(QVRulerTextLayerTest, RoundingToTensIsGuarded) {

@@ -122,7 +122,7 @@ TEST_F(Overlay, SettingsAndLockDecideTheMarkers) {
 TEST_F(Overlay, CameraPhotoAndNumberAreShownOnce) {
   QImage photo(20, 20, QImage::Format_RGB32);
   photo.fill(Qt::green);
-  ASSERT_TRUE(photo.save(ctx.helper()->pathPhotos() + "/p1.jpg"));
+  ASSERT_TRUE(photo.save(ctx.photosFolder() + "/p1.jpg"));
   overlay->setPhotoFile("p1.jpg");
   overlay->setCamNumber("4");
   overlay->showAtPosition(QPointF(50, 50), false, 3);
@@ -182,7 +182,7 @@ TEST_F(Overlay, GoToFormShowsAlone) {
 }
 
 TEST_F(Overlay, PhoneSizes) {
-  ctx.helper()->setIsIPhone(true);
+  ctx.drawingSettings.phone = true;
   auto phone = QVSubSymbolsLayer::initWithSubSymbols();
   EXPECT_EQ(phone->circleLayer1()->bounds().width(), 30);
   EXPECT_EQ(phone->photoLayer()->bounds().width(), 105);

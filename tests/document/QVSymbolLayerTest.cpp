@@ -40,6 +40,9 @@ TEST_F(Symbol, RestoredAtTwiceTheZoom) {
 }
 
 TEST_F(Symbol, IconFromTheUsersSymbolsFolder) {
+  // The symbols folder is the logged-in user's.
+  QVHelper::instance()->readLoginInfo(QVariantMap{
+      {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Sorel"}, {"UserID", "u1"}}}});
   auto s = QVSymbolLayer::initWithDictionary(record());
   QImage icon(8, 8, QImage::Format_ARGB32);
   icon.fill(Qt::blue);

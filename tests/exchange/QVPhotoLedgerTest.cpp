@@ -20,6 +20,8 @@
 #include "support/Input.h"
 #include "support/ObjectsTestContext.h"
 #include "support/QtPrint.h"
+#include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
 
 namespace {
 
@@ -34,6 +36,14 @@ class QVPhotoLedgerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx = std::make_unique<testsupport::ObjectsTestContext>("Plan");
+    // The ledger keeps the photos of the logged-in user's drawings.
+    h()->readLoginInfo(QVariantMap{
+        {QStringLiteral("LoginInfo"), QVariantMap{{QStringLiteral("LoggedIn"), true},
+                                                  {QStringLiteral("Application"), QStringLiteral("Sorel")},
+                                                  {QStringLiteral("UserID"), QStringLiteral("u1")}}}});
+    h()->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension("Plan");
+    objctx::links().files = QVHelperDrawingFiles::shared();
+    objctx::links().settings = QVHelperDrawingSettings::shared();
     QVDataTransfer::releaseInstance();
     openDrawing("Office/Plan.pdf", 1);
   }

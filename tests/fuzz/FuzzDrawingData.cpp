@@ -12,7 +12,7 @@
 
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "document/QVDrawingContext.h"
 #include "context/QVSettings.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
@@ -20,6 +20,8 @@
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/Device.h"
 #include "platform/Layer.h"
+#include "../support/FolderDrawingFiles.h"
+#include "../support/PlainDrawingSettings.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ struct Context {
   QTemporaryDir dir{scratch() + "/pz-fuzz-XXXXXX"};
   std::shared_ptr<Layer> canvas;
   std::shared_ptr<QVSubSymbolsLayer> overlay;
+  QVDrawingContext drawing;
+  testsupport::PlainDrawingSettings settings;
+  testsupport::FolderDrawingFiles files{dir.path() + "/data", dir.path() + "/photos", "Plan", "Fuzz"};
   QString local;
 
   Context() {
@@ -42,13 +47,15 @@ struct Context {
                                               {QStringLiteral("Application"), QStringLiteral("Sorel")},
                                               {QStringLiteral("UserID"), QStringLiteral("u1")}}}});
     if (h->currentfolderInfo()) h->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension("Plan");
-    QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
     canvas = std::make_shared<Layer>();
     canvas->setBounds(QRectF(0, 0, 1000, 1000));
     overlay = QVSubSymbolsLayer::initWithSubSymbols();
     canvas->addSublayer(overlay);
     objctx::links().canvasLayer = canvas.get();
     objctx::links().subSymbolsLayer = overlay.get();
+    objctx::links().files = &files;
+    objctx::links().drawing = &drawing;
+    objctx::links().settings = &settings;
     local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
     QDir().mkpath(QFileInfo(local).path());
   }
@@ -77,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     f.write(bytes);
   }
-  QVPdfContainerState* state = QVPdfContainerState::instance();
+  QVDrawingContext* state = &context->drawing;
   state->setCurrentPageNo(page);
   state->setCameraNumber(1);
   state->setSymbolTextNextNumber(1);
-  QVHelper::instance()->settings()->setLoadDataFrom(LOAD_DATA_FROM_DEVICE);
+  context->settings.values.setLoadDataFrom(LOAD_DATA_FROM_DEVICE);
   QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
   QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
   pdfdata::flush();

@@ -5,7 +5,7 @@
 
 #include "context/QVFolderInfo.h"
 #include "context/QVLoginCredentialsInfo.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVPlaceholderScreen.h"
 #include "platform/CloudLink.h"
 #include "platform/Files.h"

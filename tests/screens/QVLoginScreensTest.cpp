@@ -13,7 +13,7 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVScreenFactory.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "document/QVAnnotationLayer.h"
 #include "platform/Plist.h"
 #include "support/LoginInput.h"

@@ -9,7 +9,7 @@
 #include "context/QVFolderInfo.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "exchange/QVDataTransfer.h"
 #include "platform/Device.h"
 #include "platform/Files.h"

@@ -1,36 +1,35 @@
 #pragma once
-// A fresh application context for the annotation object tests: a logged-in
-// user in a temporary store, a tablet, the drawing screen's default state, a
-// selection overlay and a canvas layer plugged in.
+// A fresh context for the annotation object tests, with nobody logged in: a
+// tablet, default settings and drawing values, the open drawing's files in a
+// temporary folder, a selection overlay and a canvas layer plugged in.
 #include <memory>
 
-#include "support/FreshContext.h"
-#include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
 #include "context/QVSettings.h"
+#include "document/QVDrawingContext.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
 #include "document/QVSubSymbolsLayer.h"
 #include "platform/Device.h"
+#include "platform/Files.h"
+#include "support/FolderDrawingFiles.h"
+#include "support/FreshContext.h"
+#include "support/PlainDrawingSettings.h"
 #include "support/TempDir.h"
 
 namespace testsupport {
 
 class ObjectsTestContext {
  public:
-  explicit ObjectsTestContext(const QString& drawingBaseName = QStringLiteral("Plan")) {
+  explicit ObjectsTestContext(const QString& drawingBaseName = QStringLiteral("Plan"))
+      : files(dir_.file(QStringLiteral("data")), dir_.file(QStringLiteral("photos")), drawingBaseName,
+              QString()) {
     device::setCurrent(*device::profileNamed(QStringLiteral("tablet")));
     QVHelper::setStorageRoot(dir_.path());
     testsupport::freshContext();
-    QVHelper* h = QVHelper::instance();
-    h->setIsIPhone(false);
-    h->readLoginInfo(QVariantMap{{QStringLiteral("LoginInfo"),
-                                  QVariantMap{{QStringLiteral("LoggedIn"), true},
-                                              {QStringLiteral("Application"), QStringLiteral("Sorel")},
-                                              {QStringLiteral("UserID"), QStringLiteral("u1")}}}});
-    if (h->currentfolderInfo()) h->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension(drawingBaseName);
-    QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
+    files.title = QVHelper::instance()->getApplicationTitle();
+    files::makePath(files.dataFolder);
+    files::makePath(files.photosFolder);
     canvas = std::make_shared<Layer>();
     canvas->setAnchorPoint(QPointF(0, 0));
     canvas->setBounds(QRectF(0, 0, 1000, 1000));
@@ -38,6 +37,9 @@ class ObjectsTestContext {
     canvas->addSublayer(overlay);
     objctx::links().canvasLayer = canvas.get();
     objctx::links().subSymbolsLayer = overlay.get();
+    objctx::links().files = &files;
+    objctx::links().drawing = &drawing;
+    objctx::links().settings = &drawingSettings;
   }
   ~ObjectsTestContext() {
     pdfdata::flush();  // no save of this test may land after its folder is gone
@@ -48,16 +50,25 @@ class ObjectsTestContext {
   ObjectsTestContext(const ObjectsTestContext&) = delete;
   ObjectsTestContext& operator=(const ObjectsTestContext&) = delete;
 
-  QVHelper* helper() const { return QVHelper::instance(); }
-  QVSettings* settings() const { return QVHelper::instance()->settings(); }
-  QVPdfContainerState* state() const { return QVPdfContainerState::instance(); }
+  QVSettings* settings() { return &drawingSettings.values; }
+  // The drawing values linked in: this context's own unless a test links
+  // others (the drawing screen's state).
+  QVDrawingContext* state() const { return objctx::links().drawing; }
   QString file(const QString& name) const { return dir_.file(name); }
+  // The open drawing's data folder and photo folder.
+  QString dataFolder() const { return files.dataFolder; }
+  QString photosFolder() const { return files.photosFolder; }
 
   std::shared_ptr<Layer> canvas;
   std::shared_ptr<QVSubSymbolsLayer> overlay;
 
  private:
   TempDir dir_;
+
+ public:
+  FolderDrawingFiles files;
+  QVDrawingContext drawing;
+  PlainDrawingSettings drawingSettings;
 };
 
 }  // namespace testsupport

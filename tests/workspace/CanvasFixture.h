@@ -13,7 +13,7 @@
 #include "support/FreshContext.h"
 #include "support/Input.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVShapeLayer.h"

@@ -7,7 +7,7 @@
 
 #include "context/QVHelper.h"
 #include "context/QVLoginInfo.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "document/QVShapePath.h"
 #include "platform/Device.h"
 

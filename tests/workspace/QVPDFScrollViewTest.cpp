@@ -14,7 +14,7 @@
 #include <atomic>
 
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "platform/Device.h"
 #include "platform/Layer.h"

@@ -16,7 +16,7 @@
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVLoginInfo.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSymbolAllGroups.h"
 #include "document/QVCameraLayer.h"
 #include "platform/Device.h"

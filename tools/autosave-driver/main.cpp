@@ -16,7 +16,9 @@
 
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
+#include "workspace/QVPdfContainerState.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
   canvas->setAnchorPoint(QPointF(0, 0));
   canvas->setBounds(QRectF(0, 0, 1000, 1000));
   objctx::links().canvasLayer = canvas.get();
+  objctx::links().files = QVHelperDrawingFiles::shared();
+  objctx::links().settings = QVHelperDrawingSettings::shared();
 
   const QString local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
   std::printf("%s\n", qPrintable(local));

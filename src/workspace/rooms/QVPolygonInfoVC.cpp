@@ -7,7 +7,7 @@
 
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVShapeLayer.h"
 #include "document/QVSubSymbolsLayer.h"

@@ -6,7 +6,7 @@
 
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
-#include "context/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
 #include "document/QVShapeLayer.h"
 #include "platform/Layer.h"

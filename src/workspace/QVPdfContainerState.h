@@ -1,0 +1,41 @@
+#pragma once
+// The drawing screen's shared state: the drawing values the objects read,
+// the selection. The drawing screen installs a fresh
+// one when it is rebuilt; a default one exists before any screen.
+
+#include <memory>
+#include <vector>
+
+#include "document/QVDrawingContext.h"
+#include "document/QVSelectedObjectType.h"
+
+class Layer;
+class QVSymbolInfo;
+
+class QVPdfContainerState : public QVDrawingContext {
+ public:
+  static QVPdfContainerState* instance();
+  static void setInstance(std::shared_ptr<QVPdfContainerState> state);
+
+  const std::shared_ptr<Layer>& selectedObject() const { return selectedObject_; }
+  void setSelectedObject(std::shared_ptr<Layer> v) { selectedObject_ = std::move(v); }
+  int selectedObjectType() const { return selectedObjectType_; }
+  void setSelectedObjectType(int v) { selectedObjectType_ = v; }
+  const std::shared_ptr<Layer>& previousSelectedObject() const { return previousSelectedObject_; }
+  void setPreviousSelectedObject(std::shared_ptr<Layer> v) { previousSelectedObject_ = std::move(v); }
+  const std::vector<std::shared_ptr<Layer>>& objectsAtSelection() const { return objectsAtSelection_; }
+  std::vector<std::shared_ptr<Layer>>& objectsAtSelection() { return objectsAtSelection_; }
+  void setObjectsAtSelection(std::vector<std::shared_ptr<Layer>> v) { objectsAtSelection_ = std::move(v); }
+  bool isCopyObjectMode() const { return isCopyObjectMode_; }
+  void setIsCopyObjectMode(bool v) { isCopyObjectMode_ = v; }
+  const std::shared_ptr<QVSymbolInfo>& selectedSymbolToPlace() const { return selectedSymbolToPlace_; }
+  void setSelectedSymbolToPlace(std::shared_ptr<QVSymbolInfo> v) { selectedSymbolToPlace_ = std::move(v); }
+
+ private:
+  std::shared_ptr<Layer> selectedObject_;
+  int selectedObjectType_ = SELECTED_OBJECT_NONE;
+  std::shared_ptr<Layer> previousSelectedObject_;
+  std::vector<std::shared_ptr<Layer>> objectsAtSelection_;
+  bool isCopyObjectMode_ = false;
+  std::shared_ptr<QVSymbolInfo> selectedSymbolToPlace_;
+};
