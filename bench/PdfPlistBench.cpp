@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "ObjectsPage.h"
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "workspace/QVPdfContainerState.h"
@@ -32,41 +33,7 @@ struct World {
 };
 World* world = nullptr;
 
-QByteArray floats(std::initializer_list<float> v) {
-  return QByteArray(reinterpret_cast<const char*>(std::data(v)), qsizetype(v.size() * sizeof(float)));
-}
-
-QVariantMap shapeRecord(int i) {
-  const float x = float(i % 500), y = float(i / 500 * 10);
-  const int kind = i % 3 == 0 ? 3 : (i % 3 == 1 ? 1 : 5);
-  QVariantList data{true, QVariantMap{{"type", qint64(0)}, {"points", floats({x, y})}}};
-  for (int k = 1; k < (kind == 1 ? 20 : 4); ++k)
-    data.append(QVariantMap{{"type", qint64(1)}, {"points", floats({x + k * 3.5f, y + (k % 2) * 7.25f})}});
-  if (kind == 5) data.append(QVariantMap{{"type", qint64(4)}, {"points", QByteArray()}});
-  QVariantMap r{{"ShapeId", QString("s%1").arg(i)},
-                {"Position", QString("{%1, %2}").arg(x + 20).arg(y + 5)},
-                {"ShapeData", data},
-                {"Color", "1.000000,0.000000,0.000000,1.000000"},
-                {"Scale", 1.0},
-                {"Angle", 0.0},
-                {"IsLocked", false},
-                {"ShapeType", qint64(kind)},
-                {"RulerStartPoint", QString("{%1, %2}").arg(x).arg(y)},
-                {"RulerEndPoint", QString("{%1, %2}").arg(x + 10.5).arg(y)},
-                {"LineWidthUserDefined", 3.0},
-                {"VersionInfo", "3.1"}};
-  if (kind == 3) {
-    r["UserDefinedRulerLength"] = qint64(0);
-    r["IsUserDefinedRulerLength"] = false;
-    r["ActualValue"] = 10.5;
-  } else if (kind == 5) {
-    r["ActualValue"] = 250.0;
-    r["TextPosition"] = "{5, 5}";
-    r["IsTextHidden"] = false;
-    r["TextAngle"] = 0.0;
-  }
-  return r;
-}
+QVariantMap shapeRecord(int i) { return bench::shapeRecord(i, float(i % 500), float(i / 500 * 10)); }
 
 // A page of n objects: half shapes, the rest cameras, texts and symbols.
 QVariantMap pageRecord(int n, int page) {

@@ -4,8 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "context/ContextFixture.h"
-#include "screens/QVApp.h"
+#include "app/AppContextFixture.h"
 #include "context/QVFolderInfo.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "context/QVLoginInfo.h"
@@ -16,20 +15,7 @@
 
 namespace {
 
-// The context as the application object holds it (its launch flow reaches
-// the screens and the exchange).
-class ProjectStore : public ContextTest {
- public:
-  void SetUp() override {
-    ContextTest::SetUp();
-    app = std::make_unique<QVApp>();
-  }
-  void TearDown() override {
-    app.reset();
-    ContextTest::TearDown();
-  }
-  std::unique_ptr<QVApp> app;
-};
+using ProjectStore = AppContextTest;
 
 TEST_F(ProjectStore, FirstRunCreatesAndMarksRootLaterRunsDoNotMarkAgain) {
   EXPECT_FALSE(files::exists(root()));

@@ -2,8 +2,7 @@
 // and the sibling application's hand-over file.
 #include "support/FreshContext.h"
 #include "support/LaunchSteps.h"
-#include "context/ContextFixture.h"
-#include "screens/QVApp.h"
+#include "app/AppContextFixture.h"
 #include "context/QVLoginCredentialsInfo.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
@@ -12,20 +11,7 @@
 
 namespace {
 
-// The context as the application object holds it (its launch flow reaches
-// the screens and the exchange).
-class Credentials : public ContextTest {
- public:
-  void SetUp() override {
-    ContextTest::SetUp();
-    app = std::make_unique<QVApp>();
-  }
-  void TearDown() override {
-    app.reset();
-    ContextTest::TearDown();
-  }
-  std::unique_ptr<QVApp> app;
-};
+using Credentials = AppContextTest;
 
 TEST_F(Credentials, ValidLoginStoresFiveKeysWithoutThePassword) {
   h()->initWithOtherInfo();
