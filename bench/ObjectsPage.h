@@ -4,6 +4,7 @@
 // over a canvas of the given size.
 
 #include <QByteArray>
+#include <QPointF>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -46,20 +47,22 @@ inline QVariantMap shapeRecord(int i, float x, float y) {
   return r;
 }
 
-// The page's record: `n` objects spread over width x height canvas units.
-inline QVariantMap objectsPage(int n, int page, double width, double height, const QVariantMap& generalInfo) {
+// The page's record of `n` objects: the i-th shape starts at shapeAt(i), every
+// other object stands at at(i).
+template <typename ShapeAt, typename At>
+QVariantMap objectsPageAt(int n, int page, const QVariantMap& generalInfo, ShapeAt shapeAt, At at) {
   QVariantList shapes;
   QVariantMap cameras, texts, symbols;
-  const int w = qMax(1, int(width) - 80), h = qMax(1, int(height) - 40);
   for (int i = 0; i < n; ++i) {
     const QString id = QString("p%1o%2").arg(page).arg(i);
-    // A scatter that covers the page evenly at every size.
-    const float x = float((i * 7919) % w), y = float((i * 104729 / 7) % h);
-    const QString pos = QString("{%1, %2}").arg(x).arg(y);
+    const QPointF p = at(i);
+    const QString pos = QString("{%1, %2}").arg(p.x()).arg(p.y());
     switch (i % 8) {
-      case 0: case 1: case 2: case 3:
-        shapes.append(shapeRecord(i, x, y));
+      case 0: case 1: case 2: case 3: {
+        const QPointF s = shapeAt(i);
+        shapes.append(shapeRecord(i, float(s.x()), float(s.y())));
         break;
+      }
       case 4: case 5:
         cameras.insert(id, QVariantMap{{"CameraId", id}, {"Position", pos}, {"Number", QString::number(i)},
                                        {"PhotoFile", id + ".jpg"}, {"IsLocked", false}, {"Angle", 0.0},
@@ -81,6 +84,14 @@ inline QVariantMap objectsPage(int n, int page, double width, double height, con
   }
   return QVariantMap{{"General Info", generalInfo}, {"Shapes", shapes}, {"Cameras", cameras},
                      {"Texts", texts}, {"Symbols", symbols}};
+}
+
+// The page's record: `n` objects spread over width x height canvas units.
+inline QVariantMap objectsPage(int n, int page, double width, double height, const QVariantMap& generalInfo) {
+  const int w = qMax(1, int(width) - 80), h = qMax(1, int(height) - 40);
+  // A scatter that covers the page evenly at every size.
+  auto scatter = [w, h](int i) { return QPointF(float((i * 7919) % w), float((i * 104729 / 7) % h)); };
+  return objectsPageAt(n, page, generalInfo, scatter, scatter);
 }
 
 }  // namespace bench

@@ -33,40 +33,13 @@ struct World {
 };
 World* world = nullptr;
 
-QVariantMap shapeRecord(int i) { return bench::shapeRecord(i, float(i % 500), float(i / 500 * 10)); }
-
-// A page of n objects: half shapes, the rest cameras, texts and symbols.
+// A page of n objects: half shapes, the rest cameras, texts and symbols, on
+// a grid.
 QVariantMap pageRecord(int n, int page) {
-  QVariantList shapes;
-  QVariantMap cameras, texts, symbols;
-  for (int i = 0; i < n; ++i) {
-    const QString id = QString("p%1o%2").arg(page).arg(i);
-    const QString pos = QString("{%1, %2}").arg(i % 700).arg(i / 700 * 12);
-    switch (i % 8) {
-      case 0: case 1: case 2: case 3:
-        shapes.append(shapeRecord(i));
-        break;
-      case 4: case 5:
-        cameras.insert(id, QVariantMap{{"CameraId", id}, {"Position", pos}, {"Number", QString::number(i)},
-                                       {"PhotoFile", id + ".jpg"}, {"IsLocked", false}, {"Angle", 0.0},
-                                       {"IsPhotoUpdated", false}, {"VersionInfo", "3.1"}});
-        break;
-      case 6:
-        texts.insert(id, QVariantMap{{"TextId", id}, {"Position", pos}, {"TextValue", "Door " + id},
-                                     {"Color", "0.000000,0.000000,1.000000,1.000000"}, {"FontSize", 14.0},
-                                     {"Rotation", 0.0}, {"IsLocked", false}, {"VersionInfo", "3.1"}});
-        break;
-      default:
-        symbols.insert(id, QVariantMap{
-            {"GeneralInfo", QVariantMap{{"SymbolId", id}, {"Position", pos}, {"SymbolText", QString::number(i)},
-                                        {"IsLocked", false}, {"Angle", 0.0}}},
-            {"SymbolInfo", QVariantMap{{"SymbolID", "17"}, {"SymbolName", "Brandslang"},
-                                       {"FormIcon", "http://example.invalid/i.png"},
-                                       {"FormURL", "http://example.invalid/f?id=17"}}}});
-    }
-  }
-  return QVariantMap{{"General Info", pdfdata::generalInfo(1, 1, 10, "Pelko")},
-                     {"Shapes", shapes}, {"Cameras", cameras}, {"Texts", texts}, {"Symbols", symbols}};
+  return bench::objectsPageAt(
+      n, page, pdfdata::generalInfo(1, 1, 10, "Pelko"),
+      [](int i) { return QPointF(float(i % 500), float(i / 500 * 10)); },
+      [](int i) { return QPointF(i % 700, i / 700 * 12); });
 }
 
 void setUp() {
