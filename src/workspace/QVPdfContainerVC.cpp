@@ -37,12 +37,10 @@
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Window.h"
 #include "workspace/QVBottomBarManager.h"
+#include "workspace/QVDrawingCanvases.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVToolBarVC.h"
 #include "workspace/rooms/QVRoomsOverlay.h"
-
-// Each page view's annotation canvas (QVPdfContainerVCWiring.cpp).
-QVPDFScrollView::CanvasMaker* drawingCanvasMaker();
 
 namespace {
 
@@ -74,6 +72,9 @@ QVPdfContainerVC::~QVPdfContainerVC() {
   if (links.canvasLayer == canvas()) links.canvasLayer = nullptr;
   if (subSymbolsLayer_ && links.subSymbolsLayer == subSymbolsLayer_.get()) links.subSymbolsLayer = nullptr;
   if (subSymbolsLayer_) subSymbolsLayer_->removeFromSuperlayer();
+  // The page view and its canvas go while the commands they report to and
+  // the canvas maker are still here.
+  delete pdfScrollView_.data();
 }
 
 bool QVPdfContainerVC::exists() { return !current().isNull(); }
@@ -221,7 +222,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
   // A file that is no readable PDF, or has no pages, is refused the same way
   // before anything of the open page changes.
   QString why;
-  auto next = QVPDFScrollView::initWithFrame(pageFrame(), path, showPageNo, &why, drawingCanvasMaker());
+  auto next = QVPDFScrollView::initWithFrame(pageFrame(), path, showPageNo, &why, canvasMaker());
   if (!next) {
     qDebug() << "drawing refused:" << path << why;
     refuse();
@@ -295,6 +296,7 @@ void QVPdfContainerVC::clearSelection() {
 
 void QVPdfContainerVC::startTimer() {
   if (shutDown_) return;
+  forgetOpenAlerts();
   timerSaveData_.start();
 }
 

@@ -25,6 +25,7 @@
 
 class Layer;
 class QVBottomBarManager;
+class QVDrawingCanvases;
 class QVPDFScrollView;
 class QVPdfContainerState;
 class QVRoomsOverlay;
@@ -63,6 +64,8 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
 
   QVPdfContainerState* state() const { return state_.get(); }
   QVPDFScrollView* pdfScrollView() const { return pdfScrollView_; }
+  // Makes each page view's annotation canvas, handed these commands.
+  QVDrawingCanvases* canvasMaker();
   QVBottomBarManager* bottomBarManager() const { return bottomBarManager_.get(); }
   QVToolBarVC* toolBarVC() const { return toolBarVC_; }
   QVRoomsOverlay* roomsOverlay() const { return rooms_.get(); }
@@ -216,6 +219,7 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   // ---- object commands: canvas, toolbox, colour panel and bottom bar
   // wired to the command part (QVPdfContainerVCWiring.cpp) ----
   void wireObjectCommands();
+  std::unique_ptr<QVDrawingCanvases> canvasMaker_;
   std::unique_ptr<QVBottomBarPort> bottomBarPort_;
 
   // ---- the rooms overlay, its legend and room information

@@ -5,8 +5,8 @@
 // dialogs, text entry and in-place editing, visibility by kind, and the
 // answers to the screen's questions.
 //
-// The drawing screen derives from this class, so these are its members; the
-// screen plugs in its page view, bottom bar, colour panel and the screens and
+// The drawing screen owns these commands and hands them to its canvases and
+// colour panel; the screen plugs in its page view, bottom bar, colour panel and the screens and
 // transfers reached from here (Hooks). The selection and the counters live in
 // the drawing screen's state (QVPdfContainerState).
 
@@ -54,9 +54,8 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   QVPdfContainerVCCommands(const QVPdfContainerVCCommands&) = delete;
   QVPdfContainerVCCommands& operator=(const QVPdfContainerVCCommands&) = delete;
 
-  // The drawing screen in use (the latest made), or null.
-  static QVPdfContainerVCCommands* activeCommands();
-  void makeCurrent();
+  // Alerts still open answer nobody (the screen is shut down).
+  void forgetOpenAlerts() { alive_ = std::make_shared<int>(0); }
 
   // What lies outside the commands. The photo exchange (the four photo
   // entries) the application hands in, and a call without it is a wiring
@@ -99,7 +98,7 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   QVBottomBarPort* bottomBar() const { return bottomBar_ ? bottomBar_ : &defaultBottomBar_; }
   void setBottomBar(QVBottomBarPort* bar) { bottomBar_ = bar; }
   QVColorPickerVC* colorPickerVC() const { return colorPicker_; }
-  void setColorPickerVC(QVColorPickerVC* c) { colorPicker_ = c; }
+  void setColorPickerVC(QVColorPickerVC* c);
   QVToolBarVC* toolBarVC() const { return toolBar_; }
   void setToolBarVC(QVToolBarVC* t) { toolBar_ = t; }
   // The overlay handed in, else the one the objects are linked to.
@@ -185,6 +184,8 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   void deleteSelectedObject();
 
   Hooks hooks_;
+  // Alerts hold it weakly: answers that outlive these commands are dropped.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   QVBottomBarPort* bottomBar_ = nullptr;
   mutable QVBottomBarPort defaultBottomBar_;
   QVColorPickerVC* colorPicker_ = nullptr;

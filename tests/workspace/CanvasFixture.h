@@ -40,6 +40,7 @@ class CanvasFixture : public ::testing::Test {
     screenView->resize(768, 1024);
     commands = std::make_unique<QVPdfContainerVCCommands>();
     canvas = QVPdfObjectsView::initWithFrame(QRectF(0, 0, 768, 1024));
+    canvas->setCommands(commands.get());
     canvas->initializeOthers();
     scene.addItem(canvas->layer());
     overlay = QVSubSymbolsLayer::initWithSubSymbols();
