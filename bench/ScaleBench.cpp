@@ -290,7 +290,7 @@ void objectsPerPage(const QString& dir) {
       }
     st->objectsAtSelection().clear();
     canvas->lockDeleteHiliteUnhilite(canvas->canvasToPageView(target->mapToParent(target->bounds().center())));
-    if (s.vc) s.vc->highlightSelectedObjectAtIndex(0);
+    if (s.vc) s.vc->commands().highlightSelectedObjectAtIndex(0);
     QWidget* viewport = page->viewport();
     int paints = 0;
     struct Counter : QObject {
@@ -317,7 +317,7 @@ void objectsPerPage(const QString& dir) {
                   page->isVisible(), viewport->isVisible(), viewport->window()->isVisible(), paints - p0);
     }
     Layer* selected = st->selectedObject() ? st->selectedObject().get() : target.get();
-    QVSubSymbolsLayer* overlay = s.vc ? s.vc->QVPdfContainerVCCommands::subSymbolsLayer() : nullptr;
+    QVSubSymbolsLayer* overlay = s.vc ? s.vc->commands().subSymbolsLayer() : nullptr;
     double sign = 1;
     // The main thread's CPU time per frame: the wall time would mostly be
     // the wait for the window's next update slot.

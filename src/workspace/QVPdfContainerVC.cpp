@@ -59,8 +59,9 @@ void repositionProgressViews() {
 
 }  // namespace
 
-
-QVPdfContainerVC::QVPdfContainerVC() : state_(std::make_shared<QVPdfContainerState>()) {
+QVPdfContainerVC::QVPdfContainerVC()
+    : commands_(std::make_unique<QVPdfContainerVCCommands>()),
+      state_(std::make_shared<QVPdfContainerState>()) {
   setRetained(true);
   timerSaveData_.setInterval(2000);
   connect(&timerSaveData_, &QTimer::timeout, this, &QVPdfContainerVC::timerSaveDataTriggered);
@@ -288,7 +289,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
 }
 
 void QVPdfContainerVC::clearSelection() {
-  unHighlightSelectedGeometry();
+  commands_->unHighlightSelectedGeometry();
   state_->setPreviousSelectedObject(nullptr);
   state_->setSelectedObject(nullptr);
   state_->setSelectedObjectType(SELECTED_OBJECT_NONE);
@@ -296,7 +297,7 @@ void QVPdfContainerVC::clearSelection() {
 
 void QVPdfContainerVC::startTimer() {
   if (shutDown_) return;
-  forgetOpenAlerts();
+  commands_->forgetOpenAlerts();
   timerSaveData_.start();
 }
 
@@ -423,7 +424,7 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
   }
   // Object commands: a sketch under way is accepted, the colour panel moves.
   if (QVPdfObjectsView* c = objectsView()) c->acceptSketching();
-  if (colorPickerVC()) colorPickerVC()->showColorPicker();
+  if (commands_->colorPickerVC()) commands_->colorPickerVC()->showColorPicker();
   if (helper()->isIPhone()) {
     addTopAndBottomToolbarItems();
   }
@@ -433,7 +434,7 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
     subSymbolsLayer_->updateRotationTo(0.0);
     subSymbolsLayer_->updateScaleTo(state_->zoomFactor());
   }
-  unHighlightSelectedGeometry();
+  commands_->unHighlightSelectedGeometry();
   state_->setSelectedObject(nullptr);
 }
 
@@ -460,7 +461,7 @@ void QVPdfContainerVC::resizeEvent(QResizeEvent* e) {
 }
 
 void QVPdfContainerVC::onZoomEnded(float) {
-  unHighlightSelectedGeometry();
+  commands_->unHighlightSelectedGeometry();
   const double z = state_->zoomFactor();
   if (subSymbolsLayer_) subSymbolsLayer_->updateScaleTo(z);
   // The label of the shape being sketched keeps its size on screen too.

@@ -50,12 +50,12 @@ void QVDrawingCanvases::updateCanvasScale(Layer& layer, float pdfScale) {
 }
 
 QVDrawingCanvases* QVPdfContainerVC::canvasMaker() {
-  if (!canvasMaker_) canvasMaker_ = std::make_unique<QVDrawingCanvases>(this);
+  if (!canvasMaker_) canvasMaker_ = std::make_unique<QVDrawingCanvases>(commands_.get());
   return canvasMaker_.get();
 }
 
 void QVPdfContainerVC::wireObjectCommands() {
-  QVPdfContainerVCCommands::Hooks& h = QVPdfContainerVCCommands::hooks();
+  QVPdfContainerVCCommands::Hooks& h = commands_->hooks();
   h.canvas = [this] { return canvasMaker()->objectsViewOf(canvas()); };
   h.screenView = [this]() -> QWidget* { return this; };
   h.setPageScrollAndZoomEnabled = [this](bool enabled) {
@@ -79,19 +79,20 @@ void QVPdfContainerVC::wireObjectCommands() {
   if (!h.openUrl) h.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
   if (toolBarVC_) {
-    setToolBarVC(toolBarVC_);
-    toolBarVC_->actions() = {[this] { drawNormalShape(); }, [this] { markShape(); }, [this] { drawArea(); },
-                             [this] { drawRuler(); },       [this] { drawLine(); },  [this] { drawText(); },
-                             [this] { placeCamera(); }};
+    commands_->setToolBarVC(toolBarVC_);
+    QVPdfContainerVCCommands* c = commands_.get();
+    toolBarVC_->actions() = {[c] { c->drawNormalShape(); }, [c] { c->markShape(); }, [c] { c->drawArea(); },
+                             [c] { c->drawRuler(); },       [c] { c->drawLine(); },  [c] { c->drawText(); },
+                             [c] { c->placeCamera(); }};
   }
   QVColorPickerVC* picker = QVColorPickerVC::newInstance(this);
   picker->hide();
-  setColorPickerVC(picker);
+  commands_->setColorPickerVC(picker);
 
   if (bottomBarManager_) {
     bottomBarPort_ = std::make_unique<QVBottomBarAdapter>(bottomBarManager_.get());
-    setBottomBar(bottomBarPort_.get());
-    bottomBarManager_->setTarget(new QVObjectCommandsTarget(this, this));
+    commands_->setBottomBar(bottomBarPort_.get());
+    bottomBarManager_->setTarget(new QVObjectCommandsTarget(commands_.get(), this));
     bottomBarManager_->setCurrentShapePath([this] {
       QVPdfObjectsView* v = objectsView();
       return v ? v->shapePath() : nullptr;
