@@ -59,9 +59,8 @@ void repositionProgressViews() {
 
 }  // namespace
 
-QVPdfContainerVC::QVPdfContainerVC()
-    : commands_(std::make_unique<QVPdfContainerVCCommands>()),
-      state_(std::make_shared<QVPdfContainerState>()) {
+QVPdfContainerVC::QVPdfContainerVC() : state_(std::make_shared<QVPdfContainerState>()) {
+  commands_ = std::make_unique<QVPdfContainerVCCommands>(state_);
   setRetained(true);
   timerSaveData_.setInterval(2000);
   connect(&timerSaveData_, &QTimer::timeout, this, &QVPdfContainerVC::timerSaveDataTriggered);

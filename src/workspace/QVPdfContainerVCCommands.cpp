@@ -26,8 +26,6 @@
 namespace {
 
 QVSettings* settings() { return QVHelper::instance()->settings(); }
-QVPdfContainerState* state() { return QVPdfContainerState::instance(); }
-void markChanged() { state()->setIsPdfDataUpdated(true); }
 
 bool fitsInt32(double v) {
   return std::isfinite(v) && v >= double(std::numeric_limits<qint32>::min()) &&
@@ -64,7 +62,10 @@ QString trimBlanksAndTabs(const QString& s) {
 
 }  // namespace
 
-QVPdfContainerVCCommands::QVPdfContainerVCCommands() = default;
+QVPdfContainerVCCommands::QVPdfContainerVCCommands(std::shared_ptr<QVPdfContainerState> state)
+    : state_(std::move(state)) {}
+
+void QVPdfContainerVCCommands::markChanged() const { state()->setIsPdfDataUpdated(true); }
 
 QVPdfContainerVCCommands::~QVPdfContainerVCCommands() {
   if (subSymbolsLayer_ && objctx::links().subSymbolsLayer == subSymbolsLayer_.get())

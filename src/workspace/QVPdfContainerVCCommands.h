@@ -25,6 +25,7 @@
 #include "workspace/QVBottomBarPort.h"
 
 class Layer;
+class QVPdfContainerState;
 
 class QLineEdit;
 class QWidget;
@@ -49,7 +50,8 @@ enum QVDrawingAlertTag : int {
 
 class QVPdfContainerVCCommands : public ui::AlertDelegate {
  public:
-  QVPdfContainerVCCommands();
+  // The commands act on the drawing screen's state.
+  explicit QVPdfContainerVCCommands(std::shared_ptr<QVPdfContainerState> state);
   ~QVPdfContainerVCCommands() override;
   QVPdfContainerVCCommands(const QVPdfContainerVCCommands&) = delete;
   QVPdfContainerVCCommands& operator=(const QVPdfContainerVCCommands&) = delete;
@@ -176,6 +178,8 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   QColor selectedObjectColor() const { return selectedColor_; }
 
  private:
+  QVPdfContainerState* state() const { return state_.get(); }
+  void markChanged() const;
   void startShapeTool(int command);
   void startPlacingTool(int command);
   ui::Alert* ask(int tag, const QString& message, const QString& button0, const QString& button1);
@@ -183,6 +187,7 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   void showColorPicker(bool show, bool showLineWidth);
   void deleteSelectedObject();
 
+  std::shared_ptr<QVPdfContainerState> state_;
   Hooks hooks_;
   // Alerts hold it weakly: answers that outlive these commands are dropped.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
