@@ -57,9 +57,7 @@
 #include "workspace/QVPdfContainerVCCommands.h"
 #include "workspace/QVPdfObjectsView.h"
 #include "workspace/QVTiledPDFView.h"
-
-// The drawing screen's canvas maker (its zoom end rescales the objects).
-QVPDFScrollView::CanvasMaker* drawingCanvasMaker();
+#include "workspace/QVDrawingCanvases.h"
 
 namespace {
 
@@ -138,10 +136,7 @@ struct Screen {
   QVPdfContainerVC* vc = nullptr;
   ui::NavigationStack* stack = nullptr;
   QVPDFScrollView* page() const { return vc->pdfScrollView(); }
-  QVPdfObjectsView* canvas() const {
-    QVPdfContainerVCCommands* c = QVPdfContainerVCCommands::activeCommands();
-    return c ? c->objectsView() : nullptr;
-  }
+  QVPdfObjectsView* canvas() const { return vc ? vc->objectsView() : nullptr; }
   void waitForTiles() const {
     waitUntil([&] { return page() && page()->hasVisibleTiles(); });
   }
@@ -248,7 +243,7 @@ void objectsPerPage(const QString& dir) {
     bool up = false;
     auto rescaleTo = [&](float level) {
       st->setPdfScale(level);
-      drawingCanvasMaker()->updateCanvasScale(*layer, level);
+      s.vc->canvasMaker()->updateCanvasScale(*layer, level);
       emit page->zoomEnded(level);
     };
     f.rescale = medianMs(11, [&] {
@@ -295,7 +290,7 @@ void objectsPerPage(const QString& dir) {
       }
     st->objectsAtSelection().clear();
     canvas->lockDeleteHiliteUnhilite(canvas->canvasToPageView(target->mapToParent(target->bounds().center())));
-    if (auto* c = QVPdfContainerVCCommands::activeCommands()) c->highlightSelectedObjectAtIndex(0);
+    if (s.vc) s.vc->commands().highlightSelectedObjectAtIndex(0);
     QWidget* viewport = page->viewport();
     int paints = 0;
     struct Counter : QObject {
@@ -322,9 +317,7 @@ void objectsPerPage(const QString& dir) {
                   page->isVisible(), viewport->isVisible(), viewport->window()->isVisible(), paints - p0);
     }
     Layer* selected = st->selectedObject() ? st->selectedObject().get() : target.get();
-    QVSubSymbolsLayer* overlay = QVPdfContainerVCCommands::activeCommands()
-                                     ? QVPdfContainerVCCommands::activeCommands()->subSymbolsLayer()
-                                     : nullptr;
+    QVSubSymbolsLayer* overlay = s.vc ? s.vc->commands().subSymbolsLayer() : nullptr;
     double sign = 1;
     // The main thread's CPU time per frame: the wall time would mostly be
     // the wait for the window's next update slot.

@@ -172,7 +172,7 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   // camera objects.
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_FILE_BROWSER,
                               [] { return static_cast<ui::Screen*>(QVPdfSelectionVC::newInstance()); });
-  QVPdfContainerVCCommands::Hooks& c = vc->QVPdfContainerVCCommands::hooks();
+  QVPdfContainerVCCommands::Hooks& c = vc->commands().hooks();
   c.uploadNonUploadedPhotosInAllPdfs = [] { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); };
   c.isPhotoDueForDownload = [](const QString& name) {
     const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);

@@ -43,13 +43,10 @@ QString swatchStyle(const QColor& c) {
       .arg(c.alpha());
 }
 
-QVPdfObjectsView* canvas() {
-  auto* s = QVPdfContainerVCCommands::activeCommands();
-  return s ? s->objectsView() : nullptr;
-}
+QVPdfObjectsView* canvasOf(QVPdfContainerVCCommands* s) { return s ? s->objectsView() : nullptr; }
 
-ShapeLayer* sketchLayer() {
-  QVPdfObjectsView* c = canvas();
+ShapeLayer* sketchLayer(QVPdfContainerVCCommands* s) {
+  QVPdfObjectsView* c = canvasOf(s);
   return c ? c->tempLayer() : nullptr;
 }
 
@@ -175,7 +172,7 @@ void QVColorPickerVC::colorPickedOnColorPicker(const QColor& color) {
   QVPdfContainerState* state = QVPdfContainerState::instance();
   const int cmd = st->currentCommand();
   if (cmd != COMMAND_NONE) {
-    ShapeLayer* sketch = sketchLayer();
+    ShapeLayer* sketch = sketchLayer(commands_);
     if (cmd == COMMAND_DRAW_SHAPE) {
       st->setNormalShapeColor(color);
       if (sketch) sketch->setStrokeColor(st->normalShapeColor());
@@ -198,7 +195,7 @@ void QVColorPickerVC::colorPickedOnColorPicker(const QColor& color) {
       if (type == SHAPE_TYPE_RULER || type == SHAPE_TYPE_AREA) {
         if (shape->rulerTextLayer()) shape->rulerTextLayer()->updateColor(color);
         st->setRulerShapeColor(color);
-        if (QVPdfObjectsView* c = canvas())
+        if (QVPdfObjectsView* c = canvasOf(commands_))
           if (c->shapePath()) c->shapePath()->rulerTextLayer()->updateColor(color);
         if (type == SHAPE_TYPE_AREA) shape->updateAreaFillColor(color);
       } else if (type == SHAPE_TYPE_LINE) {
@@ -212,7 +209,7 @@ void QVColorPickerVC::colorPickedOnColorPicker(const QColor& color) {
       t->setTextColor(color);
       t->setBorderWidth(t->fontSize() / 15.0);
       t->setBorderColor(t->textColor());
-      if (auto* s = QVPdfContainerVCCommands::activeCommands()) {
+      if (auto* s = commands_) {
         QPalette pal = s->tempTextField()->palette();
         pal.setColor(QPalette::Text, color);
         s->tempTextField()->setPalette(pal);
@@ -230,7 +227,7 @@ void QVColorPickerVC::colorPickedOnColorPicker(const QColor& color) {
 
 namespace {
 
-void stepWidth(bool up) {
+void stepWidth(QVPdfContainerVCCommands* commands, bool up) {
   QVSettings* st = QVHelper::instance()->settings();
   QVPdfContainerState* state = QVPdfContainerState::instance();
   const int cmd = st->currentCommand();
@@ -252,7 +249,7 @@ void stepWidth(bool up) {
       default:
         return;
     }
-    if (ShapeLayer* sketch = sketchLayer()) sketch->setLineWidth(w);
+    if (ShapeLayer* sketch = sketchLayer(commands)) sketch->setLineWidth(w);
     return;
   }
   if (state->selectedObjectType() != SELECTED_OBJECT_SHAPE) return;
@@ -266,8 +263,8 @@ void stepWidth(bool up) {
 
 }  // namespace
 
-void QVColorPickerVC::btnPlus_clicked() { stepWidth(true); }
-void QVColorPickerVC::btnMinus_clicked() { stepWidth(false); }
+void QVColorPickerVC::btnPlus_clicked() { stepWidth(commands_, true); }
+void QVColorPickerVC::btnMinus_clicked() { stepWidth(commands_, false); }
 
 // The outlets belong to the panel's widget tree; nothing to drop here.
 void QVColorPickerVC::didReceiveMemoryWarning() {}

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <array>
 
+class QVPdfContainerVCCommands;
+
 class QVColorPickerVC : public QWidget {
   Q_OBJECT
  public:
@@ -48,7 +50,11 @@ class QVColorPickerVC : public QWidget {
   static constexpr int kHeight = 565;
   static constexpr float kWidthStep = 2.0f;
 
+  // The drawing screen's commands this panel colours through (null: none).
+  void setCommands(QVPdfContainerVCCommands* c) { commands_ = c; }
+
  private:
+  QVPdfContainerVCCommands* commands_ = nullptr;
   void buildLayout();
   bool phone() const;
 

@@ -37,12 +37,10 @@
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Window.h"
 #include "workspace/QVBottomBarManager.h"
+#include "workspace/QVDrawingCanvases.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVToolBarVC.h"
 #include "workspace/rooms/QVRoomsOverlay.h"
-
-// Each page view's annotation canvas (QVPdfContainerVCWiring.cpp).
-QVPDFScrollView::CanvasMaker* drawingCanvasMaker();
 
 namespace {
 
@@ -61,8 +59,8 @@ void repositionProgressViews() {
 
 }  // namespace
 
-
 QVPdfContainerVC::QVPdfContainerVC() : state_(std::make_shared<QVPdfContainerState>()) {
+  commands_ = std::make_unique<QVPdfContainerVCCommands>(state_);
   setRetained(true);
   timerSaveData_.setInterval(2000);
   connect(&timerSaveData_, &QTimer::timeout, this, &QVPdfContainerVC::timerSaveDataTriggered);
@@ -74,6 +72,9 @@ QVPdfContainerVC::~QVPdfContainerVC() {
   if (links.canvasLayer == canvas()) links.canvasLayer = nullptr;
   if (subSymbolsLayer_ && links.subSymbolsLayer == subSymbolsLayer_.get()) links.subSymbolsLayer = nullptr;
   if (subSymbolsLayer_) subSymbolsLayer_->removeFromSuperlayer();
+  // The page view and its canvas go while the commands they report to and
+  // the canvas maker are still here.
+  delete pdfScrollView_.data();
 }
 
 bool QVPdfContainerVC::exists() { return !current().isNull(); }
@@ -221,7 +222,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
   // A file that is no readable PDF, or has no pages, is refused the same way
   // before anything of the open page changes.
   QString why;
-  auto next = QVPDFScrollView::initWithFrame(pageFrame(), path, showPageNo, &why, drawingCanvasMaker());
+  auto next = QVPDFScrollView::initWithFrame(pageFrame(), path, showPageNo, &why, canvasMaker());
   if (!next) {
     qDebug() << "drawing refused:" << path << why;
     refuse();
@@ -287,7 +288,7 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
 }
 
 void QVPdfContainerVC::clearSelection() {
-  unHighlightSelectedGeometry();
+  commands_->unHighlightSelectedGeometry();
   state_->setPreviousSelectedObject(nullptr);
   state_->setSelectedObject(nullptr);
   state_->setSelectedObjectType(SELECTED_OBJECT_NONE);
@@ -295,6 +296,7 @@ void QVPdfContainerVC::clearSelection() {
 
 void QVPdfContainerVC::startTimer() {
   if (shutDown_) return;
+  commands_->forgetOpenAlerts();
   timerSaveData_.start();
 }
 
@@ -421,7 +423,7 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
   }
   // Object commands: a sketch under way is accepted, the colour panel moves.
   if (QVPdfObjectsView* c = objectsView()) c->acceptSketching();
-  if (colorPickerVC()) colorPickerVC()->showColorPicker();
+  if (commands_->colorPickerVC()) commands_->colorPickerVC()->showColorPicker();
   if (helper()->isIPhone()) {
     addTopAndBottomToolbarItems();
   }
@@ -431,7 +433,7 @@ void QVPdfContainerVC::didRotateFromInterfaceOrientation(int) {
     subSymbolsLayer_->updateRotationTo(0.0);
     subSymbolsLayer_->updateScaleTo(state_->zoomFactor());
   }
-  unHighlightSelectedGeometry();
+  commands_->unHighlightSelectedGeometry();
   state_->setSelectedObject(nullptr);
 }
 
@@ -458,7 +460,7 @@ void QVPdfContainerVC::resizeEvent(QResizeEvent* e) {
 }
 
 void QVPdfContainerVC::onZoomEnded(float) {
-  unHighlightSelectedGeometry();
+  commands_->unHighlightSelectedGeometry();
   const double z = state_->zoomFactor();
   if (subSymbolsLayer_) subSymbolsLayer_->updateScaleTo(z);
   // The label of the shape being sketched keeps its size on screen too.

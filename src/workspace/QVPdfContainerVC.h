@@ -25,15 +25,17 @@
 
 class Layer;
 class QVBottomBarManager;
+class QVDrawingCanvases;
 class QVPDFScrollView;
 class QVPdfContainerState;
+class QVPdfObjectsView;
 class QVRoomsOverlay;
 class QVSubSymbolsLayer;
 class QVToolBarVC;
 
 // The tools, selection and object commands are the members it takes from
 // QVPdfContainerVCCommands.
-class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
+class QVPdfContainerVC : public ui::Screen {
   Q_OBJECT
  public:
 
@@ -62,7 +64,12 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   ~QVPdfContainerVC() override;
 
   QVPdfContainerState* state() const { return state_.get(); }
+  // The tools, selection and object commands of this screen.
+  QVPdfContainerVCCommands& commands() const { return *commands_; }
+  QVPdfObjectsView* objectsView() const { return commands_->objectsView(); }
   QVPDFScrollView* pdfScrollView() const { return pdfScrollView_; }
+  // Makes each page view's annotation canvas, handed these commands.
+  QVDrawingCanvases* canvasMaker();
   QVBottomBarManager* bottomBarManager() const { return bottomBarManager_.get(); }
   QVToolBarVC* toolBarVC() const { return toolBarVC_; }
   QVRoomsOverlay* roomsOverlay() const { return rooms_.get(); }
@@ -107,6 +114,25 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   bool isShutDown() const { return shutDown_; }
 
  public slots:
+  // The object commands' buttons, answered by the commands.
+  void btnAdjustPolygons_click() { commands_->btnAdjustPolygons_click(); }
+  void btnAccept_click() { commands_->btnAccept_click(); }
+  void btnReject_click() { commands_->btnReject_click(); }
+  void btnOrthoOnOff_click() { commands_->btnOrthoOnOff_click(); }
+  void btnLinearOnOff_click() { commands_->btnLinearOnOff_click(); }
+  void btnContinue_click() { commands_->btnContinue_click(); }
+  void btnUndo_click() { commands_->btnUndo_click(); }
+  void btnRedo_click() { commands_->btnRedo_click(); }
+  void btnHighlightNext_click() { commands_->btnHighlightNext_click(); }
+  void btnStopHighlight_click() { commands_->btnStopHighlight_click(); }
+  void btnCopy_click() { commands_->btnCopy_click(); }
+  void btnDelete_click() { commands_->btnDelete_click(); }
+  void btnLockUnlock_click() { commands_->btnLockUnlock_click(); }
+  void btnShowHideArea_click() { commands_->btnShowHideArea_click(); }
+  void btnGoToForm_click() { commands_->btnGoToForm_click(); }
+  void btnSetScale_click() { commands_->btnSetScale_click(); }
+  void btnChangeValue_click() { commands_->btnChangeValue_click(); }
+
   void btnPrevPage_click();
   void btnNextPage_click();
   void btnZoomExtents_click();
@@ -175,6 +201,9 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   void acceptSketching();
   void wireBarsCommands();
   ui::Screen* makeSecondaryScreen(int which);
+  // First of the members, so the bottom bar's target and the alerts still
+  // find it while the rest goes.
+  std::unique_ptr<QVPdfContainerVCCommands> commands_;
   std::map<int, std::function<ui::Screen*()>> secondaryScreenMakers_;
   QPointer<ui::Popover> popControllerPdfs_, popControllerExport_, popControllerHelp_, popControllerLegend_,
       popControllerSymbols_, popControllerWebView_, popControllerStartStop_;
@@ -216,6 +245,7 @@ class QVPdfContainerVC : public ui::Screen, public QVPdfContainerVCCommands {
   // ---- object commands: canvas, toolbox, colour panel and bottom bar
   // wired to the command part (QVPdfContainerVCWiring.cpp) ----
   void wireObjectCommands();
+  std::unique_ptr<QVDrawingCanvases> canvasMaker_;
   std::unique_ptr<QVBottomBarPort> bottomBarPort_;
 
   // ---- the rooms overlay, its legend and room information

@@ -87,7 +87,7 @@ ui::Screen* QVPdfContainerVC::makeSecondaryScreen(int which) {
 void QVPdfContainerVC::wireBarsCommands() {
   // The commands reach the screens of the bars through these; the photo
   // exchange the application hands in (QVApp).
-  QVPdfContainerVCCommands::Hooks& c = QVPdfContainerVCCommands::hooks();
+  QVPdfContainerVCCommands::Hooks& c = commands_->hooks();
   if (!c.logout) c.logout = [this] { logout(); };
   if (!c.startCamera) c.startCamera = [this] { startCamera(); };
   if (!c.openLegend) c.openLegend = [this] { btnLegend_click(); };
@@ -287,7 +287,7 @@ void QVPdfContainerVC::btnStartStop_click() {
 void QVPdfContainerVC::btnSymbols_click() {
   const QVSymbolAllGroups* groups = helper()->symbolAllGroups();
   if (!groups || groups->allSymbolsCount() <= 0) {
-    showDoYouWantYourSymbolsHereMessage();
+    commands_->showDoYouWantYourSymbolsHereMessage();
     return;
   }
   acceptSketching();
@@ -342,7 +342,7 @@ void QVPdfContainerVC::takePhotoToConvertPDF() {
 
 void QVPdfContainerVC::askDrawingQuestion(const QString& textKey, int tag) {
   // Answered by the screen's own alert dispatcher.
-  helper()->showQuestionMessageYesNo(tr5(textKey), this, tag);
+  helper()->showQuestionMessageYesNo(tr5(textKey), commands_.get(), tag);
 }
 
 void QVPdfContainerVC::btnSave_click() {

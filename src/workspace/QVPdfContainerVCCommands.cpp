@@ -26,19 +26,6 @@
 namespace {
 
 QVSettings* settings() { return QVHelper::instance()->settings(); }
-QVPdfContainerState* state() { return QVPdfContainerState::instance(); }
-void markChanged() { state()->setIsPdfDataUpdated(true); }
-
-QVPdfContainerVCCommands*& currentScreen() {
-  static QVPdfContainerVCCommands* s = nullptr;
-  return s;
-}
-
-// Liveness token: answers of alerts that outlive their screen are dropped.
-std::shared_ptr<int>& token(const QVPdfContainerVCCommands*) {
-  static std::shared_ptr<int> t = std::make_shared<int>(0);
-  return t;
-}
 
 bool fitsInt32(double v) {
   return std::isfinite(v) && v >= double(std::numeric_limits<qint32>::min()) &&
@@ -75,28 +62,26 @@ QString trimBlanksAndTabs(const QString& s) {
 
 }  // namespace
 
-QVPdfContainerVCCommands::QVPdfContainerVCCommands() { makeCurrent(); }
+QVPdfContainerVCCommands::QVPdfContainerVCCommands(std::shared_ptr<QVPdfContainerState> state)
+    : state_(std::move(state)) {}
+
+void QVPdfContainerVCCommands::markChanged() const { state()->setIsPdfDataUpdated(true); }
 
 QVPdfContainerVCCommands::~QVPdfContainerVCCommands() {
-  if (currentScreen() == this) {
-    currentScreen() = nullptr;
-    // Alerts still open for this screen answer nobody.
-    token(this) = std::make_shared<int>(0);
-  }
   if (subSymbolsLayer_ && objctx::links().subSymbolsLayer == subSymbolsLayer_.get())
     objctx::links().subSymbolsLayer = nullptr;
   if (tempTextProxy_) delete tempTextProxy_.data();
   else delete tempTextField_.data();
 }
 
-QVPdfContainerVCCommands* QVPdfContainerVCCommands::activeCommands() { return currentScreen(); }
-
-void QVPdfContainerVCCommands::makeCurrent() {
-  if (currentScreen() != this) token(this) = std::make_shared<int>(0);
-  currentScreen() = this;
+QVPdfObjectsView* QVPdfContainerVCCommands::objectsView() const {
+  return hooks_.canvas ? hooks_.canvas() : nullptr;
 }
 
-QVPdfObjectsView* QVPdfContainerVCCommands::objectsView() const { return hooks_.canvas ? hooks_.canvas() : nullptr; }
+void QVPdfContainerVCCommands::setColorPickerVC(QVColorPickerVC* c) {
+  colorPicker_ = c;
+  if (c) c->setCommands(this);
+}
 
 QVSubSymbolsLayer* QVPdfContainerVCCommands::subSymbolsLayer() const {
   return subSymbolsLayer_ ? subSymbolsLayer_.get() : objctx::links().subSymbolsLayer;
@@ -151,7 +136,7 @@ void QVPdfContainerVCCommands::drawText() {
   a->addTextField();
   a->setDefaultButtonIndex(1);
   a->setEscapeButtonIndex(0);
-  a->setButtonEnabledRule(1, [w = std::weak_ptr<int>(token(this)), this](const ui::Alert& al) {
+  a->setButtonEnabledRule(1, [w = std::weak_ptr<int>(alive_), this](const ui::Alert& al) {
     return !w.expired() && alertViewShouldEnableFirstOtherButton(al);
   });
   a->open();
@@ -505,7 +490,7 @@ ui::Alert* QVPdfContainerVCCommands::askLength(int tag) {
   a->setDefaultButtonIndex(1);
   a->setEscapeButtonIndex(0);
   if (ruler && ruler->rulerTextLayer()) field->setText(ruler->rulerTextLayer()->getRulerLengthAsString());
-  a->setButtonEnabledRule(1, [w = std::weak_ptr<int>(token(this)), this](const ui::Alert& al) {
+  a->setButtonEnabledRule(1, [w = std::weak_ptr<int>(alive_), this](const ui::Alert& al) {
     return !w.expired() && alertViewShouldEnableFirstOtherButton(al);
   });
   return a;
@@ -562,7 +547,7 @@ ui::Alert* QVPdfContainerVCCommands::ask(int tag, const QString& message, const 
   a->setTag(tag);
   a->addButton(button0);
   a->addButton(button1);
-  a->setHandler([w = std::weak_ptr<int>(token(this)), this](ui::Alert& al, int index) {
+  a->setHandler([w = std::weak_ptr<int>(alive_), this](ui::Alert& al, int index) {
     if (!w.expired()) alertView(al, index);
   });
   return a;

@@ -5,8 +5,8 @@
 // dialogs, text entry and in-place editing, visibility by kind, and the
 // answers to the screen's questions.
 //
-// The drawing screen derives from this class, so these are its members; the
-// screen plugs in its page view, bottom bar, colour panel and the screens and
+// The drawing screen owns these commands and hands them to its canvases and
+// colour panel; the screen plugs in its page view, bottom bar, colour panel and the screens and
 // transfers reached from here (Hooks). The selection and the counters live in
 // the drawing screen's state (QVPdfContainerState).
 
@@ -25,6 +25,7 @@
 #include "workspace/QVBottomBarPort.h"
 
 class Layer;
+class QVPdfContainerState;
 
 class QLineEdit;
 class QWidget;
@@ -49,14 +50,14 @@ enum QVDrawingAlertTag : int {
 
 class QVPdfContainerVCCommands : public ui::AlertDelegate {
  public:
-  QVPdfContainerVCCommands();
+  // The commands act on the drawing screen's state.
+  explicit QVPdfContainerVCCommands(std::shared_ptr<QVPdfContainerState> state);
   ~QVPdfContainerVCCommands() override;
   QVPdfContainerVCCommands(const QVPdfContainerVCCommands&) = delete;
   QVPdfContainerVCCommands& operator=(const QVPdfContainerVCCommands&) = delete;
 
-  // The drawing screen in use (the latest made), or null.
-  static QVPdfContainerVCCommands* activeCommands();
-  void makeCurrent();
+  // Alerts still open answer nobody (the screen is shut down).
+  void forgetOpenAlerts() { alive_ = std::make_shared<int>(0); }
 
   // What lies outside the commands. The photo exchange (the four photo
   // entries) the application hands in, and a call without it is a wiring
@@ -99,7 +100,7 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   QVBottomBarPort* bottomBar() const { return bottomBar_ ? bottomBar_ : &defaultBottomBar_; }
   void setBottomBar(QVBottomBarPort* bar) { bottomBar_ = bar; }
   QVColorPickerVC* colorPickerVC() const { return colorPicker_; }
-  void setColorPickerVC(QVColorPickerVC* c) { colorPicker_ = c; }
+  void setColorPickerVC(QVColorPickerVC* c);
   QVToolBarVC* toolBarVC() const { return toolBar_; }
   void setToolBarVC(QVToolBarVC* t) { toolBar_ = t; }
   // The overlay handed in, else the one the objects are linked to.
@@ -177,6 +178,8 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   QColor selectedObjectColor() const { return selectedColor_; }
 
  private:
+  QVPdfContainerState* state() const { return state_.get(); }
+  void markChanged() const;
   void startShapeTool(int command);
   void startPlacingTool(int command);
   ui::Alert* ask(int tag, const QString& message, const QString& button0, const QString& button1);
@@ -184,7 +187,10 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   void showColorPicker(bool show, bool showLineWidth);
   void deleteSelectedObject();
 
+  std::shared_ptr<QVPdfContainerState> state_;
   Hooks hooks_;
+  // Alerts hold it weakly: answers that outlive these commands are dropped.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   QVBottomBarPort* bottomBar_ = nullptr;
   mutable QVBottomBarPort defaultBottomBar_;
   QVColorPickerVC* colorPicker_ = nullptr;

@@ -8,6 +8,7 @@
 #include "document/QVShapePath.h"
 #include "workspace/QVBottomBarManager.h"
 #include "workspace/QVColorPickerVC.h"
+#include "workspace/QVDrawingCanvases.h"
 #include "workspace/QVObjectCommandsTarget.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfObjectsView.h"
@@ -17,60 +18,45 @@
 #include <QPointer>
 #include <vector>
 
-namespace {
-
-// The canvases alive, found by their layer.
-std::vector<QPointer<QVPdfObjectsView>>& canvases() {
-  static std::vector<QPointer<QVPdfObjectsView>> list;
-  return list;
-}
-
-QVPdfObjectsView* objectsViewOf(const Layer* layer) {
+QVPdfObjectsView* QVDrawingCanvases::objectsViewOf(const Layer* layer) {
   if (!layer) return nullptr;
-  auto& list = canvases();
-  list.erase(std::remove_if(list.begin(), list.end(), [](const QPointer<QVPdfObjectsView>& p) { return p.isNull(); }),
-             list.end());
-  for (const auto& c : list)
+  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                 [](const QPointer<QVPdfObjectsView>& p) { return p.isNull(); }),
+                  canvases_.end());
+  for (const auto& c : canvases_)
     if (c->layer() == layer) return c;
   return nullptr;
 }
 
-// The drawing screen's canvases: an annotation canvas for each page view.
-class ObjectsCanvasMaker : public QVPDFScrollView::CanvasMaker {
- public:
-  std::shared_ptr<Layer> makeCanvas(QVPDFScrollView& view, const QRectF&) override {
-    // The canvas covers the page at the fit scale; it lives as long as the
-    // page view.
-    const QRectF page(QPointF(0, 0), view.mediaBox().size() * double(view.fitScale()));
-    auto* canvas = new QVPdfObjectsView(page, &view);
-    canvas->initializeOthers();
-    canvas->attachToView(&view);
-    canvases().emplace_back(canvas);
-    return canvas->layerPtr();
-  }
-  void updateCanvasScale(Layer& layer, float pdfScale) override {
-    if (QVPdfObjectsView* c = objectsViewOf(&layer)) {
-      c->updateScale(pdfScale);
-    } else {
-      const double k = double(pdfScale) * double(QVPdfContainerState::instance()->pdfScaleToScale1());
-      layer.setAffineTransform(QTransform::fromScale(k, k));
-    }
-  }
-};
+std::shared_ptr<Layer> QVDrawingCanvases::makeCanvas(QVPDFScrollView& view, const QRectF&) {
+  // The canvas covers the page at the fit scale; it lives as long as the
+  // page view.
+  const QRectF page(QPointF(0, 0), view.mediaBox().size() * double(view.fitScale()));
+  auto* canvas = new QVPdfObjectsView(page, &view);
+  canvas->setCommands(commands_);
+  canvas->initializeOthers();
+  canvas->attachToView(&view);
+  canvases_.emplace_back(canvas);
+  return canvas->layerPtr();
+}
 
-}  // namespace
+void QVDrawingCanvases::updateCanvasScale(Layer& layer, float pdfScale) {
+  if (QVPdfObjectsView* c = objectsViewOf(&layer)) {
+    c->updateScale(pdfScale);
+  } else {
+    const double k = double(pdfScale) * double(QVPdfContainerState::instance()->pdfScaleToScale1());
+    layer.setAffineTransform(QTransform::fromScale(k, k));
+  }
+}
 
-// Makes each page view's annotation canvas (QVPdfContainerVC.cpp).
-QVPDFScrollView::CanvasMaker* drawingCanvasMaker() {
-  static ObjectsCanvasMaker maker;  // it holds no state of its own
-  return &maker;
+QVDrawingCanvases* QVPdfContainerVC::canvasMaker() {
+  if (!canvasMaker_) canvasMaker_ = std::make_unique<QVDrawingCanvases>(commands_.get());
+  return canvasMaker_.get();
 }
 
 void QVPdfContainerVC::wireObjectCommands() {
-  makeCurrent();
-
-  QVPdfContainerVCCommands::Hooks& h = QVPdfContainerVCCommands::hooks();
-  h.canvas = [this] { return objectsViewOf(canvas()); };
+  QVPdfContainerVCCommands::Hooks& h = commands_->hooks();
+  h.canvas = [this] { return canvasMaker()->objectsViewOf(canvas()); };
   h.screenView = [this]() -> QWidget* { return this; };
   h.setPageScrollAndZoomEnabled = [this](bool enabled) {
     // While the page stands still the canvas keeps the mouse to itself, and
@@ -93,22 +79,22 @@ void QVPdfContainerVC::wireObjectCommands() {
   if (!h.openUrl) h.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
   if (toolBarVC_) {
-    setToolBarVC(toolBarVC_);
-    toolBarVC_->actions() = {[this] { drawNormalShape(); }, [this] { markShape(); }, [this] { drawArea(); },
-                             [this] { drawRuler(); },       [this] { drawLine(); },  [this] { drawText(); },
-                             [this] { placeCamera(); }};
+    commands_->setToolBarVC(toolBarVC_);
+    QVPdfContainerVCCommands* c = commands_.get();
+    toolBarVC_->actions() = {[c] { c->drawNormalShape(); }, [c] { c->markShape(); }, [c] { c->drawArea(); },
+                             [c] { c->drawRuler(); },       [c] { c->drawLine(); },  [c] { c->drawText(); },
+                             [c] { c->placeCamera(); }};
   }
   QVColorPickerVC* picker = QVColorPickerVC::newInstance(this);
   picker->hide();
-  setColorPickerVC(picker);
+  commands_->setColorPickerVC(picker);
 
   if (bottomBarManager_) {
     bottomBarPort_ = std::make_unique<QVBottomBarAdapter>(bottomBarManager_.get());
-    setBottomBar(bottomBarPort_.get());
-    bottomBarManager_->setTarget(new QVObjectCommandsTarget(this, this));
-    bottomBarManager_->setCurrentShapePath([] {
-      auto* c = QVPdfContainerVCCommands::activeCommands();
-      QVPdfObjectsView* v = c ? c->objectsView() : nullptr;
+    commands_->setBottomBar(bottomBarPort_.get());
+    bottomBarManager_->setTarget(new QVObjectCommandsTarget(commands_.get(), this));
+    bottomBarManager_->setCurrentShapePath([this] {
+      QVPdfObjectsView* v = objectsView();
       return v ? v->shapePath() : nullptr;
     });
   }

@@ -72,8 +72,6 @@ QVPdfObjectsView::~QVPdfObjectsView() {
   host_.reset();
 }
 
-QVPdfContainerVCCommands* QVPdfObjectsView::screen() const { return QVPdfContainerVCCommands::activeCommands(); }
-
 void QVPdfObjectsView::initializeOthers() {
   const float pdfScale = state()->pdfScale();
   shapeScale_ = pdfScale > 0 && std::isfinite(pdfScale) ? 1.0f / pdfScale : 1.0f;
@@ -94,8 +92,8 @@ void QVPdfObjectsView::initializeOthers() {
   // with the device), so the finger gap points up the page.
   shapePath_->setGapRotation(0.0);
   shapePath_->hooks().updateTempLayerPath = [this](const Path& p) { updateTempLayerPath(p); };
-  shapePath_->hooks().updateShapeButtonsEnableDisable = [](int next, int n) {
-    if (auto* s = QVPdfContainerVCCommands::activeCommands()) s->bottomBar()->updateShapeButtonsEnableDisable(next, n);
+  shapePath_->hooks().updateShapeButtonsEnableDisable = [this](int next, int n) {
+    if (auto* s = screen()) s->bottomBar()->updateShapeButtonsEnableDisable(next, n);
   };
   layer_->addSublayer(shapePath_->rulerTextLayer());
   // The objects and the sketch find the open page's canvas here.

@@ -112,8 +112,13 @@ class QVPdfObjectsView : public QObject {
   // once its replacement is on the page.
   Layer* objectBeingEdited() const { return editedOriginal_.get(); }
 
+  // The drawing screen's commands this canvas reports to (null: none, the
+  // canvas on its own).
+  void setCommands(QVPdfContainerVCCommands* c) { commands_ = c; }
+
  private:
-  QVPdfContainerVCCommands* screen() const;
+  QVPdfContainerVCCommands* screen() const { return commands_; }
+  QVPdfContainerVCCommands* commands_ = nullptr;
   void placeOnTap(QPointF canvasPoint);
   void addOnTop(const std::shared_ptr<Layer>& object);
   void restoreEditedOriginal();

@@ -91,12 +91,12 @@ class AppEndToEnd : public testsupport::ExchangeFixture {
     ASSERT_TRUE(vc()->state()->isCurrentDrawingPlistUploaded());
   }
   void drawRuler(QPointF from, QPointF to) {
-    vc()->drawRuler();
+    vc()->commands().drawRuler();
     finger.wait(990);  // well apart from the touch before
     finger.drag({from, (from + to) / 2, to});
   }
   void drawText(const QString& text, QPointF at) {
-    vc()->drawText();
+    vc()->commands().drawText();
     testsupport::answerAlert(text, 1);
     finger.tap(at);
   }

@@ -193,14 +193,14 @@ TEST_F(PageInteraction, DragOnAZoomedPagePansItWithAndWithoutATool) {
   EXPECT_NEAR((visible() - before).x(), 0, 1);
 
   // A ruler armed: one finger draws, and the page stays.
-  vc->drawRuler();
+  vc->commands().drawRuler();
   before = visible();
   mouse.drag(mid, mid + QPointF(150, 0));
   EXPECT_EQ(visible(), before);
   EXPECT_EQ(rulers().size(), 1u);
 
   // Two fingers and the middle button still pan, and draw nothing.
-  vc->drawRuler();
+  vc->commands().drawRuler();
   before = visible();
   fingerDrag({mid, mid + QPointF(80, 0)}, QPointF(-200, 0));
   EXPECT_NEAR((visible() - before).x(), 200, 1);
@@ -253,7 +253,7 @@ TEST_F(PageInteraction, DoubleTapsZoomByOneAndAHalfEachInPortraitAndLandscape) {
 
 TEST_F(PageInteraction, TextPlacedInLandscapeStandsUprightAndReopensUprightInPortrait) {
   build(3);
-  vc->drawText();
+  vc->commands().drawText();
   ui::Alert* question = ui::Alert::topAlert();
   ASSERT_NE(question, nullptr);
   question->textFieldAtIndex(0)->setText("Door");
@@ -311,7 +311,7 @@ TEST_F(PageInteraction, PressReleaseOnAToolWithoutAMoveBeforePicksIt) {
 }
 
 TEST_F(PageInteraction, DeletingThroughTheMarkerTakesTheMarkersAlong) {
-  vc->placeCamera();
+  vc->commands().placeCamera();
   mouse.click(QPointF(400, 500));
   ASSERT_EQ(objectsOf<QVCameraLayer>().size(), 1u);
   QVSubSymbolsLayer* overlay = vc->subSymbolsLayer().get();
@@ -340,14 +340,14 @@ TEST_F(PageInteraction, MouseRulerEndsUnderThePointerTouchRulerShortOfTheFinger)
   auto canvasAt = [this](QPointF viewportPoint) {
     return vc->canvas()->mapFromScene(page()->mapToScene(viewportPoint.toPoint()));
   };
-  vc->drawRuler();
+  vc->commands().drawRuler();
   mouse.drag(from, to);
   ASSERT_EQ(rulers().size(), 1u);
   EXPECT_NEAR(QLineF(rulers()[0]->endPoint(), canvasAt(to)).length(), 0, 0.51);
   EXPECT_NEAR(QLineF(rulers()[0]->startPoint(), canvasAt(from)).length(), 0, 0.51);
 
-  vc->unHighlightSelectedGeometry();
-  vc->drawRuler();
+  vc->commands().unHighlightSelectedGeometry();
+  vc->commands().drawRuler();
   fingerDrag({from + QPointF(0, 100)}, to - from);
   ASSERT_EQ(rulers().size(), 2u);
   // 50 screen points short on the tablet: 25 canvas units at twice the fit.
@@ -358,7 +358,7 @@ TEST_F(PageInteraction, MouseRulerEndsUnderThePointerTouchRulerShortOfTheFinger)
 
 TEST_F(PageInteraction, FingerGapPointsUpThePageInLandscape) {
   build(3);
-  vc->drawNormalShape();
+  vc->commands().drawNormalShape();
   QVShapePath* path = vc->objectsView()->shapePath();
   path->setIsLinearOn(true);
   const QPointF from(300, 300), by(200, 100);
@@ -377,7 +377,7 @@ TEST_F(PageInteraction, FingerGapPointsUpThePageInLandscape) {
 }
 
 TEST_F(PageInteraction, ReturnConfirmsAndEscapeCancelsTheSetScaleDialog) {
-  vc->drawRuler();
+  vc->commands().drawRuler();
   mouse.drag(QPointF(200, 400), QPointF(500, 400));
   ASSERT_EQ(rulers().size(), 1u);
   QVShapeLayer* ruler = rulers()[0];

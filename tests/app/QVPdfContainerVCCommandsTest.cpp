@@ -123,7 +123,7 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     return dynamic_cast<QVShapeLayer*>(st()->selectedObject().get());
   }
   QPointF handle(int n) const {
-    QVSubSymbolsLayer* o = vc->QVPdfContainerVCCommands::subSymbolsLayer();
+    QVSubSymbolsLayer* o = vc->commands().subSymbolsLayer();
     const Layer* c = n == 1 ? static_cast<Layer*>(o->circleLayer1()) : o->circleLayer2();
     return c->convertPointTo(c->bounds().center(), canvas()->layer());
   }
@@ -161,7 +161,7 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
   EXPECT_TRUE(st()->isPdfDataUpdated());
   EXPECT_EQ(objects<QVShapeLayer>().size(), 2u);
   EXPECT_TRUE(vc->bottomBarManager()->isShow(QVBottomBarManager::SetScale) ||
-              vc->bottomBar()->shownFlags().setScale);
+              vc->commands().bottomBar()->shownFlags().setScale);
 
   // Set scale 2000.
   const QString otherBefore = other->rulerTextLayer()->text();
@@ -208,7 +208,7 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
   EXPECT_NEAR(door->fontSize(), size * 1.1, 1e-4);
 
   // Lock it: no more dragging.
-  vc->QVPdfContainerVCCommands::btnLockUnlock_click();
+  vc->commands().btnLockUnlock_click();
   EXPECT_TRUE(door->isLocked());
   EXPECT_FALSE(canvas()->moveGestureRecognizer()->isEnabled());
 
@@ -223,7 +223,7 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
   host->secondaryDrag(gesture::TouchPoint::Phase::Moved, c0 + QPointF(45, 0));
   host->secondaryDrag(gesture::TouchPoint::Phase::Released, c0 + QPointF(45, 0));
   EXPECT_NEAR(cams[1]->transformRotation() - camTurn, 0.3, 1e-6);
-  vc->QVPdfContainerVCCommands::btnCopy_click();
+  vc->commands().btnCopy_click();
   const QPointF cp = cams[1]->position();
   finger.drag({cp, cp + QPointF(30, 0), cp + QPointF(40, 20)});
   cams = objects<QVCameraLayer>();
@@ -244,7 +244,7 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
   EXPECT_EQ(edited->shapeId(), id);
 
   // Colour 10 on the ruler: stroke and label red.
-  QVColorPickerVC* picker = vc->colorPickerVC();
+  QVColorPickerVC* picker = vc->commands().colorPickerVC();
   ASSERT_NE(picker, nullptr);
   picker->btnColor_click(13);
   EXPECT_EQ(edited->strokeColor(), QColor(0, 0, 255));
@@ -300,7 +300,7 @@ TEST_P(MainRoad, ATurnAcceptsTheSketchAndPlacesThePanels) {
   vc->didRotateFromInterfaceOrientation(1);
   EXPECT_FALSE(canvas()->isSketchMode());
   EXPECT_EQ(objects<QVShapeLayer>().size(), 1u);
-  const QRect panel = vc->colorPickerVC()->geometry();
+  const QRect panel = vc->commands().colorPickerVC()->geometry();
   const int W = vc->width(), H = vc->height();
   if (phone) {
     EXPECT_EQ(panel, QRect(W - 86 + 40, int((H - 565) * 0.5 + 174 + 8), 86, 565));

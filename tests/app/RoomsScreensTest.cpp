@@ -175,7 +175,7 @@ TEST_F(RoomsScreens, TheFormMarkerOfASelectedRoomOpensItsInformation) {
   QVPdfContainerState* st = vc->state();
   st->setSelectedObject(office);
   st->setSelectedObjectType(SELECTED_OBJECT_SHAPE);
-  vc->highlightSelectedGeometry();
+  vc->commands().highlightSelectedGeometry();
   QVGotoFormLayer* marker = vc->subSymbolsLayer()->gotoFormLayer();
   ASSERT_FALSE(marker->isHidden());
   // The marker's centre in the coordinates of the canvas layer's parent.

@@ -433,7 +433,7 @@ TEST_F(DrawingFlow, LogInOpenADrawingDrawARulerSaveAndFindItAtTheServer) {
   EXPECT_EQ(server->count("HTTPPOST_DownloadSavedData.php"), 2);  // the start drawing, then this one
 
   // A ruler along the page.
-  vc->drawRuler();
+  vc->commands().drawRuler();
   QVPdfObjectsView* canvas = vc->objectsView();
   ASSERT_NE(canvas, nullptr);
   const QTransform toScene = canvas->layer()->sceneTransform();
@@ -530,7 +530,7 @@ TEST_F(DrawingFlow, OnThePhoneUploadFirstOpensTheChoiceOnceTheServerHasTheData) 
   const QString before = h->currentfolderInfo()->currentPdfPathFile();
 
   // Something drawn and saved here but not uploaded.
-  vc->drawRuler();
+  vc->commands().drawRuler();
   QVPdfObjectsView* canvas = vc->objectsView();
   ASSERT_NE(canvas, nullptr);
   const QTransform toScene = canvas->layer()->sceneTransform();

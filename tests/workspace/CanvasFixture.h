@@ -38,8 +38,9 @@ class CanvasFixture : public ::testing::Test {
     QVPdfContainerState::setInstance(state);
     screenView = std::make_unique<QWidget>();
     screenView->resize(768, 1024);
-    commands = std::make_unique<QVPdfContainerVCCommands>();
+    commands = std::make_unique<QVPdfContainerVCCommands>(state);
     canvas = QVPdfObjectsView::initWithFrame(QRectF(0, 0, 768, 1024));
+    canvas->setCommands(commands.get());
     canvas->initializeOthers();
     scene.addItem(canvas->layer());
     overlay = QVSubSymbolsLayer::initWithSubSymbols();

@@ -20,7 +20,7 @@ void QVPdfContainerVC::wireRoomsOverlay() {
   // alone until they become objects of their own.
   if (bottomBarManager_)
     bottomBarManager_->setHasRoomsFile([self] { return self && self->rooms_ && self->rooms_->hasRoomsFile(); });
-  QVPdfContainerVCCommands::Hooks& h = QVPdfContainerVCCommands::hooks();
+  QVPdfContainerVCCommands::Hooks& h = commands_->hooks();
   h.adjustXmlPolygonsPositions = [this](QPointF end) { rooms_->adjustXmlPolygonsPositions(end); };
   h.openPolygonInfo = [this](QVShapeLayer*) { QVHelper::navigateToView(QVPolygonInfoVC::newInstance(), this); };
   setSecondaryScreenMaker(SCREEN_LEGEND, [self]() -> ui::Screen* {
