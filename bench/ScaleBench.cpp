@@ -199,7 +199,7 @@ void objectsPerPage(const QString& dir) {
 
   struct Sizes {
     int n;
-    double hit, rescale, load, libplist, save, onDisk, frame;
+    double hit, rescale, load, libplist, clear, save, onDisk, frame;
   };
   std::vector<Sizes> out;
   // PZ_BENCH_SIZES="20000" measures those sizes alone (for a profile).
@@ -209,7 +209,7 @@ void objectsPerPage(const QString& dir) {
     for (const QString& v : qEnvironmentVariable("PZ_BENCH_SIZES").split(',')) sizes.push_back(v.toInt());
   }
   for (int n : sizes) {
-    Sizes f{n, 0, 0, 0, 0, 0, 0, 0};
+    Sizes f{n, 0, 0, 0, 0, 0, 0, 0, 0};
     pdfdata::flush();
     plist::writeXmlFile(dataFile, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", bench::objectsPage(
                                                                                                 n, 1, canvasSize.width(),
@@ -261,6 +261,26 @@ void objectsPerPage(const QString& dir) {
           QVPlistPdfLayers::removeAllCurrentDrawingObjects();
           pdfdata::forgetCachedFiles();
         });
+    // Clearing the page's objects, as every page change does (the page is
+    // loaded again, untimed, before each but the first).
+    bool loaded = true;
+    f.clear = medianMs(
+        3,
+        [&] {
+          QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+          loaded = false;
+        },
+        [&] {
+          if (loaded) return;
+          pdfdata::forgetCachedFiles();
+          QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+          // The page was on screen before it changes: the scene's queued
+          // polish of the new items has run.
+          QCoreApplication::processEvents();
+          loaded = true;
+        });
+    pdfdata::forgetCachedFiles();
+    QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
     const QByteArray bytes = files::readAll(dataFile).value_or(QByteArray());
     plist_t tree = nullptr;
     f.libplist = medianMs(
@@ -342,6 +362,7 @@ void objectsPerPage(const QString& dir) {
     add("objects", "zoom-end rescale, " + std::to_string(n), f.rescale, "ms", "", 0, n == 2000 ? "< 20 ms" : "");
     add("objects", "page load (first read), " + std::to_string(n), f.load, "ms", "libplist parse", f.libplist,
         "<= 0.5x");
+    add("objects", "clear the page's objects, " + std::to_string(n), f.clear, "ms");
     add("objects", "save, main thread, " + std::to_string(n), f.save, "ms");
     add("objects", "save until on disk, " + std::to_string(n), f.onDisk, "ms");
     add("objects", "drag frame (main-thread CPU), " + std::to_string(n), f.frame, "ms", "", 0, n == 20000 ? "< 16 ms" : "");
@@ -357,6 +378,7 @@ void objectsPerPage(const QString& dir) {
   const Sizes& b = out[3];
   add("objects", "growth 2,000 -> 20,000: hit test", b.hit / a.hit, "x", "", 0, "");
   add("objects", "growth 2,000 -> 20,000: rescale", b.rescale / a.rescale, "x", "", 0, "<= 11x");
+  add("objects", "growth 2,000 -> 20,000: clear", b.clear / a.clear, "x", "", 0, "<= 11x");
   add("objects", "growth 2,000 -> 20,000: save, main thread", b.save / a.save, "x", "", 0, "<= 11x");
   add("objects", "growth 2,000 -> 20,000: save until on disk", b.onDisk / a.onDisk, "x", "", 0, "<= 11x");
   dropScreen();

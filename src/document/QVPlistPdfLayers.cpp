@@ -328,12 +328,11 @@ void QVPlistPdfLayers::removeAllCurrentDrawingObjects() {
   if (auto* overlay = objctx::subSymbolsLayer()) overlay->hide();
   Layer* canvas = objctx::canvasLayer();
   if (!canvas) return;
-  const auto snapshot = canvas->sublayers();
-  for (const auto& l : snapshot) {
-    if (!isPelkoLayer(l.get())) continue;
-    if (auto* s = dynamic_cast<QVShapeLayer*>(l.get()); s && s->isPlacedFromXml()) continue;
-    l->removeFromSuperlayer();
-  }
+  canvas->removeSublayersWhere([](const Layer* l) {
+    if (!isPelkoLayer(l)) return false;
+    auto* s = dynamic_cast<const QVShapeLayer*>(l);
+    return !(s && s->isPlacedFromXml());
+  });
 }
 
 bool QVPlistPdfLayers::isPelkoLayer(const Layer* layer) { return QVAnnotationLayer::isPelkoLayer(layer); }

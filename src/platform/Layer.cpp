@@ -151,7 +151,22 @@ void Layer::removeFromSuperlayer() {
 }
 
 void Layer::removeAllSublayers() {
-  while (!sublayers_.empty()) sublayers_.back()->removeFromSuperlayer();
+  removeSublayersWhere([](const Layer*) { return true; });
+}
+
+void Layer::removeSublayersWhere(const std::function<bool(const Layer*)>& pick) {
+  std::vector<std::shared_ptr<Layer>> kept, taken;
+  kept.reserve(sublayers_.size());
+  for (auto& s : sublayers_) (pick(s.get()) ? taken : kept).push_back(std::move(s));
+  sublayers_ = std::move(kept);
+  // Last first: the scene drops the last of a parent's children without
+  // searching its list.
+  for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+    Layer* s = it->get();
+    s->superlayer_ = nullptr;
+    if (s->scene()) s->scene()->removeItem(s);
+    s->setParentItem(nullptr);
+  }
 }
 
 void Layer::detachFromScene() {

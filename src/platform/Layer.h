@@ -19,6 +19,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,10 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   void insertSublayer(const std::shared_ptr<Layer>& layer, size_t index);
   void removeFromSuperlayer();
   void removeAllSublayers();
+  // Takes out every sublayer `pick` chooses, in one pass over the list;
+  // removing many one by one costs the list's length each time. The others
+  // keep their order.
+  void removeSublayersWhere(const std::function<bool(const Layer*)>& pick);
   // Takes a top layer out of its scene without deleting it.
   void detachFromScene();
 

@@ -45,3 +45,33 @@ TEST(LayerStacking, PaintingFollowsTheListAfterAppendsAndInserts) {
   EXPECT_EQ(paintedAt(scene, QPointF(5, 5)), QColor(Qt::blue));
   root->detachFromScene();
 }
+
+TEST(LayerStacking, RemovingSublayersWhereLeavesNoneInTheSceneAndKeepsTheOthersInOrder) {
+  QGraphicsScene scene;
+  auto root = std::make_shared<Layer>();
+  root->setBounds(QRectF(0, 0, 20, 20));
+  root->setAnchorPoint(QPointF(0, 0));
+  scene.addItem(root.get());
+  auto red = square(Qt::red), green = square(Qt::green), blue = square(Qt::blue), grey = square(Qt::gray);
+  red->setName("x");
+  blue->setName("x");
+  auto inner = square(Qt::yellow);
+  blue->addSublayer(inner);
+  for (auto& l : {red, green, blue, grey}) root->addSublayer(l);
+  root->removeSublayersWhere([](const Layer* l) { return l->name() == "x"; });
+  ASSERT_EQ(root->sublayers().size(), 2u);
+  EXPECT_EQ(root->sublayers()[0], green);
+  EXPECT_EQ(root->sublayers()[1], grey);
+  for (auto* l : {red.get(), blue.get(), inner.get()}) EXPECT_EQ(l->scene(), nullptr);
+  EXPECT_EQ(red->superlayer(), nullptr);
+  EXPECT_EQ(red->parentItem(), nullptr);
+  EXPECT_EQ(inner->superlayer(), blue.get());
+  EXPECT_EQ(scene.items().size(), 3);
+  EXPECT_EQ(paintedAt(scene, QPointF(5, 5)), QColor(Qt::gray));
+  root->insertSublayer(red, 1);  // between the two kept ones
+  EXPECT_EQ(paintedAt(scene, QPointF(5, 5)), QColor(Qt::gray));
+  root->removeAllSublayers();
+  EXPECT_TRUE(root->sublayers().empty());
+  EXPECT_EQ(scene.items().size(), 1);
+  root->detachFromScene();
+}
