@@ -254,6 +254,8 @@ TEST_F(QVAppDelegateTest, HandOverAfterTheFirstDrawingRelaunchesWithTheSibling) 
   EXPECT_TRUE(delegate().applicationOpenURL(handOverUrl(folder), QVAppDelegate::kSourceHandOver));
   EXPECT_EQ(localCopies(), 1);
   EXPECT_EQ(roots, QList<QString>({"splash"})) << "the splash stays while the sibling's login runs";
+  // The request reaches the stalling server in its own time on a busy machine.
+  testsupport::waitFor([this] { return server->count("HTTPPOST_getLoginInfo.php") > 0; });
   EXPECT_EQ(loginRequests(), 1);
   EXPECT_EQ(h->loginCredentialsInfo()->userName(), "sibling");
   EXPECT_EQ(h->appFlowFrom(), 7);
