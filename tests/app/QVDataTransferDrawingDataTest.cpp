@@ -42,13 +42,7 @@ class QVDataTransferDrawingDataTest : public testsupport::ExchangeFixture {
   void SetUp() override {
     ExchangeFixture::SetUp();
     ASSERT_TRUE(login("demo", "demo1234"));
-    QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
-    canvas = std::make_shared<Layer>();
-    canvas->setAnchorPoint(QPointF(0, 0));
-    canvas->setBounds(QRectF(0, 0, 1000, 1000));
-    objctx::links().canvasLayer = canvas.get();
-    objctx::links().files = QVHelperDrawingFiles::shared();
-    objctx::links().settings = QVHelperDrawingSettings::shared();
+    canvas = linkBareCanvas();
     openDrawing("Office/Floor 1.pdf", 1);
     server->clear();
   }

@@ -38,13 +38,7 @@ class SameNameOtherFolderTest : public testsupport::ExchangeFixture {
     serverFile("uploads/Pelko Zezare Files/Office/Floor 1/" + kPhoto, testsupport::jpegBytes(1));
     serverFile("uploads/Pelko Zezare Files/Warehouse/Floor 1/" + kPhoto, testsupport::jpegBytes(2));
     ASSERT_TRUE(login("demo", "demo1234"));
-    QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
-    canvas = std::make_shared<Layer>();
-    canvas->setAnchorPoint(QPointF(0, 0));
-    canvas->setBounds(QRectF(0, 0, 1000, 1000));
-    objctx::links().canvasLayer = canvas.get();
-    objctx::links().files = QVHelperDrawingFiles::shared();
-    objctx::links().settings = QVHelperDrawingSettings::shared();
+    canvas = linkBareCanvas();
     server->clear();
   }
   void TearDown() override {

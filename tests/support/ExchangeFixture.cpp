@@ -10,6 +10,10 @@
 #include "support/FileFixtures.h"
 #include "platform/ui/Window.h"
 #include "screens/QVLoginVC.h"
+#include "document/QVObjectsContext.h"
+#include "workspace/QVHelperDrawingFiles.h"
+#include "workspace/QVHelperDrawingSettings.h"
+#include "workspace/QVPdfContainerState.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfContainerVC.h"
 #include "support/Wait.h"
@@ -84,6 +88,17 @@ bool ExchangeFixture::login(const QString& user, const QString& password, bool f
   const bool ended = waitFor([this] { return chainEnded(); }, 15000);
   settle();  // anything more that would follow
   return ended;
+}
+
+std::shared_ptr<Layer> ExchangeFixture::linkBareCanvas() {
+  QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
+  auto canvas = std::make_shared<Layer>();
+  canvas->setAnchorPoint(QPointF(0, 0));
+  canvas->setBounds(QRectF(0, 0, 1000, 1000));
+  objctx::links().canvasLayer = canvas.get();
+  objctx::links().files = QVHelperDrawingFiles::shared();
+  objctx::links().settings = QVHelperDrawingSettings::shared();
+  return canvas;
 }
 
 }  // namespace testsupport

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "context/QVHelper.h"
+#include "platform/Layer.h"
 #include "exchange/QVDataTransfer.h"
 #include "screens/QVApp.h"
 #include "support/LocalServer.h"
@@ -31,6 +32,10 @@ class ExchangeFixture : public ::testing::Test {
   // A new application object (the set-up makes the first; a restart ends
   // it and makes another): the counters follow its real screens.
   void startApplication();
+  // A bare 1000 x 1000 canvas with no drawing screen, that the objects of
+  // the open drawing are built on (its files and settings as the context
+  // has them). Unlink it (objctx::links() = {}) before the tear-down.
+  std::shared_ptr<Layer> linkBareCanvas();
 
   QString store() const { return tmp.path() + "/store"; }
   QString data() const { return tmp.path() + "/data"; }
