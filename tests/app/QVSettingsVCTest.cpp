@@ -21,6 +21,7 @@
 #include "document/QVRulerTextLayer.h"
 #include "document/QVShapeLayer.h"
 #include "exchange/QVDataTransfer.h"
+#include "exchange/QVPhotoLedger.h"
 #include "platform/CloudLink.h"
 #include "platform/Device.h"
 #include "platform/Files.h"
@@ -57,8 +58,9 @@ class StandInLink : public cloud::Link {
 
 class SettingsScreen : public ::testing::Test {
  protected:
+  virtual const char* profile() const { return "tablet"; }
   void SetUp() override {
-    device::setCurrent(*device::profileNamed("tablet"));
+    device::setCurrent(*device::profileNamed(profile()));
     device::setOrientation(1);
     QVHelper::setStorageRoot(dir.path());
     // Nothing listens there: the opens below ask for no download.
@@ -67,7 +69,7 @@ class SettingsScreen : public ::testing::Test {
     app = std::make_unique<QVApp>();
     QVHelper* h = QVHelper::instance();
     h->setDeviceTypeAndIsValid();
-    h->setIsIPhone(false);
+    h->setIsIPhone(device::current().phone);
     h->readLoginInfo(QVariantMap{
         {"LoginInfo", QVariantMap{{"LoggedIn", true},
                                   {"Application", "Pelko Zezare"},
@@ -97,6 +99,8 @@ class SettingsScreen : public ::testing::Test {
     QVHelper::setStorageRoot(QString());
     testsupport::freshContext();
     qunsetenv("PELKO_SERVER_URL");
+    device::setCurrent(*device::profileNamed("tablet"));
+    ui::Window::instance()->applyDeviceProfile();
   }
 
   QVSettings* settings() const { return QVHelper::instance()->settings(); }
@@ -147,6 +151,11 @@ class SettingsScreen : public ::testing::Test {
   std::unique_ptr<QVApp> app;
   QPointer<QVPdfContainerVC> vc;
   QPointer<ui::NavigationStack> stack;
+};
+
+class PhoneSettingsScreen : public SettingsScreen {
+ protected:
+  const char* profile() const override { return "phone"; }
 };
 
 }  // namespace
@@ -422,4 +431,51 @@ TEST_F(SettingsScreen, DeleteTemporaryFilesEmptiesOnlyAFolderBelowTheUser) {
   ASSERT_TRUE(QFile::link(outside.path(), temp));
   EXPECT_FALSE(screen->deleteTemporaryFilesFolder());
   EXPECT_TRUE(files::exists(outside.file("keep.txt")));
+}
+
+TEST_F(PhoneSettingsScreen, LanguageListIsPushedAndItsChoiceRetextsTheSettings) {
+  QVSettingsVC* screen = open();
+  ASSERT_TRUE(screen);
+  EXPECT_GE(screen->viwSettings()->minimumHeight(), 650) << "the panel scrolls on the phone";
+  forgetFiles();
+  QTest::mouseClick(screen->btnSelect(), Qt::LeftButton);
+  auto* list = qobject_cast<QVLanguageVC*>(stack->topScreen());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->leftBarItems().value(0)->text(), "Back");
+  // Pushing the list over the settings left them, with nothing changed yet.
+  EXPECT_FALSE(files::exists(QVHelper::instance()->pathFileSettingsPlist()));
+  list->tableViewDidSelectRow(1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(stack->topScreen(), screen);
+  EXPECT_EQ(screen->title(), "Inställningar för anna");
+  leave(screen);
+  EXPECT_EQ(stored().value("Language").toString(), "01002");
+}
+
+TEST_F(SettingsScreen, PendingPhotosAndTermsButtons) {
+  QVSettingsVC* screen = open();
+  ASSERT_TRUE(screen);
+  QTest::mouseClick(screen->findChild<QPushButton*>("btnUpload"), Qt::LeftButton);
+  ASSERT_TRUE(ui::Alert::topAlert());
+  EXPECT_EQ(ui::Alert::topAlert()->message(), "There are no photos to upload.");
+  testsupport::dismissAlerts();
+  // Two photos of another drawing are waiting: the question counts them.
+  ASSERT_TRUE(plist::writeXmlFile(
+      QVPhotoLedger::getAllPdfsNonUploadedPhotosInfoPlistWithFullPath(),
+      QVariantMap{
+          {"Office/Floor 2",
+           QVariantMap{{"General Info", QVariantMap{{"PdfPartialPath", "Office/Floor 2"}}},
+                       {"Pages", QVariantMap{{"1", QVariantMap{{"Photos to upload",
+                                                                QVariantList{"a.jpg", "b.jpg"}}}}}}}}}));
+  QTest::mouseClick(screen->findChild<QPushButton*>("btnUpload"), Qt::LeftButton);
+  ASSERT_TRUE(ui::Alert::topAlert());
+  EXPECT_EQ(ui::Alert::topAlert()->message(),
+            "2 photos have not been uploaded yet. Do you want to upload them now?");
+  testsupport::answerAlert(1);
+
+  QTest::mouseClick(screen->findChild<QPushButton*>("btnTermsAndConditions"), Qt::LeftButton);
+  ui::Screen* terms = stack->topScreen();
+  ASSERT_NE(terms, screen) << "the terms page is pushed over the settings";
+  QVHelper::navigateToPreviousView(stack);
+  EXPECT_EQ(stack->topScreen(), screen);
 }
