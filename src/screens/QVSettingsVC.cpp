@@ -372,8 +372,11 @@ void QVSettingsVC::btnSelectLanguage_click() {
   }
   if (!popControllerLanguages_) {
     auto* list = new QVLanguageVC(this);
-    auto* pop = new ui::Popover(new ui::NavigationStack(list));
-    pop->setPopoverContentSize(list->preferredContentSize());
+    auto* stack = new ui::NavigationStack(list);
+    auto* pop = new ui::Popover(stack);
+    // The list's rows below the stack's bar.
+    const int bar = stack->navigationBar() ? stack->navigationBar()->maximumHeight() : 0;
+    pop->setPopoverContentSize(list->preferredContentSize() + QSize(0, bar));
     popControllerLanguages_ = pop;
   }
   popControllerLanguages_->presentFromRect(btnSelect_->geometry(), viwSettings_, ui::Popover::ArrowAny, true);

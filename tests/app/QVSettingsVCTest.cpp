@@ -364,6 +364,9 @@ TEST_F(SettingsScreen, LanguageSwitchRetextsTheScreenAtOnce) {
   EXPECT_EQ(list->tvwLanguages()->currentRow(), 0) << "the current language is selected";
   EXPECT_EQ(list->tvwLanguages()->item(1)->text(), "    Svenska");
   EXPECT_FALSE(list->tvwLanguages()->item(1)->icon().isNull()) << "with its flag";
+  QCoreApplication::processEvents();
+  QListWidget* rows = list->tvwLanguages();
+  EXPECT_TRUE(rows->viewport()->rect().contains(rows->visualItemRect(rows->item(1)))) << "every row shows";
   forgetFiles();
   list->tableViewDidSelectRow(1);
   EXPECT_FALSE(pop->isPopoverVisible());
