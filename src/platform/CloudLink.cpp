@@ -7,6 +7,8 @@ class UnlinkedLink : public Link {
  public:
   bool handleOpenURL(const QString&) override { return false; }
   bool isLinked() const override { return false; }
+  void link(QWidget*) override {}
+  void unlink() override {}
 };
 
 LinkMaker& maker() {

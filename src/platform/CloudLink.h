@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace cloud {
 
 class Link {
@@ -17,6 +19,11 @@ class Link {
   // Whether the URL was this link's callback and was taken.
   virtual bool handleOpenURL(const QString& url) = 0;
   virtual bool isLinked() const = 0;
+  // Starts linking an account from that screen; the outcome comes back as
+  // the callback URL.
+  virtual void link(QWidget* parent) = 0;
+  // Forgets the linked account at once.
+  virtual void unlink() = 0;
 };
 
 using LinkMaker = std::function<std::unique_ptr<Link>(const QString& appKey, const QString& appSecret)>;

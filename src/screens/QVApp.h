@@ -5,12 +5,20 @@
 // drawing is saved and on disk, the context, the exchange and the screens
 // go), and the next one starts fresh on whatever storage root is set.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
 class QVAppDelegate;
 class QVDataTransfer;
 class QVPdfContainerVC;
+class QVSettingsVC;
+namespace cloud {
+class Link;
+}
+namespace ui {
+class Screen;
+}
 
 class QVApp : public QObject {
   Q_OBJECT
@@ -41,6 +49,14 @@ class QVApp : public QObject {
   void connectDrawingScreen(QVPdfContainerVC* drawing);
   void connectTransfer(QVDataTransfer* transfer);
   void offerPendingPhotos();
+
+  // The settings screen of this run, made on first use
+  // (QVAppSettingsWiring.cpp).
+  void installSettingsScreen();
+  void releaseSettingsScreen();
+  ui::Screen* settingsScreen(bool fresh);
+  std::unique_ptr<cloud::Link> settingsLink_;
+  QPointer<QVSettingsVC> settings_;
 
   std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<QVAppDelegate> delegate_;

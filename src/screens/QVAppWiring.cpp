@@ -20,6 +20,7 @@
 #include "screens/QVLoginScreens.h"
 #include "screens/QVLoginVC.h"
 #include "screens/QVPdfSelectionVC.h"
+#include "screens/QVSettingsVC.h"
 #include "workspace/QVPDFScrollView.h"  // QVPdfContainerVC.h holds a QPointer to it
 #include "workspace/QVPdfContainerVC.h"
 
@@ -83,6 +84,7 @@ QVApp::QVApp() : navigator_(std::make_unique<Navigator>()) {
                                    }});
   // The file browser and the drawing screen's secondary screens.
   QVPdfSelectionVC::install();
+  installSettingsScreen();
   connectTransfer(QVDataTransfer::instance());
   delegate_ = std::make_unique<QVAppDelegate>();
 }
@@ -93,6 +95,7 @@ QVApp::~QVApp() {
   pdfdata::flush();
   for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
   if (ui::Window::exists()) ui::Window::instance()->setRootScreen(nullptr);
+  releaseSettingsScreen();
   QVScreenFactory::reset();
   delegate_.reset();
   QVDataTransfer::releaseInstance();

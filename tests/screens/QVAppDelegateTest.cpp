@@ -327,6 +327,8 @@ class TestLink : public cloud::Link {
     return accepts_;
   }
   bool isLinked() const override { return linked_; }
+  void link(QWidget*) override {}
+  void unlink() override { linked_ = false; }
 
  private:
   bool accepts_, links_, linked_ = false;

@@ -4,6 +4,7 @@
 
 #include "context/QVPlaceholderScreen.h"
 #include "platform/ui/NavigationStack.h"
+#include "screens/QVSettingsVC.h"
 #include "screens/ShellFixture.h"
 
 using namespace shelltest;
@@ -79,9 +80,8 @@ TEST_F(QVNavigationTest, PushesAndPopsOnTheStackOfAScreen) {
   EXPECT_EQ(stack->topScreen(), drawing.data()) << "nothing happens with the drawing screen on top";
 
   QVHelper::instance()->navigateToSettingsView();
-  auto* settings = qobject_cast<QVPlaceholderScreen*>(stack->topScreen());
+  auto* settings = qobject_cast<QVSettingsVC*>(stack->topScreen());
   ASSERT_TRUE(settings);
-  EXPECT_EQ(settings->kind(), "settings");
   QVHelper::navigateToPreviousView(settings);
   flush();
   EXPECT_EQ(stack->topScreen(), drawing.data());
