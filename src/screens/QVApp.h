@@ -10,6 +10,10 @@
 
 class QVAppDelegate;
 class QVDataTransfer;
+class QVDropboxDataTransfer;
+namespace cloud {
+class OAuthLink;
+}
 class QVPdfContainerVC;
 
 class QVApp : public QObject {
@@ -28,6 +32,9 @@ class QVApp : public QObject {
   bool launch(const QString& launchUrl = {});
   QVAppDelegate& delegate() const { return *delegate_; }
   QVDataTransfer* transfer() const;
+  // The cloud account link and the cloud transfer of this run.
+  cloud::OAuthLink& cloudLink() const { return *cloudLink_; }
+  QVDropboxDataTransfer& dropboxTransfer() const { return *dropbox_; }
   // The drawing screen when one is made.
   QVPdfContainerVC* drawingScreen() const;
 
@@ -41,7 +48,10 @@ class QVApp : public QObject {
   void connectDrawingScreen(QVPdfContainerVC* drawing);
   void connectTransfer(QVDataTransfer* transfer);
   void offerPendingPhotos();
+  void connectCloud();
 
+  std::unique_ptr<cloud::OAuthLink> cloudLink_;
+  std::unique_ptr<QVDropboxDataTransfer> dropbox_;
   std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<QVAppDelegate> delegate_;
 };
