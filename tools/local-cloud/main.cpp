@@ -261,7 +261,7 @@ void authorize(const httplib::Request& req, httplib::Response& res) {
     res.set_content("bad authorize request", "text/plain");
     return;
   }
-  QUrl to(redirect);
+  // Joined as text: a URL parser would rewrite the scheme's "host".
   QUrlQuery query;
   if (res.get_header_value("X-Refuse") == "1") {
     res.headers.erase("X-Refuse");
@@ -275,9 +275,8 @@ void authorize(const httplib::Request& req, httplib::Response& res) {
     query.addQueryItem("code", q(code));
   }
   query.addQueryItem("state", q(state));
-  to.setQuery(query);
   res.status = 302;
-  res.set_header("Location", s(to.toString(QUrl::FullyEncoded)));
+  res.set_header("Location", s(redirect + "?" + query.toString(QUrl::FullyEncoded)));
 }
 
 QJsonObject issue(const std::string& refresh, bool withRefresh) {
