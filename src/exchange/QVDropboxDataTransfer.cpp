@@ -19,7 +19,9 @@
 
 namespace {
 
-QString text(const QString& key) { return QVLocalizationSystem::sharedLocalSystem()->localizedStringForKey(key); }
+QString text(const QString& key) {
+  return QVLocalizationSystem::sharedLocalSystem()->localizedStringForKey(key);
+}
 
 QString lastComponent(const QString& path) {
   QString p = path;
@@ -27,7 +29,9 @@ QString lastComponent(const QString& path) {
   return p.mid(p.lastIndexOf('/') + 1);
 }
 
-bool hasScreen() { return QCoreApplication::instance() && qobject_cast<QApplication*>(QCoreApplication::instance()); }
+bool hasScreen() {
+  return QCoreApplication::instance() && qobject_cast<QApplication*>(QCoreApplication::instance());
+}
 
 }  // namespace
 
@@ -112,8 +116,10 @@ void QVDropboxDataTransfer::uploadOne(const QString& localPath, const QString& c
                  [self, run, localPath, cloudPath](std::optional<cloud::Entry> e, const cloud::Failure& f) {
                    // Answers of a run that already failed change nothing.
                    if (!self || run != self->run_) return;
-                   if (e) self->dropboxUploadedFile(cloudPath, localPath, *e);
-                   else self->dropboxUploadFileFailedWithError(f);
+                   if (e)
+                     self->dropboxUploadedFile(cloudPath, localPath, *e);
+                   else
+                     self->dropboxUploadFileFailedWithError(f);
                  });
 }
 
@@ -170,11 +176,14 @@ void QVDropboxDataTransfer::listFolder(const QString& path) {
     return;
   }
   QPointer<QVDropboxDataTransfer> self(this);
-  client->listFolder(path, [self, path](std::optional<std::vector<cloud::Entry>> entries, const cloud::Failure& f) {
-    if (!self) return;
-    if (entries) self->dropboxLoadedMetadata(path, *entries);
-    else self->dropboxLoadMetadataFailedWithError(f);
-  });
+  client->listFolder(path,
+                     [self, path](std::optional<std::vector<cloud::Entry>> entries, const cloud::Failure& f) {
+                       if (!self) return;
+                       if (entries)
+                         self->dropboxLoadedMetadata(path, *entries);
+                       else
+                         self->dropboxLoadMetadataFailedWithError(f);
+                     });
 }
 
 QString QVDropboxDataTransfer::localPathFor(const QString& cloudPath) const {
@@ -213,8 +222,10 @@ void QVDropboxDataTransfer::downloadAFile(const QString& cloudPath, const QStrin
   client->download(cloudPath, localPath, [self, localPath](bool ok, const cloud::Failure& f) {
     if (!self) return;
     self->downloading_.remove(localPath);
-    if (ok) self->dropboxLoadedFile(localPath);
-    else self->dropboxLoadFileFailedWithError(f);
+    if (ok)
+      self->dropboxLoadedFile(localPath);
+    else
+      self->dropboxLoadFileFailedWithError(f);
   });
 }
 

@@ -39,10 +39,8 @@ Failure failureOf(http::Request* r) {
   return f;
 }
 
-bool isExpiredToken(http::Request* r) {
-  if (r->statusCode() != 401) return false;
-  return true;
-}
+// The token ran out or was turned down: worth one fresh token.
+bool isTokenRefused(http::Request* r) { return r->statusCode() == 401; }
 
 QString rootless(const QString& path) { return path == "/" ? QString() : path; }
 
@@ -103,7 +101,7 @@ void Client::answered(std::shared_ptr<Call> call, http::Request* r) {
     return;
   }
   const int status = r->statusCode();
-  if (isExpiredToken(r) && !call->refreshedOnce) {
+  if (isTokenRefused(r) && !call->refreshedOnce) {
     call->refreshedOnce = true;
     link_.accessTokenRejected();
     send(call);

@@ -62,7 +62,8 @@ class Client : public QObject {
   void send(std::shared_ptr<Call> call);
   void sendWithToken(std::shared_ptr<Call> call, const QString& token);
   void answered(std::shared_ptr<Call> call, http::Request* r);
-  void listPage(std::shared_ptr<std::vector<Entry>> got, const QString& cursor, const QString& path, ListDone done);
+  void listPage(std::shared_ptr<std::vector<Entry>> got, const QString& cursor, const QString& path,
+                ListDone done);
 
   Link& link_;
   int maxRetries_ = 3;

@@ -39,7 +39,8 @@ QString contentUrl() { return base("cloud_content_url"); }
 QString authorizeUrl() { return base("cloud_auth_url"); }
 
 QByteArray apiArg(const QVariantMap& arg) {
-  const QString json = QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(arg)).toJson(QJsonDocument::Compact));
+  const QString json = QString::fromUtf8(
+      QJsonDocument(QJsonObject::fromVariantMap(arg)).toJson(QJsonDocument::Compact));
   QByteArray out;
   out.reserve(json.size());
   for (QChar c : json) {
@@ -200,22 +201,22 @@ void OAuthLink::refresh() {
     if (!ok && (req->statusCode() == 400 || req->statusCode() == 401)) {
       refreshToken_.clear();
       secrets::remove(secretService(), appKey_);
-      finishRefresh(false, {}, 0);
+      finishRefresh(false, {});
       emit linkChanged();
       return;
     }
-    finishRefresh(ok, access_, 0);
+    finishRefresh(ok, access_);
   };
   r->onFailed = [this, gen](http::Request* req) {
     req->deleteLater();
     if (gen != generation_) return;
     qWarning() << "cloud link: token refresh failed:" << req->errorString();
-    finishRefresh(false, {}, 0);
+    finishRefresh(false, {});
   };
   r->start();
 }
 
-void OAuthLink::finishRefresh(bool ok, const QString& token, int) {
+void OAuthLink::finishRefresh(bool ok, const QString& token) {
   refreshing_ = false;
   auto waiting = std::move(waiting_);
   waiting_.clear();
@@ -231,7 +232,7 @@ void OAuthLink::unlink() {
   state_.clear();
   verifier_.clear();
   pendingUrl_.clear();
-  finishRefresh(false, {}, 0);
+  finishRefresh(false, {});
   secrets::remove(secretService(), appKey_);
   if (!refresh.isEmpty()) {
     // Revoking needs an access token: the one held, or a fresh one from the
@@ -259,7 +260,8 @@ void OAuthLink::unlink() {
       r->addField("client_id", appKey_);
       r->onFinished = [revoke](http::Request* req) {
         req->deleteLater();
-        const QString t = QJsonDocument::fromJson(req->responseData()).object().value("access_token").toString();
+        const QString t =
+            QJsonDocument::fromJson(req->responseData()).object().value("access_token").toString();
         if (req->isSuccessStatus() && !t.isEmpty()) revoke(t);
       };
       r->onFailed = [](http::Request* req) { req->deleteLater(); };

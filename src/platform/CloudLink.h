@@ -90,7 +90,7 @@ class OAuthLink : public Link {
   void loadStoredToken();
   void exchangeCode(const QString& code);
   void refresh();
-  void finishRefresh(bool ok, const QString& token, int expiresIn);
+  void finishRefresh(bool ok, const QString& token);
   // Takes a token reply; false when it holds no access token.
   bool takeTokenReply(http::Request* r, bool expectRefreshToken);
 

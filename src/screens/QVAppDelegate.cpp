@@ -228,8 +228,10 @@ bool QVAppDelegate::applicationOpenURL(const QString& url, const QString& source
     cloud::Link* link = cloudLink_;
     if (!link || !link->handleOpenURL(url)) return false;
     // The settings screen and the cloud transfer follow the link.
-    if (link->isLinked()) emit cloudLinked();
-    else awaitingCloudLink_ = true;
+    if (link->isLinked())
+      emit cloudLinked();
+    else
+      awaitingCloudLink_ = true;
     return true;
   }
   return true;

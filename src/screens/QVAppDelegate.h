@@ -41,7 +41,6 @@ class QVAppDelegate : public QObject {
   ui::Window* window() const { return window_; }
   void setWindow(ui::Window* window);
 
-
   // The cloud link the application object made; the delegate hands it the
   // link callbacks and sets it up at every full launch.
   void setCloudLink(cloud::Link* link);

@@ -66,12 +66,15 @@ class CloudSync : public testsupport::ExchangeFixture {
   void startAndLogIn() {
     app->launch();
     QVLoginVC* login = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (login = qobject_cast<QVLoginVC*>(ui::Window::instance()->rootScreen())); }));
+    ASSERT_TRUE(
+        waitFor([&] { return (login = qobject_cast<QVLoginVC*>(ui::Window::instance()->rootScreen())); }));
     testsupport::logInOn(login);
-    ASSERT_TRUE(waitFor([&] {
-      return QVPdfContainerVC::exists() && !QVDataTransfer::instance()->isProgressShown() &&
-             server->count("HTTPGET_AvailablePhotos.php") > 0;
-    }, 20000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+          return QVPdfContainerVC::exists() && !QVDataTransfer::instance()->isProgressShown() &&
+                 server->count("HTTPGET_AvailablePhotos.php") > 0;
+        },
+        20000));
     testsupport::settle();
   }
   QString local(const QString& rel) const { return QVHelper::instance()->pathDropboxFiles() + "/" + rel; }
@@ -130,7 +133,8 @@ TEST_F(CloudSync, FileBrowserLinksThenSyncsAndTheExportArrives) {
 
   // The export's upload of the open drawing's data lands in the folder.
   app->dropboxTransfer().uploadCurrentDrawingPlist();
-  ASSERT_TRUE(waitFor([&] { return cloud->count("upload") == 1 && !app->dropboxTransfer().isProgressShown(); }));
+  ASSERT_TRUE(
+      waitFor([&] { return cloud->count("upload") == 1 && !app->dropboxTransfer().isProgressShown(); }));
   const QString partial = QVHelper::instance()->currentDrawingPartialPath();
   EXPECT_EQ(QDir(cloudFolder() + "/App Exported Files/" + partial).entryList(QDir::Files),
             QStringList{QVHelper::instance()->currentDrawingName() + "_Local.plist"});

@@ -85,15 +85,16 @@ class QVDropboxDataTransferTest : public ::testing::Test {
     EXPECT_TRUE(waitFor(done));
   }
   void openDrawing(const QString& relative) {
-    h()->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension(QFileInfo(relative).completeBaseName());
+    h()->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension(
+        QFileInfo(relative).completeBaseName());
     h()->currentfolderInfo()->updateCurrentPdfPathFile(h()->pathPdfs() + "/" + relative);
     ctx->state()->setCurrentPageNo(1);
   }
   QVMailAttachmentInfo attachment(const QString& path, const QByteArray& bytes, const QString& uploadPath) {
     files::makePath(QFileInfo(path).path());
     files::writeAtomic(path, bytes);
-    return QVMailAttachmentInfo::initWithData(bytes, "application/octet-stream", QFileInfo(path).fileName(), path,
-                                              uploadPath);
+    return QVMailAttachmentInfo::initWithData(bytes, "application/octet-stream", QFileInfo(path).fileName(),
+                                              path, uploadPath);
   }
   QStringList alertMessages() {
     QStringList out;
@@ -143,7 +144,8 @@ TEST_F(QVDropboxDataTransferTest, SyncTakesEveryPdfThroughSubFoldersAndNeverRepl
   EXPECT_EQ(transfer->connectionAlertsShown(), 0);
   // The overlay stays until the watchdog fires, 8 s after the last file.
   EXPECT_TRUE(transfer->isProgressShown());
-  EXPECT_EQ(transfer->progressTitle(), QVLocalizationSystem::sharedLocalSystem()->localizedStringForKey("00100"));
+  EXPECT_EQ(transfer->progressTitle(),
+            QVLocalizationSystem::sharedLocalSystem()->localizedStringForKey("00100"));
   EXPECT_TRUE(transfer->timer()->isActive());
   EXPECT_EQ(transfer->timer()->interval(), 8000);
   transfer->timerTriggered();
@@ -208,11 +210,13 @@ TEST_F(QVDropboxDataTransferTest, ExportLandsInItsTwoFoldersAndASecondOneBesideT
   transfer->uploadAttachments({attachment(snapshot, "%PDF one", "Proj/Floor")});
   ASSERT_TRUE(waitFor([&] { return cloud->count("upload") == 4 && !transfer->isProgressShown(); }));
   files::writeAtomic(snapshot, "%PDF two");
-  transfer->uploadAttachments({QVMailAttachmentInfo::initWithData("", "", "Floor.pdf", snapshot, "Proj/Floor")});
+  transfer->uploadAttachments(
+      {QVMailAttachmentInfo::initWithData("", "", "Floor.pdf", snapshot, "Proj/Floor")});
   ASSERT_TRUE(waitFor([&] { return cloud->count("upload") == 6 && !transfer->isProgressShown(); }));
   EXPECT_EQ(cloudFiles("App Exported Files/Floor"), (QStringList{"Floor (1).pdf", "Floor.pdf", "IMG_1.jpg"}));
   EXPECT_EQ(files::readAll(cloudFolder() + "/App Exported Files/Floor/Floor.pdf").value_or(""), "%PDF one");
-  EXPECT_EQ(files::readAll(cloudFolder() + "/App Exported Files/Floor/Floor (1).pdf").value_or(""), "%PDF two");
+  EXPECT_EQ(files::readAll(cloudFolder() + "/App Exported Files/Floor/Floor (1).pdf").value_or(""),
+            "%PDF two");
   EXPECT_EQ(transfer->connectionAlertsShown(), 0);
 }
 
@@ -230,7 +234,8 @@ TEST_F(QVDropboxDataTransferTest, FailedUploadShowsOneAlertRunsNoFinalTasksAndTh
   EXPECT_EQ(transfer->connectionAlertsShown(), 1);
   EXPECT_EQ(ui::Alert::openAlerts().size(), 1);
   EXPECT_EQ(finalTasks, 0);
-  EXPECT_TRUE(cloudFiles("App Exported Files/Proj/Floor").isEmpty()) << "no drawing data after a failed stage";
+  EXPECT_TRUE(cloudFiles("App Exported Files/Proj/Floor").isEmpty())
+      << "no drawing data after a failed stage";
   EXPECT_FALSE(transfer->isProgressShown());
   EXPECT_EQ(transfer->currentTaskTag(), DROPBOX_TASK_NONE);
   EXPECT_EQ(transfer->nthFile(), 0);

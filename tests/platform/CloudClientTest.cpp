@@ -58,7 +58,8 @@ class CloudClientTest : public ::testing::Test {
     EXPECT_TRUE(waitFor([&] { return link->isLinked(); }));
     return link;
   }
-  std::optional<std::vector<cloud::Entry>> list(cloud::Client& c, const QString& path, cloud::Failure* why = nullptr) {
+  std::optional<std::vector<cloud::Entry>> list(cloud::Client& c, const QString& path,
+                                                cloud::Failure* why = nullptr) {
     bool done = false;
     std::optional<std::vector<cloud::Entry>> out;
     c.listFolder(path, [&](std::optional<std::vector<cloud::Entry>> e, const cloud::Failure& f) {
@@ -106,7 +107,8 @@ TEST(CloudApiArg, AsciiJsonWithEscapes) {
       {"/Å \"q\"\\.pdf", R"({"path":"/\u00c5 \"q\"\\.pdf"})"},
       {QString::fromUtf8("/\xF0\x9F\x98\x80"), R"({"path":"/\ud83d\ude00"})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(cloud::apiArg({{"path", c.path}}), c.expected) << c.path.toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(cloud::apiArg({{"path", c.path}}), c.expected) << c.path.toStdString();
 }
 
 TEST_F(CloudClientTest, LinkFlowStoresTheRefreshTokenInTheSecretStoreOnly) {
@@ -189,8 +191,8 @@ TEST_F(CloudClientTest, ListingFollowsTheCursorWhileThereIsMore) {
   ASSERT_TRUE(all);
   QStringList names;
   for (const auto& e : *all) names << e.name + (e.isFolder ? "/" : "") + "=" + e.path;
-  EXPECT_EQ(names, (QStringList{"1.pdf=/1.pdf", "2.pdf=/2.pdf", "3.pdf=/3.pdf", "4.pdf=/4.pdf", "5.pdf=/5.pdf",
-                                "sub/=/sub"}));
+  EXPECT_EQ(names, (QStringList{"1.pdf=/1.pdf", "2.pdf=/2.pdf", "3.pdf=/3.pdf", "4.pdf=/4.pdf",
+                                "5.pdf=/5.pdf", "sub/=/sub"}));
   EXPECT_EQ(cloud->count("list_folder_continue"), 2);
   const auto sub = list(client, "/sub");
   ASSERT_TRUE(sub);

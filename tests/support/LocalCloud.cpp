@@ -36,8 +36,10 @@ LocalCloud::LocalCloud(const QString& folder, const QString& appKey) : folder_(f
 
 LocalCloud::~LocalCloud() {
   for (int i = 0; i < 4; ++i) {
-    if (had_[i]) qputenv(kEnv[i], saved_[i]);
-    else qunsetenv(kEnv[i]);
+    if (had_[i])
+      qputenv(kEnv[i], saved_[i]);
+    else
+      qunsetenv(kEnv[i]);
   }
   if (process_ && process_->state() != QProcess::NotRunning) {
     process_->kill();

@@ -37,7 +37,8 @@ class LocalCloud {
   QJsonObject stats();
   int count(const QString& call);
 
-  std::optional<QByteArray> get(const QString& pathAndQuery, int* status = nullptr, QByteArray* location = nullptr);
+  std::optional<QByteArray> get(const QString& pathAndQuery, int* status = nullptr,
+                                QByteArray* location = nullptr);
 
  private:
   QString folder_;

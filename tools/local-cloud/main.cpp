@@ -129,11 +129,12 @@ void cutMidBody(httplib::Response& res) {
   res.body.clear();
   res.headers.erase("Content-Type");
   const size_t half = body->size() / 2;
-  res.set_content_provider(body->size(), type, [body, half](size_t offset, size_t length, httplib::DataSink& sink) {
-    if (offset >= half) return false;
-    sink.write(body->data() + offset, std::min(length, half - offset));
-    return true;
-  });
+  res.set_content_provider(body->size(), type,
+                           [body, half](size_t offset, size_t length, httplib::DataSink& sink) {
+                             if (offset >= half) return false;
+                             sink.write(body->data() + offset, std::min(length, half - offset));
+                             return true;
+                           });
 }
 
 // The bearer token's state: empty when fine, else the error tag to answer.
@@ -164,11 +165,13 @@ QString localOf(const QString& path) {
 QJsonObject metadata(const QFileInfo& fi) {
   QString rel = QDir(g_data).relativeFilePath(fi.absoluteFilePath());
   const QString display = "/" + rel;
-  QJsonObject o{{".tag", fi.isDir() ? "folder" : "file"},
-                {"name", fi.fileName()},
-                {"path_display", display},
-                {"path_lower", display.toLower()},
-                {"id", "id:" + QString::fromLatin1(QCryptographicHash::hash(display.toUtf8(), QCryptographicHash::Md5).toHex())}};
+  QJsonObject o{
+      {".tag", fi.isDir() ? "folder" : "file"},
+      {"name", fi.fileName()},
+      {"path_display", display},
+      {"path_lower", display.toLower()},
+      {"id", "id:" + QString::fromLatin1(
+                         QCryptographicHash::hash(display.toUtf8(), QCryptographicHash::Md5).toHex())}};
   if (!fi.isDir()) o.insert("size", double(fi.size()));
   return o;
 }
@@ -206,9 +209,9 @@ void listPage(httplib::Response& res, const QString& path, int offset) {
   for (int i = offset; i < int(all.size()) && i < offset + size; ++i) page.append(all[size_t(i)]);
   const int next = offset + int(page.size());
   const bool more = next < int(all.size());
-  const QString cursor = QString::fromLatin1(
-      QJsonDocument(QJsonObject{{"p", path}, {"o", next}}).toJson(QJsonDocument::Compact).toBase64(
-          QByteArray::Base64UrlEncoding));
+  const QString cursor = QString::fromLatin1(QJsonDocument(QJsonObject{{"p", path}, {"o", next}})
+                                                 .toJson(QJsonDocument::Compact)
+                                                 .toBase64(QByteArray::Base64UrlEncoding));
   sendJson(res, 200, {{"entries", page}, {"cursor", cursor}, {"has_more", more}});
 }
 
@@ -255,8 +258,8 @@ void authorize(const httplib::Request& req, httplib::Response& res) {
   const std::string challenge = req.get_param_value("code_challenge");
   const std::string state = req.get_param_value("state");
   if ((!g_key.empty() && s(client) != g_key) || !redirect.startsWith("db-" + client + "://") ||
-      req.get_param_value("response_type") != "code" || req.get_param_value("code_challenge_method") != "S256" ||
-      challenge.empty()) {
+      req.get_param_value("response_type") != "code" ||
+      req.get_param_value("code_challenge_method") != "S256" || challenge.empty()) {
     res.status = 400;
     res.set_content("bad authorize request", "text/plain");
     return;
@@ -295,7 +298,8 @@ QJsonObject issue(const std::string& refresh, bool withRefresh) {
 
 void token(const httplib::Request& req, httplib::Response& res) {
   const std::string grant = req.get_param_value("grant_type");
-  if (!g_key.empty() && req.get_param_value("client_id") != g_key) return sendJson(res, 400, {{"error", "invalid_client"}});
+  if (!g_key.empty() && req.get_param_value("client_id") != g_key)
+    return sendJson(res, 400, {{"error", "invalid_client"}});
   if (grant == "authorization_code") {
     const std::string code = req.get_param_value("code");
     std::pair<std::string, std::string> want;
@@ -308,7 +312,8 @@ void token(const httplib::Request& req, httplib::Response& res) {
     }
     const QByteArray verifier = QByteArray::fromStdString(req.get_param_value("code_verifier"));
     const std::string challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
-                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+                                      .toBase64(QByteArray::Base64UrlEncoding |
+                                                QByteArray::OmitTrailingEquals)
                                       .toStdString();
     if (verifier.size() < 43 || challenge != want.first || req.get_param_value("redirect_uri") != want.second)
       return sendJson(res, 400, {{"error", "invalid_grant"}});
@@ -353,7 +358,8 @@ void listFolder(const httplib::Request& req, httplib::Response& res) {
 
 void listContinue(const httplib::Request& req, httplib::Response& res) {
   const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-  const QByteArray raw = QByteArray::fromBase64(body.value("cursor").toString().toLatin1(), QByteArray::Base64UrlEncoding);
+  const QByteArray raw = QByteArray::fromBase64(body.value("cursor").toString().toLatin1(),
+                                                QByteArray::Base64UrlEncoding);
   const QJsonObject c = QJsonDocument::fromJson(raw).object();
   if (!c.contains("p")) return sendError(res, 409, "reset");
   listPage(res, c.value("p").toString(), c.value("o").toInt());
@@ -367,7 +373,9 @@ void download(const httplib::Request& req, httplib::Response& res) {
   if (local.isEmpty() || QFileInfo(local).isDir() || !f.open(QIODevice::ReadOnly))
     return sendError(res, 409, "path/not_found");
   const QByteArray bytes = f.readAll();
-  res.set_header("Dropbox-API-Result", s(QString::fromUtf8(QJsonDocument(metadata(QFileInfo(local))).toJson(QJsonDocument::Compact))).c_str());
+  res.set_header(
+      "Dropbox-API-Result",
+      s(QString::fromUtf8(QJsonDocument(metadata(QFileInfo(local))).toJson(QJsonDocument::Compact))).c_str());
   res.set_content(bytes.toStdString(), "application/octet-stream");
 }
 
@@ -376,7 +384,8 @@ void upload(const httplib::Request& req, httplib::Response& res) {
   if (!arg) return sendError(res, 400, "bad_argument");
   const QString path = arg->value("path").toString();
   const QString local = localOf(path);
-  if (local.isEmpty() || path.isEmpty() || path.endsWith('/')) return sendError(res, 400, "path/malformed_path");
+  if (local.isEmpty() || path.isEmpty() || path.endsWith('/'))
+    return sendError(res, 400, "path/malformed_path");
   const QString mode = arg->value("mode").isObject() ? arg->value("mode").toObject().value(".tag").toString()
                                                      : arg->value("mode").toString("add");
   const bool autorename = arg->value("autorename").toBool(false);
@@ -396,8 +405,8 @@ void upload(const httplib::Request& req, httplib::Response& res) {
   }
   QDir().mkpath(target.path());
   QSaveFile out(target.absoluteFilePath());
-  if (!out.open(QIODevice::WriteOnly) || out.write(req.body.data(), qint64(req.body.size())) != qint64(req.body.size()) ||
-      !out.commit())
+  if (!out.open(QIODevice::WriteOnly) ||
+      out.write(req.body.data(), qint64(req.body.size())) != qint64(req.body.size()) || !out.commit())
     return sendError(res, 500, "io_error");
   g_counts["uploaded"]++;
   sendJson(res, 200, metadata(QFileInfo(target.absoluteFilePath())));
@@ -461,11 +470,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
     if (i + 1 >= args.size()) return usage();
-    if (a == "--data") g_data = QDir(args[++i]).absolutePath();
-    else if (a == "--port") port = args[++i].toInt();
-    else if (a == "--key") g_key = s(args[++i]);
-    else if (a == "--token-lifetime") g_lifetime = args[++i].toInt();
-    else return usage();
+    if (a == "--data")
+      g_data = QDir(args[++i]).absolutePath();
+    else if (a == "--port")
+      port = args[++i].toInt();
+    else if (a == "--key")
+      g_key = s(args[++i]);
+    else if (a == "--token-lifetime")
+      g_lifetime = args[++i].toInt();
+    else
+      return usage();
   }
   if (g_data.isEmpty() || !QFileInfo(g_data).isDir()) return usage();
 
@@ -481,7 +495,8 @@ int main(int argc, char** argv) {
   srv.Post("/2/files/upload", call("upload", upload));
   control(srv);
 
-  const int bound = port > 0 ? (srv.bind_to_port("127.0.0.1", port) ? port : -1) : srv.bind_to_any_port("127.0.0.1");
+  const int bound = port > 0 ? (srv.bind_to_port("127.0.0.1", port) ? port : -1)
+                             : srv.bind_to_any_port("127.0.0.1");
   if (bound <= 0) {
     std::fprintf(stderr, "local-cloud: cannot listen on 127.0.0.1:%d\n", port);
     return 1;
