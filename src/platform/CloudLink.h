@@ -46,12 +46,13 @@ class Link : public QObject {
   virtual void link(QWidget* parent) = 0;
   // Revokes the token and forgets it; takes effect at once.
   virtual void unlink() = 0;
-  // A usable access token (refreshed when needed), or none.
-  virtual void accessToken(std::function<void(std::optional<QString>)> done) = 0;
+  // A usable access token (refreshed when needed), or none (a link that
+  // holds no token has none).
+  virtual void accessToken(std::function<void(std::optional<QString>)> done) { done(std::nullopt); }
   // The service turned the last token down: the next one is fetched afresh.
-  virtual void accessTokenRejected() = 0;
+  virtual void accessTokenRejected() {}
   // The deployment's application key, set again at every full launch.
-  virtual void setAppKey(const QString& appKey) = 0;
+  virtual void setAppKey(const QString&) {}
 
  signals:
   // Linked or unlinked (also when the stored token was found at start).

@@ -330,9 +330,6 @@ class TestLink : public cloud::Link {
   bool isLinked() const override { return linked_; }
   void link(QWidget*) override {}
   void unlink() override {}
-  void accessToken(std::function<void(std::optional<QString>)> done) override { done(std::nullopt); }
-  void accessTokenRejected() override {}
-  void setAppKey(const QString&) override {}
   void linkLater() {
     linked_ = true;
     emit linkChanged();
