@@ -21,6 +21,11 @@ constexpr Entry kEntries[] = {
     {"symbols_site_url", "http://127.0.0.1:8080"},
     {"dropbox_app_key", "pzlocal00000000"},
     {"dropbox_app_secret", ""},
+    // The cloud service's public addresses; scripts/run and the tests point
+    // them at tools/local-cloud.
+    {"cloud_api_url", "https://api.dropboxapi.com"},
+    {"cloud_content_url", "https://content.dropboxapi.com"},
+    {"cloud_auth_url", "https://www.dropbox.com"},
     // The diagnostic log and the rooms overlay; a deployment's choice, never
     // the application's.
     {"debug_mode", "0"},

@@ -29,6 +29,9 @@ inline QString barcodeLookupUrl() { return value("barcode_lookup_url"); }
 inline QString symbolsSiteUrl() { return value("symbols_site_url"); }
 inline QString dropboxAppKey() { return value("dropbox_app_key"); }
 inline QString dropboxAppSecret() { return value("dropbox_app_secret"); }
+inline QString cloudApiUrl() { return value("cloud_api_url"); }
+inline QString cloudContentUrl() { return value("cloud_content_url"); }
+inline QString cloudAuthUrl() { return value("cloud_auth_url"); }
 // "debug_mode": 1, true, yes or on switch it on; off by default.
 bool debugMode();
 

@@ -63,7 +63,7 @@ Request::~Request() {
 }
 
 QByteArray Request::sentMethod() const {
-  if (!filePath_.isEmpty() || !fields_.isEmpty() || method_ == Method::Post) return "POST";
+  if (hasRawBody_ || !filePath_.isEmpty() || !fields_.isEmpty() || method_ == Method::Post) return "POST";
   return "GET";
 }
 
@@ -95,10 +95,25 @@ void Request::start() {
   QNetworkRequest req(url_);
   req.setTransferTimeout(timeoutMs_);
   req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  for (const auto& [name, value] : headersOut_) req.setRawHeader(name, value);
   QNetworkAccessManager& nam = manager();
   QNetworkReply* reply = nullptr;
 
-  if (!filePath_.isEmpty()) {
+  if (hasRawBody_) {
+    req.setHeader(QNetworkRequest::ContentTypeHeader, rawType_);
+    if (!rawBodyFile_.isEmpty()) {
+      auto* file = new QFile(rawBodyFile_);
+      if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        return failLater("cannot read the file to send");
+      }
+      req.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+      reply = nam.post(req, file);
+      file->setParent(reply);
+    } else {
+      reply = nam.post(req, rawBody_);
+    }
+  } else if (!filePath_.isEmpty()) {
     auto file = std::make_unique<QFile>(filePath_);
     if (!file->open(QIODevice::ReadOnly)) return failLater("cannot read the file to send");
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);

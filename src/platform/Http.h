@@ -50,6 +50,20 @@ class Request : public QObject {
   // A file makes the body multipart, the file being the part "file" under
   // its own name.
   void setFile(const QString& path) { filePath_ = path; }
+  // A raw body in place of fields: bytes, or a file's content (streamed),
+  // with its content type. The request goes out as a POST.
+  void setBody(const QByteArray& bytes, const QByteArray& contentType) {
+    rawBody_ = bytes;
+    rawType_ = contentType;
+    hasRawBody_ = true;
+  }
+  void setBodyFile(const QString& path, const QByteArray& contentType) {
+    rawBodyFile_ = path;
+    rawType_ = contentType;
+    hasRawBody_ = true;
+  }
+  // An extra request header (a later one of the same name replaces it).
+  void setHeader(const QByteArray& name, const QByteArray& value) { headersOut_.append({name, value}); }
   // The body goes to a temporary file beside this path and is moved over it
   // in one step only when the transfer is complete, its status a success
   // and `isValid` (when given) accepts the temporary file; otherwise the old
@@ -100,6 +114,11 @@ class Request : public QObject {
   Method method_ = Method::Get;
   QList<QPair<QString, QString>> fields_;
   QString filePath_;
+  QByteArray rawBody_;
+  QString rawBodyFile_;
+  QByteArray rawType_;
+  bool hasRawBody_ = false;
+  QList<QPair<QByteArray, QByteArray>> headersOut_;
   QString destination_;
   std::function<bool(const QString&)> isValidDestination_;
   int timeoutMs_;

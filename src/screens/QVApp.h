@@ -11,6 +11,10 @@
 
 class QVAppDelegate;
 class QVDataTransfer;
+class QVDropboxDataTransfer;
+namespace cloud {
+class OAuthLink;
+}
 class QVPdfContainerVC;
 class QVSettingsVC;
 namespace cloud {
@@ -36,6 +40,9 @@ class QVApp : public QObject {
   bool launch(const QString& launchUrl = {});
   QVAppDelegate& delegate() const { return *delegate_; }
   QVDataTransfer* transfer() const;
+  // The cloud account link and the cloud transfer of this run.
+  cloud::OAuthLink& cloudLink() const { return *cloudLink_; }
+  QVDropboxDataTransfer& dropboxTransfer() const { return *dropbox_; }
   // The drawing screen when one is made.
   QVPdfContainerVC* drawingScreen() const;
 
@@ -49,15 +56,17 @@ class QVApp : public QObject {
   void connectDrawingScreen(QVPdfContainerVC* drawing);
   void connectTransfer(QVDataTransfer* transfer);
   void offerPendingPhotos();
+  void connectCloud();
 
   // The settings screen of this run, made on first use
   // (QVAppSettingsWiring.cpp).
   void installSettingsScreen();
   void releaseSettingsScreen();
   ui::Screen* settingsScreen(bool fresh);
-  std::unique_ptr<cloud::Link> settingsLink_;
   QPointer<QVSettingsVC> settings_;
 
+  std::unique_ptr<cloud::OAuthLink> cloudLink_;
+  std::unique_ptr<QVDropboxDataTransfer> dropbox_;
   std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<QVAppDelegate> delegate_;
 };

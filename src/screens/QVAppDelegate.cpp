@@ -59,8 +59,22 @@ bool QVAppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap& 
   return true;
 }
 
+void QVAppDelegate::setCloudLink(cloud::Link* link) {
+  if (cloudLink_) cloudLink_->disconnect(this);
+  cloudLink_ = link;
+  awaitingCloudLink_ = false;
+  if (!link) return;
+  // Linking ends after the callback, once the code has been exchanged.
+  connect(link, &cloud::Link::linkChanged, this, [this] {
+    if (!awaitingCloudLink_ || !cloudLink_ || !cloudLink_->isLinked()) return;
+    awaitingCloudLink_ = false;
+    emit cloudLinked();
+  });
+}
+
 void QVAppDelegate::AddDropboxDetails() {
-  cloud::setSharedLink(cloud::makeLink(config::dropboxAppKey(), config::dropboxAppSecret()));
+  // The key is the deployment's setting; no secret is needed (PKCE).
+  if (cloudLink_) cloudLink_->setAppKey(config::dropboxAppKey());
 }
 
 void QVAppDelegate::launchApplicationFully(const QString&) {
@@ -211,10 +225,13 @@ bool QVAppDelegate::applicationOpenURL(const QString& url, const QString& source
     return true;
   }
   if (sourceApplication == kSourceCloud) {
-    cloud::Link* link = cloud::sharedLink();
+    cloud::Link* link = cloudLink_;
     if (!link || !link->handleOpenURL(url)) return false;
     // The settings screen and the cloud transfer follow the link.
-    if (h->isLinkedToDropbox()) emit cloudLinked();
+    if (link->isLinked())
+      emit cloudLinked();
+    else
+      awaitingCloudLink_ = true;
     return true;
   }
   return true;

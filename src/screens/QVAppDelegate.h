@@ -16,6 +16,7 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "platform/CloudLink.h"
 #include "platform/ui/Window.h"
 
 class QVAppDelegate : public QObject {
@@ -40,7 +41,10 @@ class QVAppDelegate : public QObject {
   ui::Window* window() const { return window_; }
   void setWindow(ui::Window* window);
 
-
+  // The cloud link the application object made; the delegate hands it the
+  // link callbacks and sets it up at every full launch.
+  void setCloudLink(cloud::Link* link);
+  cloud::Link* cloudLink() const { return cloudLink_; }
   void AddDropboxDetails();
   void updateOtherAppsLaunchingDetails(const QString& url);
   void launchApplicationFully(const QString& url);
@@ -80,4 +84,7 @@ class QVAppDelegate : public QObject {
  private:
 
   QPointer<ui::Window> window_;
+  QPointer<cloud::Link> cloudLink_;
+  // A callback was taken and its linking is still under way.
+  bool awaitingCloudLink_ = false;
 };

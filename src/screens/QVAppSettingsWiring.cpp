@@ -8,6 +8,7 @@
 #include "screens/QVApp.h"
 #include "screens/QVAppDelegate.h"
 #include "screens/QVSettingsVC.h"
+#include "exchange/QVDropboxDataTransfer.h"
 #include "workspace/QVPDFScrollView.h"  // QVPdfContainerVC.h holds a QPointer to it
 #include "workspace/QVPdfContainerState.h"
 #include "workspace/QVPdfContainerVC.h"
@@ -19,30 +20,9 @@ QVPdfContainerVC* openDrawing() {
   return vc && !vc->isShutDown() ? vc : nullptr;
 }
 
-// The link the delegate sets up at each full launch, seen through one
-// object that lives as long as the application.
-class SettingsLink : public cloud::Link {
- public:
-  bool handleOpenURL(const QString& url) override {
-    cloud::Link* l = cloud::sharedLink();
-    return l && l->handleOpenURL(url);
-  }
-  bool isLinked() const override {
-    cloud::Link* l = cloud::sharedLink();
-    return l && l->isLinked();
-  }
-  void link(QWidget* parent) override {
-    if (cloud::Link* l = cloud::sharedLink()) l->link(parent);
-  }
-  void unlink() override {
-    if (cloud::Link* l = cloud::sharedLink()) l->unlink();
-  }
-};
-
 }  // namespace
 
 void QVApp::installSettingsScreen() {
-  settingsLink_ = std::make_unique<SettingsLink>();
   QVScreenFactory::registerScreen(QVScreenFactory::SettingsScreen, {[this] { return settingsScreen(false); },
                                                                     [this] { return settingsScreen(true); }});
 }
@@ -57,7 +37,7 @@ ui::Screen* QVApp::settingsScreen(bool fresh) {
   releaseSettingsScreen();
   // The terms page is the web screens' (a placeholder until they are built).
   auto makeTerms = []() -> ui::Screen* { return new QVPlaceholderScreen("terms"); };
-  auto* vc = new QVSettingsVC(settingsLink_.get(), makeTerms);
+  auto* vc = new QVSettingsVC(cloudLink_.get(), makeTerms);
   vc->setRetained(true);
   connect(vc, &QVSettingsVC::rulersAndAreasRelabelWanted, this, [] {
     if (QVPdfContainerVC* d = openDrawing()) d->commands().updateAllRulersLengthsAndAreas(true);
@@ -82,6 +62,10 @@ ui::Screen* QVApp::settingsScreen(bool fresh) {
     if (QVPdfContainerVC* d = openDrawing()) d->dropFileBrowserPopover();
   });
   connect(delegate_.get(), &QVAppDelegate::cloudLinked, vc, &QVSettingsVC::updateDropboxLinkStatus);
+  connect(cloudLink_.get(), &cloud::Link::linkChanged, vc, &QVSettingsVC::updateDropboxLinkStatus);
+  // A link made from the settings is not a sync: nothing is fetched after it.
+  connect(vc, &QVSettingsVC::dropboxLinkStarting, this,
+          [this] { dropbox_->setIsDownloadAllDropboxFiles(false); });
   settings_ = vc;
   return vc;
 }

@@ -9,9 +9,11 @@
 #include "document/QVCameraLayer.h"
 #include "document/QVPdfDataFile.h"
 #include "exchange/QVDataTransfer.h"
+#include "exchange/QVDropboxDataTransfer.h"
 #include "exchange/QVPhotoInfo.h"
 #include "exchange/QVPhotoLedger.h"
 #include "platform/CloudLink.h"
+#include "platform/Config.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "screens/QVApp.h"
@@ -33,6 +35,7 @@ QVPdfContainerVC* existingDrawing() { return QVPdfContainerVC::exists() ? QVPdfC
 // The screens' side of the context's navigation.
 class QVApp::Navigator : public QVNavigator {
  public:
+  explicit Navigator(cloud::Link& link) : link_(link) {}
   void navigateToInitialView() override { QVScreenFactory::navigateToRoot(QVScreenFactory::InitialScreen); }
   void navigateToLoginView() override { QVScreenFactory::navigateToRoot(QVScreenFactory::LoginScreen); }
   void navigateToPdfContainerVC(bool isNewInstance) override {
@@ -48,15 +51,17 @@ class QVApp::Navigator : public QVNavigator {
     transfer->setIsRequestFromLoginView(false);
     transfer->downloadLoginInfo();
   }
-  bool isLinkedToDropbox() override {
-    cloud::Link* link = cloud::sharedLink();
-    return link && link->isLinked();
-  }
+  bool isLinkedToDropbox() override { return link_.isLinked(); }
+
+ private:
+  cloud::Link& link_;
 };
 
 QVApp* QVApp::current() { return g_app; }
 
-QVApp::QVApp() : navigator_(std::make_unique<Navigator>()) {
+QVApp::QVApp()
+    : cloudLink_(std::make_unique<cloud::OAuthLink>(config::dropboxAppKey())),
+      navigator_(std::make_unique<Navigator>(*cloudLink_)) {
   if (g_app) qFatal("one application object at a time");
   g_app = this;
   // Whatever an earlier application of this process left is gone.
@@ -87,6 +92,7 @@ QVApp::QVApp() : navigator_(std::make_unique<Navigator>()) {
   installSettingsScreen();
   connectTransfer(QVDataTransfer::instance());
   delegate_ = std::make_unique<QVAppDelegate>();
+  connectCloud();
 }
 
 QVApp::~QVApp() {
@@ -98,6 +104,10 @@ QVApp::~QVApp() {
   releaseSettingsScreen();
   QVScreenFactory::reset();
   delegate_.reset();
+  dropbox_.reset();
+  QVPdfSelectionVC::links().linkDropbox = {};
+  QVPdfSelectionVC::links().setIsDownloadAllDropboxFiles = {};
+  QVPdfSelectionVC::links().downloadAllDropboxFiles = {};
   QVDataTransfer::releaseInstance();
   QVHelper::setNavigator(nullptr);
   QVHelper::releaseInstance();
@@ -158,6 +168,28 @@ void QVApp::connectTransfer(QVDataTransfer* t) {
     vc->dropFileBrowserPopover();
     vc->openFile(path, 1, false, false);
   });
+}
+
+void QVApp::connectCloud() {
+  dropbox_ = std::make_unique<QVDropboxDataTransfer>(*cloudLink_);
+  QVDropboxDataTransfer* d = dropbox_.get();
+  cloud::OAuthLink* link = cloudLink_.get();
+  delegate_->setCloudLink(link);
+  // A link made from the file browser goes on to the download of all files.
+  connect(delegate_.get(), &QVAppDelegate::cloudLinked, d, [d] {
+    if (d->isDownloadAllDropboxFiles()) d->downloadAllFiles();
+  });
+  connect(d, &QVDropboxDataTransfer::drawingPopoversCloseWanted, this, [] {
+    if (QVPdfContainerVC* vc = existingDrawing()) {
+      vc->closeAllPopoverControllers();
+      vc->dropFileBrowserPopover();
+    }
+  });
+  // The file browser's cloud sync and its link question.
+  QVPdfSelectionVC::Links& l = QVPdfSelectionVC::links();
+  l.linkDropbox = [link] { link->link(QVPdfSelectionVC::existingInstance()); };
+  l.setIsDownloadAllDropboxFiles = [d](bool v) { d->setIsDownloadAllDropboxFiles(v); };
+  l.downloadAllDropboxFiles = [d] { d->downloadAllFiles(); };
 }
 
 void QVApp::offerPendingPhotos() { QVPhotoLedger::uploadedNonUploadedPhotos(false); }

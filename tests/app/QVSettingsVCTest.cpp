@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "context/QVFolderInfo.h"
@@ -26,6 +27,7 @@
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
+#include "platform/SecretStore.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Window.h"
@@ -34,6 +36,7 @@
 #include "screens/QVLanguageVC.h"
 #include "support/FreshContext.h"
 #include "support/Input.h"
+#include "support/LocalCloud.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
@@ -44,17 +47,6 @@
 #include "workspace/QVToolBarVC.h"
 
 namespace {
-
-// The cloud account as the service would keep it: linking finishes when the
-// browser step comes back.
-class StandInLink : public cloud::Link {
- public:
-  bool handleOpenURL(const QString&) override { return linked = linkAsked; }
-  bool isLinked() const override { return linked; }
-  void link(QWidget*) override { linkAsked = true; }
-  void unlink() override { linked = false; }
-  bool linked = false, linkAsked = false;
-};
 
 class SettingsScreen : public ::testing::Test {
  protected:
@@ -91,7 +83,6 @@ class SettingsScreen : public ::testing::Test {
   }
   void TearDown() override {
     testsupport::dismissAlerts();
-    cloud::setSharedLink(nullptr);
     if (vc) vc->releasePopoverControllers();
     ui::Window::instance()->setRootScreen(nullptr);
     app.reset();
@@ -381,32 +372,45 @@ TEST_F(SettingsScreen, LanguageSwitchRetextsTheScreenAtOnce) {
 }
 
 TEST_F(SettingsScreen, LinkAndUnlinkFollowTheAccount) {
-  auto owned = std::make_unique<StandInLink>();
-  StandInLink* link = owned.get();
-  cloud::setSharedLink(std::move(owned));
+  testsupport::TempDir cloudDir;
+  testsupport::LocalCloud cloud(cloudDir.path());
+  ASSERT_TRUE(cloud.isRunning());
+  cloud::OAuthLink& link = app->cloudLink();
+  link.setAppKey(cloud.appKey());
+  secrets::remove(cloud::OAuthLink::secretService(), cloud.appKey());
+  // The desktop's browser: the authorize page, then the redirect handed to
+  // the running application as a second start would.
+  int browserOpened = 0;
+  link.setBrowser([&](const QUrl& url) {
+    ++browserOpened;
+    const QString redirect = cloud.authorize(url);
+    QTimer::singleShot(0, app.get(), [this, redirect] {
+      app->delegate().applicationOpenURL(redirect, QVAppDelegate::inferSourceApplication(redirect));
+    });
+    return !redirect.isEmpty();
+  });
   QVSettingsVC* screen = open();
   EXPECT_EQ(screen->lblDropboxStatus()->text(), "Not linked to Dropbox");
   EXPECT_EQ(screen->btnDropboxLinkUnlink()->text(), "Link");
   QSignalSpy starting(screen, &QVSettingsVC::dropboxLinkStarting);
   QTest::mouseClick(screen->btnDropboxLinkUnlink(), Qt::LeftButton);
-  EXPECT_TRUE(link->linkAsked);
+  EXPECT_EQ(browserOpened, 1);
   EXPECT_EQ(starting.count(), 1);
-  // The browser step comes back through the application's scheme.
-  const QString callback = QVHelper::instance()->urlSchemePelko() + "://1/connect?code=c";
-  EXPECT_TRUE(app->delegate().applicationOpenURL(callback, QVAppDelegate::kSourceCloud));
-  EXPECT_EQ(screen->lblDropboxStatus()->text(), "Linked to Dropbox");
+  ASSERT_TRUE(testsupport::waitFor([&] { return link.isLinked(); }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return screen->lblDropboxStatus()->text() == "Linked to Dropbox"; }));
   EXPECT_EQ(screen->btnDropboxLinkUnlink()->text(), "Unlink");
 
   QTest::mouseClick(screen->btnDropboxLinkUnlink(), Qt::LeftButton);
   testsupport::answerAlert(1);  // No
-  EXPECT_TRUE(link->linked);
+  EXPECT_TRUE(link.isLinked());
   QTest::mouseClick(screen->btnDropboxLinkUnlink(), Qt::LeftButton);
   ASSERT_EQ(ui::Alert::topAlert()->message(), "Do you want to unlink your Dropbox account?");
   testsupport::answerAlert(0);  // Yes
-  EXPECT_FALSE(link->linked);
+  EXPECT_FALSE(link.isLinked());
   ASSERT_TRUE(ui::Alert::topAlert());
   EXPECT_EQ(ui::Alert::topAlert()->message(), "Your Dropbox account has been unlinked.");
   EXPECT_EQ(screen->lblDropboxStatus()->text(), "Not linked to Dropbox");
+  EXPECT_TRUE(testsupport::waitFor([&] { return cloud.count("revoke") == 1; }));
 }
 
 TEST_F(SettingsScreen, DeleteTemporaryFilesEmptiesOnlyAFolderBelowTheUser) {

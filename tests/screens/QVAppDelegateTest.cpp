@@ -27,7 +27,7 @@ class QVAppDelegateTest : public ShellFixture {
  protected:
   void SetUp() override { ShellFixture::SetUp(); }
   void TearDown() override {
-    cloud::setSharedLink(nullptr);
+    delegate().setCloudLink(nullptr);
     ShellFixture::TearDown();
   }
 
@@ -105,7 +105,7 @@ TEST_F(QVAppDelegateTest, LaunchWithoutUrlShowsSplashThenLoginInADeviceSizedWind
   EXPECT_EQ(h->loginCredentialsInfo()->applicationID(), "0");
   EXPECT_FALSE(h->loginCredentialsInfo()->isLoggedIn());
   EXPECT_EQ(loginRequests(), 0);
-  ASSERT_NE(cloud::sharedLink(), nullptr) << "the cloud link is set up at every full launch";
+  ASSERT_NE(delegate().cloudLink(), nullptr) << "the cloud link is handed to the delegate";
 }
 
 TEST_F(QVAppDelegateTest, LaunchWithAHandOverUrlLogsInAsTheSibling) {
@@ -319,6 +319,7 @@ TEST_F(QVAppDelegateTest, HandOverWithoutApplicationIdBehavesLikeAnOwnStart) {
   EXPECT_EQ(QVHelper::instance()->appFlowFrom(), 0);
 }
 
+// A link that takes a callback (or not) and is linked at once or later.
 class TestLink : public cloud::Link {
  public:
   TestLink(bool accepts, bool links) : accepts_(accepts), links_(links) {}
@@ -329,6 +330,10 @@ class TestLink : public cloud::Link {
   bool isLinked() const override { return linked_; }
   void link(QWidget*) override {}
   void unlink() override { linked_ = false; }
+  void linkLater() {
+    linked_ = true;
+    emit linkChanged();
+  }
 
  private:
   bool accepts_, links_, linked_ = false;
@@ -336,20 +341,36 @@ class TestLink : public cloud::Link {
 
 TEST_F(QVAppDelegateTest, CloudCallbackTable) {
   const QString url = kScheme + "://1/connect?oauth_token=t&uid=9";
-  // The default link accepts nothing.
+  // The application's own link takes no callback it did not ask for.
   delegate().AddDropboxDetails();
   EXPECT_FALSE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceCloud));
+  // Refused by the link: answered with NO.
+  TestLink refusing(false, false);
+  delegate().setCloudLink(&refusing);
+  EXPECT_FALSE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceCloud));
   // Accepted but no account linked: nothing changes.
-  cloud::setSharedLink(std::make_unique<TestLink>(true, false));
+  TestLink unlinked(true, false);
+  delegate().setCloudLink(&unlinked);
   EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceCloud));
   EXPECT_EQ(calls.cloudLinked, 0);
   // Linked: the settings screen refreshes; the download starts when asked for.
-  cloud::setSharedLink(std::make_unique<TestLink>(true, true));
+  TestLink linking(true, true);
+  delegate().setCloudLink(&linking);
   EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceCloud));
   EXPECT_EQ(calls.cloudLinked, 1);
-  cloud::setSharedLink(std::make_unique<TestLink>(true, true));
+  TestLink again(true, true);
+  delegate().setCloudLink(&again);
   EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceCloud));
   EXPECT_EQ(calls.cloudLinked, 2);
+  // Linked once the code has been exchanged, after the callback returned.
+  TestLink later(true, false);
+  delegate().setCloudLink(&later);
+  EXPECT_TRUE(delegate().applicationOpenURL(url, QVAppDelegate::kSourceCloud));
+  EXPECT_EQ(calls.cloudLinked, 2);
+  later.linkLater();
+  EXPECT_EQ(calls.cloudLinked, 3);
+  later.linkLater();
+  EXPECT_EQ(calls.cloudLinked, 3) << "one callback, one link";
 }
 
 TEST_F(QVAppDelegateTest, OwnSchemeFromAnotherSenderIsIgnoredWithYes) {

@@ -1,0 +1,98 @@
+#include "support/LocalCloud.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+
+namespace testsupport {
+namespace {
+const char* const kEnv[4] = {"PELKO_CLOUD_API_URL", "PELKO_CLOUD_CONTENT_URL", "PELKO_CLOUD_AUTH_URL",
+                             "PELKO_DROPBOX_APP_KEY"};
+}
+
+LocalCloud::LocalCloud(const QString& folder, const QString& appKey) : folder_(folder), appKey_(appKey) {
+  for (int i = 0; i < 4; ++i) {
+    had_[i] = qEnvironmentVariableIsSet(kEnv[i]);
+    saved_[i] = qgetenv(kEnv[i]);
+  }
+  const QString program = QStringLiteral(PZ_LOCAL_CLOUD);
+  if (program.isEmpty()) return;
+  process_ = std::make_unique<QProcess>();
+  process_->setProcessChannelMode(QProcess::SeparateChannels);
+  process_->start(program, {"--data", folder, "--key", appKey, "--port", "0"});
+  if (!process_->waitForStarted(5000)) return;
+  QByteArray line;
+  while (!line.contains('\n') && process_->waitForReadyRead(5000)) line += process_->readAllStandardOutput();
+  const QByteArray prefix = "listening on ";
+  const qsizetype at = line.indexOf(prefix);
+  if (at < 0) return;
+  port_ = QUrl(QString::fromUtf8(line.mid(at + prefix.size()).split('\n').first().trimmed())).port();
+  if (port_ <= 0) return;
+  for (int i = 0; i < 3; ++i) qputenv(kEnv[i], url().toUtf8());
+  qputenv(kEnv[3], appKey.toUtf8());
+}
+
+LocalCloud::~LocalCloud() {
+  for (int i = 0; i < 4; ++i) {
+    if (had_[i])
+      qputenv(kEnv[i], saved_[i]);
+    else
+      qunsetenv(kEnv[i]);
+  }
+  if (process_ && process_->state() != QProcess::NotRunning) {
+    process_->kill();
+    process_->waitForFinished(3000);
+  }
+}
+
+std::optional<QByteArray> LocalCloud::get(const QString& pathAndQuery, int* status, QByteArray* location) {
+  QNetworkAccessManager nam;
+  QNetworkRequest req(QUrl(pathAndQuery.startsWith("http") ? pathAndQuery : url() + pathAndQuery));
+  req.setTransferTimeout(10000);
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  QNetworkReply* reply = nam.get(req);
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  loop.exec();
+  reply->deleteLater();
+  const QVariant st = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!st.isValid()) return std::nullopt;
+  if (status) *status = st.toInt();
+  if (location) *location = reply->rawHeader("Location");
+  return reply->readAll();
+}
+
+QString LocalCloud::authorize(const QUrl& authorizeUrl) {
+  int status = 0;
+  QByteArray location;
+  if (!get(authorizeUrl.toString(QUrl::FullyEncoded), &status, &location) || status != 302) return {};
+  return QString::fromUtf8(location);
+}
+
+void LocalCloud::fault(const QString& match, const QString& mode, int status, int ms, int times) {
+  QUrlQuery q;
+  q.addQueryItem("match", QString::fromLatin1(QUrl::toPercentEncoding(match)));
+  q.addQueryItem("mode", mode);
+  q.addQueryItem("status", QString::number(status));
+  q.addQueryItem("ms", QString::number(ms));
+  if (times > 0) q.addQueryItem("times", QString::number(times));
+  get("/_control/fault?" + q.toString(QUrl::FullyEncoded));
+}
+
+void LocalCloud::clear() { get("/_control/clear"); }
+void LocalCloud::expireTokens() { get("/_control/expire"); }
+void LocalCloud::setPageSize(int n) { get("/_control/pagesize?n=" + QString::number(n)); }
+void LocalCloud::inject(const QString& path) {
+  get("/_control/inject?path=" + QString::fromLatin1(QUrl::toPercentEncoding(path)));
+}
+
+QJsonObject LocalCloud::stats() {
+  auto b = get("/_control/stats");
+  return b ? QJsonDocument::fromJson(*b).object() : QJsonObject();
+}
+
+int LocalCloud::count(const QString& call) { return stats().value("Counts").toObject().value(call).toInt(); }
+
+}  // namespace testsupport
