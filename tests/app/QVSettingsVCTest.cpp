@@ -397,7 +397,8 @@ TEST_F(SettingsScreen, LinkAndUnlinkFollowTheAccount) {
   EXPECT_EQ(browserOpened, 1);
   EXPECT_EQ(starting.count(), 1);
   ASSERT_TRUE(testsupport::waitFor([&] { return link.isLinked(); }));
-  ASSERT_TRUE(testsupport::waitFor([&] { return screen->lblDropboxStatus()->text() == "Linked to Dropbox"; }));
+  ASSERT_TRUE(
+      testsupport::waitFor([&] { return screen->lblDropboxStatus()->text() == "Linked to Dropbox"; }));
   EXPECT_EQ(screen->btnDropboxLinkUnlink()->text(), "Unlink");
 
   QTest::mouseClick(screen->btnDropboxLinkUnlink(), Qt::LeftButton);
