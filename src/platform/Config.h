@@ -29,6 +29,9 @@ inline QString barcodeLookupUrl() { return value("barcode_lookup_url"); }
 inline QString symbolsSiteUrl() { return value("symbols_site_url"); }
 inline QString dropboxAppKey() { return value("dropbox_app_key"); }
 inline QString dropboxAppSecret() { return value("dropbox_app_secret"); }
+// An image file or a folder of images standing in for the camera; empty:
+// the machine's own camera, if any.
+inline QString cameraSource() { return value("camera_source"); }
 // "debug_mode": 1, true, yes or on switch it on; off by default.
 bool debugMode();
 

@@ -8,6 +8,9 @@
 #include <QString>
 #include <memory>
 
+namespace camera {
+class ImageSource;
+}
 class QVAppDelegate;
 class QVDataTransfer;
 class QVPdfContainerVC;
@@ -30,6 +33,9 @@ class QVApp : public QObject {
   QVDataTransfer* transfer() const;
   // The drawing screen when one is made.
   QVPdfContainerVC* drawingScreen() const;
+  // The device's camera (or what stands in for it) of the photo and scan
+  // screens.
+  camera::ImageSource& imageSource() const { return *imageSource_; }
 
  signals:
   // A drawing screen was made and joined (at each login, or on first use).
@@ -44,4 +50,5 @@ class QVApp : public QObject {
 
   std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<QVAppDelegate> delegate_;
+  std::unique_ptr<camera::ImageSource> imageSource_;
 };

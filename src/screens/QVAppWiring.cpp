@@ -12,6 +12,7 @@
 #include "exchange/QVPhotoInfo.h"
 #include "exchange/QVPhotoLedger.h"
 #include "platform/CloudLink.h"
+#include "platform/camera/ImageSource.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "screens/QVApp.h"
@@ -20,6 +21,9 @@
 #include "screens/QVLoginScreens.h"
 #include "screens/QVLoginVC.h"
 #include "screens/QVPdfSelectionVC.h"
+#include "screens/QVScanBarcodeVC.h"
+#include "workspace/QVCameraVC.h"
+#include "workspace/QVPacmanAnimationView.h"
 #include "workspace/QVPDFScrollView.h"  // QVPdfContainerVC.h holds a QPointer to it
 #include "workspace/QVPdfContainerVC.h"
 
@@ -55,7 +59,8 @@ class QVApp::Navigator : public QVNavigator {
 
 QVApp* QVApp::current() { return g_app; }
 
-QVApp::QVApp() : navigator_(std::make_unique<Navigator>()) {
+QVApp::QVApp()
+    : navigator_(std::make_unique<Navigator>()), imageSource_(std::make_unique<camera::ImageSource>()) {
   if (g_app) qFatal("one application object at a time");
   g_app = this;
   // Whatever an earlier application of this process left is gone.
@@ -83,6 +88,13 @@ QVApp::QVApp() : navigator_(std::make_unique<Navigator>()) {
                                    }});
   // The file browser and the drawing screen's secondary screens.
   QVPdfSelectionVC::install();
+  // The browser's scan button: a new scan screen over the drawing screen.
+  QVPdfSelectionVC::links().showScanBarcode = [] {
+    QVPdfContainerVC* vc = existingDrawing();
+    if (!vc || !QVApp::current()) return;
+    QVHelper::navigateToView(
+        QVScanBarcodeVC::newInstance(QVApp::current()->imageSource(), QVDataTransfer::instance(), vc), vc);
+  };
   connectTransfer(QVDataTransfer::instance());
   delegate_ = std::make_unique<QVAppDelegate>();
 }
@@ -172,7 +184,17 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   // camera objects.
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_FILE_BROWSER,
                               [] { return static_cast<ui::Screen*>(QVPdfSelectionVC::newInstance()); });
+  // The photo screen, for the selected camera position or a photo drawing.
+  camera::ImageSource* source = imageSource_.get();
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_CAMERA, [vc, source]() -> ui::Screen* {
+    auto cam = std::dynamic_pointer_cast<QVCameraLayer>(vc->state()->selectedObject());
+    return cam ? QVCameraVC::newInstance(*source, vc, std::move(cam), false) : nullptr;
+  });
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_PHOTO_TO_PDF, [vc, source]() -> ui::Screen* {
+    return QVCameraVC::newInstance(*source, vc, nullptr, true);
+  });
   QVPdfContainerVCCommands::Hooks& c = vc->commands().hooks();
+  c.startPacman = [vc] { QVPacmanAnimationView::startOver(vc); };
   c.uploadNonUploadedPhotosInAllPdfs = [] { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); };
   c.isPhotoDueForDownload = [](const QString& name) {
     const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);
