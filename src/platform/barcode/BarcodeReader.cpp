@@ -20,6 +20,9 @@ Decoder::Decoder() : scanner_(std::make_unique<Scanner>()) {
        {ZBAR_EAN8, ZBAR_UPCE, ZBAR_UPCA, ZBAR_EAN13, ZBAR_I25, ZBAR_DATABAR, ZBAR_DATABAR_EXP, ZBAR_CODABAR,
         ZBAR_CODE39, ZBAR_QRCODE, ZBAR_CODE93, ZBAR_CODE128})
     zbar_image_scanner_set_config(s, t, ZBAR_CFG_ENABLE, 1);
+  // zbar would guess a QR code's text encoding (and take UTF-8 for
+  // Shift JIS); the bytes are read as UTF-8 below instead.
+  zbar_image_scanner_set_config(s, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
 }
 
 Decoder::~Decoder() = default;
