@@ -104,6 +104,7 @@ QVApp::~QVApp() {
   QVPdfContainerVC::releaseInstance();
   pdfdata::flush();
   for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+  QVScanBarcodeVC::releaseInstance();
   if (ui::Window::exists()) ui::Window::instance()->setRootScreen(nullptr);
   QVScreenFactory::reset();
   delegate_.reset();

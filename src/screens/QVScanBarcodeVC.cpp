@@ -18,9 +18,19 @@ const QString kCode = QStringLiteral("?code=");
 
 QVScanBarcodeVC* QVScanBarcodeVC::newInstance(camera::ImageSource& source, QVDataTransfer* transfer,
                                               QVPdfContainerVC* drawing) {
+  releaseInstance();
   auto* vc = new QVScanBarcodeVC(source, transfer, drawing);
+  // Kept when its stack lets it go, so that its address stays readable.
+  vc->setRetained(true);
   g_shared = vc;
   return vc;
+}
+
+void QVScanBarcodeVC::releaseInstance() {
+  if (!g_shared) return;
+  g_shared->setRetained(false);
+  ui::releaseScreen(g_shared.data());
+  g_shared = nullptr;
 }
 
 QVScanBarcodeVC* QVScanBarcodeVC::instance() { return g_shared.data(); }
@@ -115,8 +125,8 @@ bool QVScanBarcodeVC::isLookupAddress(const QString& text, const QString& baseSe
   const QChar next = text.at(base.size());
   if (next != u'/' && next != u'?') return false;
   if (!text.contains(kCode)) return false;
-  const QUrl url(text, QUrl::StrictMode);
-  const QUrl expected(base, QUrl::StrictMode);
+  const QUrl url(text, QUrl::TolerantMode);
+  const QUrl expected(base, QUrl::TolerantMode);
   if (!url.isValid() || !expected.isValid() || !url.userInfo().isEmpty() || !expected.userInfo().isEmpty())
     return false;
   return url.scheme() == expected.scheme() && url.host() == expected.host() && url.port() == expected.port();

@@ -21,8 +21,10 @@ class QVScanBarcodeVC : public ui::Screen {
   // A new scan screen; it becomes the shared one.
   static QVScanBarcodeVC* newInstance(camera::ImageSource& source, QVDataTransfer* transfer,
                                       QVPdfContainerVC* drawing);
-  // The scan screen made last, if any.
+  // The scan screen made last, if any; it stays until the next is made.
   static QVScanBarcodeVC* instance();
+  // The application's end: the last scan screen goes.
+  static void releaseInstance();
 
   void loadLayout(bool phone) override;
   void viewDidLoad() override;
