@@ -24,6 +24,33 @@ namespace {
 
 constexpr int kLongestSide = 1024;
 
+// The photo, fitted into the view whatever its size.
+class PhotoView : public QLabel {
+ public:
+  explicit PhotoView(QWidget* parent) : QLabel(parent) {}
+  void setPhoto(const QImage& image) {
+    photo_ = image;
+    refit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    refit();
+  }
+
+ private:
+  void refit() {
+    if (photo_.isNull()) {
+      clear();
+      return;
+    }
+    setPixmap(QPixmap::fromImage(
+        photo_.scaled(size().expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  }
+  QImage photo_;
+};
+
 QByteArray jpegBytes(const QImage& image) {
   QByteArray out;
   QBuffer buffer(&out);
@@ -51,7 +78,7 @@ QVCameraVC::QVCameraVC(camera::ImageSource& source, QVPdfContainerVC* drawing,
 void QVCameraVC::loadLayout(bool) {
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
-  imvPhoto_ = new QLabel(this);
+  imvPhoto_ = new PhotoView(this);
   imvPhoto_->setObjectName("imvPhoto");
   imvPhoto_->setAlignment(Qt::AlignCenter);
   imvPhoto_->setMinimumSize(1, 1);
@@ -74,13 +101,7 @@ void QVCameraVC::viewDidLoad() {
 }
 
 void QVCameraVC::showPhoto(const QImage& image) {
-  if (!imvPhoto_) return;
-  if (image.isNull()) {
-    imvPhoto_->clear();
-    return;
-  }
-  const QSize room = imvPhoto_->size().isValid() && imvPhoto_->width() > 1 ? imvPhoto_->size() : image.size();
-  imvPhoto_->setPixmap(QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  if (imvPhoto_) static_cast<PhotoView*>(imvPhoto_.data())->setPhoto(image);
 }
 
 void QVCameraVC::btnBack_Click() { QVHelper::navigateToPreviousView(this); }

@@ -3,7 +3,7 @@
 //   sample-camera FOLDER [--qr TEXT] [--photos N]
 //
 // FOLDER gets N site photos ("Photo 1.jpg", ...; 3 by default), drawn, and
-// with --qr a QR code of TEXT ("Drawing code.png"); the same arguments always
+// with --qr a QR code of TEXT ("QR code.png", after the photos by name); the same arguments always
 // give the same pictures.
 
 #include <QCommandLineParser>
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   const int photos = cli.value("photos").toInt();
   for (int i = 1; i <= photos; ++i)
     ok = sitePhoto(i).save(dir.filePath(QString("Photo %1.jpg").arg(i)), "JPG", 90) && ok;
-  if (cli.isSet("qr")) ok = qrImage(cli.value("qr")).save(dir.filePath("Drawing code.png")) && ok;
+  if (cli.isSet("qr")) ok = qrImage(cli.value("qr")).save(dir.filePath("QR code.png")) && ok;
   if (!ok) std::fprintf(stderr, "sample-camera: cannot write into %s\n", qPrintable(dir.path()));
   return ok ? 0 : 1;
 }
