@@ -68,8 +68,6 @@ void QVScanBarcodeVC::didReceiveMemoryWarning() {
 
 void QVScanBarcodeVC::scanBarcode() {
   reader_ = std::make_unique<barcode::Reader>(source_);
-  reader_->supportedOrientationsMask = 30;
-  reader_->isFlashOff = true;
   reader_->decoder().setConfig(barcode::Interleaved2of5, barcode::Enable, 0);
   connect(reader_.get(), &barcode::Reader::finished, this,
           &QVScanBarcodeVC::imagePickerControllerDidFinishPicking);

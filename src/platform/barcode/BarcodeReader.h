@@ -61,11 +61,9 @@ class Reader : public QObject {
   explicit Reader(camera::ImageSource& source, QObject* parent = nullptr);
   ~Reader() override;
 
+  // The reader turns with the window in all four orientations, and the
+  // camera's flash stays off.
   Decoder& decoder() { return decoder_; }
-  // Interface orientations the reader turns with (a mask of 1 << orientation).
-  int supportedOrientationsMask = 30;
-  // The camera's flash stays off.
-  bool isFlashOff = true;
 
   // Shows the camera over the window of `host` and starts decoding. Without
   // a camera it reports a cancel at the next turn of the event loop.
