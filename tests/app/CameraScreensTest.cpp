@@ -257,6 +257,17 @@ TEST_F(CameraScreens, PhotoDrawingFromTheBrowserOpensAtOnce) {
   const QString info = QString::fromUtf8(p.readAllStandardOutput());
   // 1024 x 768 pixels (a photo drawing's photo is not turned here).
   EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+768 x 576 pts"))) << info.toStdString();
+
+  // Temporary Files cannot take it: the user is told, and the open drawing stays.
+  ASSERT_TRUE(files::remove(dir));
+  ASSERT_TRUE(files::writeAtomic(dir, "not a folder"));
+  vc()->takePhotoToConvertPDF();
+  takePicture();
+  ASSERT_NE(ui::Alert::topAlert(), nullptr);
+  EXPECT_EQ(ui::Alert::topAlert()->message(), tr5("00504"));
+  testsupport::dismissAlerts();
+  EXPECT_EQ(QVHelper::instance()->currentfolderInfo()->currentPdfPathFile(), dir + "/" + made[0]);
+  EXPECT_EQ(top(), vc());
 }
 
 TEST_F(CameraScreens, ScannedLookUpAddressFetchesTheDrawingForTheCompany) {
