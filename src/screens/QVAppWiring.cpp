@@ -21,11 +21,12 @@
 #include "screens/QVLoginScreens.h"
 #include "screens/QVLoginVC.h"
 #include "screens/QVPdfSelectionVC.h"
+#include "workspace/QVPDFScrollView.h"  // QVPdfContainerVC.h holds a QPointer to it
+#include "workspace/QVPdfContainerVC.h"
+// The camera's screens.
 #include "screens/QVScanBarcodeVC.h"
 #include "workspace/QVCameraVC.h"
 #include "workspace/QVPacmanAnimationView.h"
-#include "workspace/QVPDFScrollView.h"  // QVPdfContainerVC.h holds a QPointer to it
-#include "workspace/QVPdfContainerVC.h"
 
 namespace {
 QVApp* g_app = nullptr;
@@ -86,8 +87,6 @@ QVApp::QVApp()
                                      connectDrawingScreen(vc);
                                      return vc;
                                    }});
-  // The file browser and the drawing screen's secondary screens.
-  QVPdfSelectionVC::install();
   // The browser's scan button: a new scan screen over the drawing screen.
   QVPdfSelectionVC::links().showScanBarcode = [] {
     QVPdfContainerVC* vc = existingDrawing();
@@ -95,6 +94,9 @@ QVApp::QVApp()
     QVHelper::navigateToView(
         QVScanBarcodeVC::newInstance(QVApp::current()->imageSource(), QVDataTransfer::instance(), vc), vc);
   };
+
+  // The file browser and the drawing screen's secondary screens.
+  QVPdfSelectionVC::install();
   connectTransfer(QVDataTransfer::instance());
   delegate_ = std::make_unique<QVAppDelegate>();
 }
@@ -104,10 +106,10 @@ QVApp::~QVApp() {
   QVPdfContainerVC::releaseInstance();
   pdfdata::flush();
   for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
-  QVScanBarcodeVC::releaseInstance();
   if (ui::Window::exists()) ui::Window::instance()->setRootScreen(nullptr);
   QVScreenFactory::reset();
   delegate_.reset();
+  QVScanBarcodeVC::releaseInstance();
   QVDataTransfer::releaseInstance();
   QVHelper::setNavigator(nullptr);
   QVHelper::releaseInstance();
