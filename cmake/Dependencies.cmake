@@ -19,6 +19,7 @@ pz_require_qt(Network qt6-base-dev)
 pz_require_qt(Concurrent qt6-base-dev)
 pz_require_qt(Test qt6-base-dev)
 pz_require_qt(Multimedia qt6-multimedia-dev)
+pz_require_qt(MultimediaWidgets qt6-multimedia-dev)
 pz_require_qt(WebEngineWidgets qt6-webengine-dev)
 
 macro(pz_require_pkg var module package)

@@ -205,6 +205,8 @@ QString QVPhotoLedger::getBarcodePdfName() {
   QString prefix = ctx().session().barcodePdfNamePrefix();
   prefix.replace(u'\\', u'/');
   prefix = prefix.section(u'/', -1);
+  // A code without a usable name still gets a file.
+  if (prefix.isEmpty() || prefix == QLatin1String(".") || prefix == QLatin1String("..")) prefix = "Barcode";
   qint64 max = 0;
   bool plain = false;
   const QString folder = ctx().store().pathTemporaryFiles();

@@ -29,6 +29,7 @@ constexpr Entry kEntries[] = {
     // The diagnostic log and the rooms overlay; a deployment's choice, never
     // the application's.
     {"debug_mode", "0"},
+    {"camera_source", ""},
 };
 
 QString& overridePath() {

@@ -32,6 +32,9 @@ inline QString dropboxAppSecret() { return value("dropbox_app_secret"); }
 inline QString cloudApiUrl() { return value("cloud_api_url"); }
 inline QString cloudContentUrl() { return value("cloud_content_url"); }
 inline QString cloudAuthUrl() { return value("cloud_auth_url"); }
+// An image file or a folder of images standing in for the camera; empty:
+// the machine's own camera, if any.
+inline QString cameraSource() { return value("camera_source"); }
 // "debug_mode": 1, true, yes or on switch it on; off by default.
 bool debugMode();
 

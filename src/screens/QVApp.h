@@ -9,6 +9,9 @@
 #include <QString>
 #include <memory>
 
+namespace camera {
+class ImageSource;
+}
 class QVAppDelegate;
 class QVDataTransfer;
 class QVDropboxDataTransfer;
@@ -45,6 +48,9 @@ class QVApp : public QObject {
   QVDropboxDataTransfer& dropboxTransfer() const { return *dropbox_; }
   // The drawing screen when one is made.
   QVPdfContainerVC* drawingScreen() const;
+  // The device's camera (or what stands in for it) of the photo and scan
+  // screens.
+  camera::ImageSource& imageSource() const { return *imageSource_; }
 
  signals:
   // A drawing screen was made and joined (at each login, or on first use).
@@ -69,4 +75,5 @@ class QVApp : public QObject {
   std::unique_ptr<QVDropboxDataTransfer> dropbox_;
   std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<QVAppDelegate> delegate_;
+  std::unique_ptr<camera::ImageSource> imageSource_;
 };

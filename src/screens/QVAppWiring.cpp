@@ -14,6 +14,7 @@
 #include "exchange/QVPhotoLedger.h"
 #include "platform/CloudLink.h"
 #include "platform/Config.h"
+#include "platform/camera/ImageSource.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "screens/QVApp.h"
@@ -25,6 +26,10 @@
 #include "screens/QVSettingsVC.h"
 #include "workspace/QVPDFScrollView.h"  // QVPdfContainerVC.h holds a QPointer to it
 #include "workspace/QVPdfContainerVC.h"
+// The camera's screens.
+#include "screens/QVScanBarcodeVC.h"
+#include "workspace/QVCameraVC.h"
+#include "workspace/QVPacmanAnimationView.h"
 
 namespace {
 QVApp* g_app = nullptr;
@@ -61,7 +66,8 @@ QVApp* QVApp::current() { return g_app; }
 
 QVApp::QVApp()
     : cloudLink_(std::make_unique<cloud::OAuthLink>(config::dropboxAppKey())),
-      navigator_(std::make_unique<Navigator>(*cloudLink_)) {
+      navigator_(std::make_unique<Navigator>(*cloudLink_)),
+      imageSource_(std::make_unique<camera::ImageSource>()) {
   if (g_app) qFatal("one application object at a time");
   g_app = this;
   // Whatever an earlier application of this process left is gone.
@@ -87,6 +93,14 @@ QVApp::QVApp()
                                      connectDrawingScreen(vc);
                                      return vc;
                                    }});
+  // The browser's scan button: a new scan screen over the drawing screen.
+  QVPdfSelectionVC::links().showScanBarcode = [] {
+    QVPdfContainerVC* vc = existingDrawing();
+    if (!vc || !QVApp::current()) return;
+    QVHelper::navigateToView(
+        QVScanBarcodeVC::newInstance(QVApp::current()->imageSource(), QVDataTransfer::instance(), vc), vc);
+  };
+
   // The file browser and the drawing screen's secondary screens.
   QVPdfSelectionVC::install();
   installSettingsScreen();
@@ -108,6 +122,7 @@ QVApp::~QVApp() {
   QVPdfSelectionVC::links().linkDropbox = {};
   QVPdfSelectionVC::links().setIsDownloadAllDropboxFiles = {};
   QVPdfSelectionVC::links().downloadAllDropboxFiles = {};
+  QVScanBarcodeVC::releaseInstance();
   QVDataTransfer::releaseInstance();
   QVHelper::setNavigator(nullptr);
   QVHelper::releaseInstance();
@@ -207,7 +222,17 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   // camera objects.
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_FILE_BROWSER,
                               [] { return static_cast<ui::Screen*>(QVPdfSelectionVC::newInstance()); });
+  // The photo screen, for the selected camera position or a photo drawing.
+  camera::ImageSource* source = imageSource_.get();
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_CAMERA, [vc, source]() -> ui::Screen* {
+    auto cam = std::dynamic_pointer_cast<QVCameraLayer>(vc->state()->selectedObject());
+    return cam ? QVCameraVC::newInstance(*source, vc, std::move(cam), false) : nullptr;
+  });
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_PHOTO_TO_PDF, [vc, source]() -> ui::Screen* {
+    return QVCameraVC::newInstance(*source, vc, nullptr, true);
+  });
   QVPdfContainerVCCommands::Hooks& c = vc->commands().hooks();
+  c.startPacman = [vc] { QVPacmanAnimationView::startOver(vc); };
   c.uploadNonUploadedPhotosInAllPdfs = [] { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); };
   c.isPhotoDueForDownload = [](const QString& name) {
     const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);

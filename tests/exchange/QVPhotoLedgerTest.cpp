@@ -275,6 +275,11 @@ TEST_F(QVPhotoLedgerTest, BarcodePdfNameTable) {
   files::remove(dir);
   h()->setBarcodePdfNamePrefix("../../codes/P");
   EXPECT_EQ(QVPhotoLedger::getBarcodePdfName(), "P.pdf");
+  // A code with no name left still gets a file.
+  for (const char* prefix : {"", "..", "codes/"}) {
+    h()->setBarcodePdfNamePrefix(prefix);
+    EXPECT_EQ(QVPhotoLedger::getBarcodePdfName(), "Barcode.pdf") << prefix;
+  }
 }
 
 }  // namespace

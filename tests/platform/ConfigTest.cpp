@@ -15,7 +15,7 @@ TEST(Config, DefaultsFileAndEnvironment) {
   qunsetenv("PELKO_DROPBOX_APP_KEY");
   EXPECT_EQ(config::serverUrl(), "http://127.0.0.1:8080/scripts/");
   EXPECT_EQ(config::dropboxAppKey().size(), 15);
-  EXPECT_EQ(config::keys().size(), 10);
+  EXPECT_EQ(config::keys().size(), 11);
   EXPECT_EQ(config::value("no_such_key"), "");
   {
     QSettings ini(config::filePath(), QSettings::IniFormat);

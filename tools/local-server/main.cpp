@@ -440,8 +440,10 @@ void barcode(const httplib::Request& req, httplib::Response& res, bool refuse) {
   while (it.hasNext()) {
     const QString path = it.next();
     const QFileInfo fi(path);
+    // Drawings that only a code names lie in "barcodes", outside the catalogue.
+    const QString rel = QDir(root).relativeFilePath(path);
     if (fi.suffix().compare("pdf", Qt::CaseInsensitive) == 0 && fi.completeBaseName() == code &&
-        !reservedTop(QDir(root).relativeFilePath(path))) {
+        (rel.section('/', 0, 0) == "barcodes" || !reservedTop(rel))) {
       auto bytes = files::readAll(path);
       if (bytes) return res.set_content(bytes->toStdString(), "application/pdf");
     }
