@@ -166,8 +166,9 @@ TEST_F(CameraScreens, PhotoOfCameraThreeOnPageTwoIsStoredAndARetakeReplacesIt) {
   EXPECT_EQ(cam->photoFile, name);
   EXPECT_TRUE(cam->isPhotoUpdated);
   EXPECT_TRUE(vc()->state()->isPdfDataUpdated());
-  // Reduced to 1024 x 768, then turned a quarter on this tablet.
-  EXPECT_EQ(imageSize(path), QSize(768, 1024));
+  // Reduced to 1024 x 768 and kept upright: the source's images are upright
+  // already, whatever the rotation table says for this tablet.
+  EXPECT_EQ(imageSize(path), QSize(1024, 768));
   EXPECT_EQ(QImageReader(path).format(), "jpeg");
   saveNow();
   const QVariantMap cameras = plist::readDictFile(localCopy())
@@ -198,7 +199,7 @@ TEST_F(CameraScreens, PhotoOfCameraThreeOnPageTwoIsStoredAndARetakeReplacesIt) {
   takePicture();
   EXPECT_EQ(cam->photoFile, name);
   EXPECT_TRUE(cam->isPhotoUpdated);
-  EXPECT_EQ(imageSize(path), QSize(600, 800));
+  EXPECT_EQ(imageSize(path), QSize(800, 600));
   EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({"*.jpg"}), QStringList{name});
 }
 
