@@ -117,6 +117,8 @@ QVDataTransfer* QVApp::transfer() const { return QVDataTransfer::instance(); }
 QVPdfContainerVC* QVApp::drawingScreen() const { return existingDrawing(); }
 
 void QVApp::connectTransfer(QVDataTransfer* t) {
+  // Uploads and the photo ledger work on the drawing screen's open page.
+  t->setOpenObjects([] { return &QVPdfContainerState::instance()->objects(); });
   // A refusal goes into the login screen's error line.
   connect(t, &QVDataTransfer::showLoginErrorMessage, this, [](const QString& message) {
     QVLoginVC* login = QVLoginVC::instance();

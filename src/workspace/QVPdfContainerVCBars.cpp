@@ -91,9 +91,10 @@ void QVPdfContainerVC::wireBarsCommands() {
   if (!c.logout) c.logout = [this] { logout(); };
   if (!c.startCamera) c.startCamera = [this] { startCamera(); };
   if (!c.openLegend) c.openLegend = [this] { btnLegend_click(); };
-  if (!c.removeAllCurrentDrawingObjects) c.removeAllCurrentDrawingObjects = [] {
-    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
-  };
+  if (!c.removeAllCurrentDrawingObjects)
+    c.removeAllCurrentDrawingObjects = [this] {
+      QVPlistPdfLayers::removeAllCurrentDrawingObjects(state_->objects());
+    };
 }
 
 void QVPdfContainerVC::addTopAndBottomToolbarItems() {

@@ -68,8 +68,8 @@ QVPdfContainerVCCommands::QVPdfContainerVCCommands(std::shared_ptr<QVPdfContaine
 void QVPdfContainerVCCommands::markChanged() const { state()->setIsPdfDataUpdated(true); }
 
 QVPdfContainerVCCommands::~QVPdfContainerVCCommands() {
-  if (subSymbolsLayer_ && objctx::links().subSymbolsLayer == subSymbolsLayer_.get())
-    objctx::links().subSymbolsLayer = nullptr;
+  if (subSymbolsLayer_ && state_->objects().subSymbolsLayer() == subSymbolsLayer_.get())
+    state_->objects().setSubSymbolsLayer(nullptr);
   if (tempTextProxy_) delete tempTextProxy_.data();
   else delete tempTextField_.data();
 }
@@ -84,12 +84,12 @@ void QVPdfContainerVCCommands::setColorPickerVC(QVColorPickerVC* c) {
 }
 
 QVSubSymbolsLayer* QVPdfContainerVCCommands::subSymbolsLayer() const {
-  return subSymbolsLayer_ ? subSymbolsLayer_.get() : objctx::links().subSymbolsLayer;
+  return subSymbolsLayer_ ? subSymbolsLayer_.get() : state_->objects().subSymbolsLayer();
 }
 
 void QVPdfContainerVCCommands::setSubSymbolsLayer(std::shared_ptr<QVSubSymbolsLayer> s) {
   subSymbolsLayer_ = std::move(s);
-  objctx::links().subSymbolsLayer = subSymbolsLayer_.get();
+  state_->objects().setSubSymbolsLayer(subSymbolsLayer_.get());
 }
 
 QLineEdit* QVPdfContainerVCCommands::tempTextField() {

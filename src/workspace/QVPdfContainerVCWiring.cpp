@@ -34,6 +34,7 @@ std::shared_ptr<Layer> QVDrawingCanvases::makeCanvas(QVPDFScrollView& view, cons
   const QRectF page(QPointF(0, 0), view.mediaBox().size() * double(view.fitScale()));
   auto* canvas = new QVPdfObjectsView(page, &view);
   canvas->setCommands(commands_);
+  canvas->setObjectsContext(&state_->objects());
   canvas->initializeOthers();
   canvas->attachToView(&view);
   canvases_.emplace_back(canvas);
@@ -44,13 +45,13 @@ void QVDrawingCanvases::updateCanvasScale(Layer& layer, float pdfScale) {
   if (QVPdfObjectsView* c = objectsViewOf(&layer)) {
     c->updateScale(pdfScale);
   } else {
-    const double k = double(pdfScale) * double(QVPdfContainerState::instance()->pdfScaleToScale1());
+    const double k = double(pdfScale) * double(state_->pdfScaleToScale1());
     layer.setAffineTransform(QTransform::fromScale(k, k));
   }
 }
 
 QVDrawingCanvases* QVPdfContainerVC::canvasMaker() {
-  if (!canvasMaker_) canvasMaker_ = std::make_unique<QVDrawingCanvases>(commands_.get());
+  if (!canvasMaker_) canvasMaker_ = std::make_unique<QVDrawingCanvases>(commands_.get(), state_.get());
   return canvasMaker_.get();
 }
 
@@ -73,9 +74,10 @@ void QVPdfContainerVC::wireObjectCommands() {
     if (pdfScrollView_) pdfScrollView_->zoomToRect(rect);
   };
 
-  if (!h.removeAllCurrentDrawingObjects) h.removeAllCurrentDrawingObjects = [] {
-    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
-  };
+  if (!h.removeAllCurrentDrawingObjects)
+    h.removeAllCurrentDrawingObjects = [this] {
+      QVPlistPdfLayers::removeAllCurrentDrawingObjects(state_->objects());
+    };
   if (!h.openUrl) h.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
   if (toolBarVC_) {

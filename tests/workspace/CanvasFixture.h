@@ -43,7 +43,7 @@ class CanvasFixture : public ::testing::Test {
     canvas->setCommands(commands.get());
     canvas->initializeOthers();
     scene.addItem(canvas->layer());
-    overlay = QVSubSymbolsLayer::initWithSubSymbols();
+    overlay = QVSubSymbolsLayer::initWithSubSymbols(state->objects());
     canvas->layer()->addSublayer(overlay);
     commands->setSubSymbolsLayer(overlay);
     colorPicker = QVColorPickerVC::newInstance(screenView.get());
@@ -59,7 +59,6 @@ class CanvasFixture : public ::testing::Test {
     canvas.reset();
     commands.reset();
     screenView.reset();
-    objctx::links() = objctx::Links{};
     testsupport::freshContext();
     device::setCurrent(savedDevice_);
   }
@@ -94,7 +93,7 @@ class CanvasFixture : public ::testing::Test {
     p.lineTo(r.bottomRight());
     p.lineTo(r.bottomLeft());
     p.close();
-    auto s = QVShapeLayer::initWithPath(p, type, r.center(), true);
+    auto s = QVShapeLayer::initWithPath(state->objects(), p, type, r.center(), true);
     s->setShapeId(QVHelper::getUniqueId());
     s->updateOtherInfoWithLineWidth(2, Qt::red);
     canvas->layer()->addSublayer(s);

@@ -224,7 +224,7 @@ TEST_F(Canvas, RejectingAnEndPointEditPutsTheOriginalBack) {
 TEST_F(Canvas, TapCandidatesAreInDrawingOrderAndCycle) {
   auto area = addRect(QRectF(100, 100, 400, 400), SHAPE_TYPE_AREA);
   auto small = addRect(QRectF(250, 250, 40, 40), SHAPE_TYPE_NORMAL);
-  auto text = QVTextLayer::initWithPosition(QPointF(600, 600), "T");
+  auto text = QVTextLayer::initWithPosition(state->objects(), QPointF(600, 600), "T");
   canvas->layer()->addSublayer(text);
   finger.tap({270, 270});
   ASSERT_EQ(state->objectsAtSelection().size(), 2u);
@@ -530,7 +530,7 @@ TEST_F(Canvas, DeleteAsksAndRemovesTheSelection) {
 }
 
 TEST_F(Canvas, InPlaceEditingKeepsGoingOnAnEmptyReturnAndAppliesAText) {
-  auto text = QVTextLayer::initWithPosition(QPointF(300, 300), "Old");
+  auto text = QVTextLayer::initWithPosition(state->objects(), QPointF(300, 300), "Old");
   canvas->layer()->addSublayer(text);
   finger.tap(text->position() + QPointF(3, 0));
   ASSERT_EQ(state->selectedObject(), text);
@@ -649,7 +649,7 @@ TEST_F(Canvas, MarkersAndLabelsOfTheSelection) {
 }
 
 TEST_F(Canvas, DoubleTapOnATextEditsItAndATapElsewhereDiscardsTheEdit) {
-  auto text = QVTextLayer::initWithPosition(QPointF(300, 300), "Old");
+  auto text = QVTextLayer::initWithPosition(state->objects(), QPointF(300, 300), "Old");
   canvas->layer()->addSublayer(text);
   std::vector<bool> scrolling;
   commands->hooks().setPageScrollEnabled = [&](bool on) { scrolling.push_back(on); };

@@ -22,7 +22,11 @@ void QVPdfContainerVC::wireRoomsOverlay() {
     bottomBarManager_->setHasRoomsFile([self] { return self && self->rooms_ && self->rooms_->hasRoomsFile(); });
   QVPdfContainerVCCommands::Hooks& h = commands_->hooks();
   h.adjustXmlPolygonsPositions = [this](QPointF end) { rooms_->adjustXmlPolygonsPositions(end); };
-  h.openPolygonInfo = [this](QVShapeLayer*) { QVHelper::navigateToView(QVPolygonInfoVC::newInstance(), this); };
+  h.openPolygonInfo = [this](QVShapeLayer*) {
+    QVPolygonInfoVC* info = QVPolygonInfoVC::newInstance();
+    info->setSelectionOverlay(subSymbolsLayer_);
+    QVHelper::navigateToView(info, this);
+  };
   setSecondaryScreenMaker(SCREEN_LEGEND, [self]() -> ui::Screen* {
     QVLegendVC* legend = QVLegendVC::newInstance();
     legend->setCloseAction([self] {

@@ -123,9 +123,10 @@ TEST_F(RoomsOverlay, KeptOutOfTheDataFileAndOutOfRemoveAll) {
   overlay->addPolygonsFromXml();
   addRect(QRectF(10, 10, 50, 50), SHAPE_TYPE_AREA);
   ASSERT_EQ(roomsAreas().size(), 1u);
-  const QVariantList shapes = QVPlistPdfLayers::getCurrentPageRecord().value("Shapes").toList();
+  const QVariantList shapes =
+      QVPlistPdfLayers::getCurrentPageRecord(state->objects()).value("Shapes").toList();
   EXPECT_EQ(shapes.size(), 1);  // the drawn area alone
-  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(state->objects());
   EXPECT_EQ(objects().size(), 1u);
   EXPECT_EQ(roomsAreas().size(), 1u);
 }
