@@ -82,7 +82,6 @@ QVApp::QVApp() : navigator_(std::make_unique<Navigator>()) {
                                      return vc;
                                    }});
   // The file browser and the drawing screen's secondary screens.
-  QVPdfSelectionVC::install();
   connectTransfer(QVDataTransfer::instance());
   delegate_ = std::make_unique<QVAppDelegate>();
 }
@@ -172,8 +171,11 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   connect(vc, &QVPdfContainerVC::pendingPhotosOfferWanted, this, &QVApp::offerPendingPhotos, Qt::UniqueConnection);
   // Its secondary screens built so far, and the photo exchange of its
   // camera objects.
-  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_FILE_BROWSER,
-                              [] { return static_cast<ui::Screen*>(QVPdfSelectionVC::newInstance()); });
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_FILE_BROWSER, [vc]() -> ui::Screen* {
+    QVPdfSelectionVC* browser = QVPdfSelectionVC::newInstance();
+    browser->links() = QVPdfSelectionVC::linksTo(vc);
+    return browser;
+  });
   QVPdfContainerVCCommands::Hooks& c = vc->commands().hooks();
   c.uploadNonUploadedPhotosInAllPdfs = [] { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); };
   c.isPhotoDueForDownload = [](const QString& name) {
