@@ -27,6 +27,26 @@ namespace {
 QVApp* g_app = nullptr;
 
 QVPdfContainerVC* existingDrawing() { return QVPdfContainerVC::exists() ? QVPdfContainerVC::instance() : nullptr; }
+
+// The camera objects' photos: the photo list and the transfer.
+class PhotoExchange final : public QVPhotoExchangePort {
+ public:
+  explicit PhotoExchange(QVDataTransfer* transfer) : transfer_(transfer) {}
+  bool isPhotoDueForDownload(const QString& name) override {
+    const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);
+    return info && info->checkIsPhotoExistAndDateToDownload();
+  }
+  void setPhotoFileNameToDownload(const QString& name) override {
+    if (transfer_) transfer_->setPhotoFileName(name);
+  }
+  void downloadPhoto() override {
+    if (transfer_) transfer_->downloadPhoto();
+  }
+  void uploadNonUploadedPhotosInAllPdfs() override { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); }
+
+ private:
+  QPointer<QVDataTransfer> transfer_;
+};
 }  // namespace
 
 // The screens' side of the context's navigation.
@@ -176,13 +196,6 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
     browser->links() = QVPdfSelectionVC::linksTo(vc);
     return browser;
   });
-  QVPdfContainerVCCommands::Hooks& c = vc->commands().hooks();
-  c.uploadNonUploadedPhotosInAllPdfs = [] { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); };
-  c.isPhotoDueForDownload = [](const QString& name) {
-    const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);
-    return info && info->checkIsPhotoExistAndDateToDownload();
-  };
-  c.setPhotoFileNameToDownload = [t](const QString& name) { t->setPhotoFileName(name); };
-  c.downloadPhoto = [t] { t->downloadPhoto(); };
+  vc->setPhotoExchange(std::make_unique<PhotoExchange>(t));
   emit drawingScreenMade(vc);
 }

@@ -60,7 +60,7 @@ void repositionProgressViews() {
 }  // namespace
 
 QVPdfContainerVC::QVPdfContainerVC() : state_(std::make_shared<QVPdfContainerState>()) {
-  commands_ = std::make_unique<QVPdfContainerVCCommands>(state_);
+  commands_ = std::make_unique<QVPdfContainerVCCommands>(state_, &port_);
   setRetained(true);
   timerSaveData_.setInterval(2000);
   connect(&timerSaveData_, &QTimer::timeout, this, &QVPdfContainerVC::timerSaveDataTriggered);

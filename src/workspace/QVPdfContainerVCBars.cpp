@@ -84,21 +84,7 @@ ui::Screen* QVPdfContainerVC::makeSecondaryScreen(int which) {
 
 // ------------------------------------------------------------ bars
 
-void QVPdfContainerVC::wireBarsCommands() {
-  // The commands reach the screens of the bars through these; the photo
-  // exchange the application hands in (QVApp).
-  QVPdfContainerVCCommands::Hooks& c = commands_->hooks();
-  if (!c.logout) c.logout = [this] { logout(); };
-  if (!c.startCamera) c.startCamera = [this] { startCamera(); };
-  if (!c.openLegend) c.openLegend = [this] { btnLegend_click(); };
-  if (!c.removeAllCurrentDrawingObjects)
-    c.removeAllCurrentDrawingObjects = [this] {
-      QVPlistPdfLayers::removeAllCurrentDrawingObjects(state_->objects());
-    };
-}
-
 void QVPdfContainerVC::addTopAndBottomToolbarItems() {
-  wireBarsCommands();
   if (ui::NavigationStack* nav = navigationStack()) nav->setToolbarHidden(false);
   for (QToolButton* b : {btnSymbols_.data(), btnRemoveAll_.data()})
     if (b) b->deleteLater();

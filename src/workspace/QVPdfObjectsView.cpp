@@ -221,7 +221,7 @@ void QVPdfObjectsView::startSketching() {
   doubleTap_->setEnabled(false);
   if (!s) return;
   if (QVColorPickerVC* cp = s->colorPickerVC()) cp->show();
-  if (s->hooks().setPageScrollAndZoomEnabled) s->hooks().setPageScrollAndZoomEnabled(false);
+  s->screen().setPageScrollAndZoomEnabled(false);
   QVBottomBarPort* bar = s->bottomBar();
   bar->enableAllButtons();
 
@@ -468,7 +468,7 @@ void QVPdfObjectsView::touchesEnded(QPointF) {
     const bool dragged = shapePath_->getPath().elements().size() > 1;
     cancelSketching();
     QVPdfContainerVCCommands* s = screen();
-    if (sketching && dragged && s && s->hooks().adjustXmlPolygonsPositions) s->hooks().adjustXmlPolygonsPositions(end);
+    if (sketching && dragged && s) s->screen().adjustXmlPolygonsPositions(end);
   }
 }
 
@@ -515,7 +515,7 @@ void QVPdfObjectsView::placeOnTap(QPointF p) {
   const int cmd = command();
   if (cmd == COMMAND_DRAW_TEXT) {
     if (currentTextValue_.toUpper() == QStringLiteral("PACMAN")) {
-      if (s && s->hooks().startPacman) s->hooks().startPacman();
+      if (s) s->screen().startPacman();
     } else {
       addNormalText(p, currentTextValue_);
       markChanged();
@@ -593,7 +593,7 @@ void QVPdfObjectsView::lockDeleteHiliteUnhilite(QPointF pointInPageView) {
     return;
   }
   if (dynamic_cast<QVGotoFormLayer*>(hit)) {
-    if (s && s->hooks().openPolygonInfo) s->hooks().openPolygonInfo(objkind::shape(state()->selectedObject().get()));
+    if (s) s->screen().openPolygonInfo(objkind::shape(state()->selectedObject().get()));
     return;
   }
   if (s) s->unHighlightSelectedGeometry();
@@ -639,16 +639,16 @@ void QVPdfObjectsView::handleDoubleTap(gesture::Recognizer& recognizer) {
 
 void QVPdfObjectsView::zoomToDoubleTappedPoint(QPointF point) {
   QVPdfContainerVCCommands* s = screen();
-  if (!s || !s->hooks().zoomToRect) return;
+  if (!s || !s->screen().canZoomToRect()) return;
   // The page view is never turned by a transform here (the window turns with
   // the device), so its frame has the proportions of what it shows in every
   // orientation.
-  const QSizeF frame = s->hooks().pageViewFrameSize ? s->hooks().pageViewFrameSize() : QSizeF(frame_.size());
-  const double zoom = s->hooks().pageZoomScale ? s->hooks().pageZoomScale() : 1.0;
+  const QSizeF frame = s->screen().pageViewFrameSize().value_or(frame_.size());
+  const double zoom = s->screen().pageZoomScale();
   const double z = zoom * 1.5;
   if (!(z > 0)) return;
   const double w = frame.width() / z, h = frame.height() / z;
-  s->hooks().zoomToRect(QRectF(point.x() - w / 2, point.y() - h / 2, w, h), true);
+  s->screen().zoomToRect(QRectF(point.x() - w / 2, point.y() - h / 2, w, h), true);
 }
 
 void QVPdfObjectsView::handleMove(gesture::Recognizer& recognizer) {

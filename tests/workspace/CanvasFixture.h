@@ -12,6 +12,7 @@
 
 #include "support/FreshContext.h"
 #include "support/Input.h"
+#include "support/ScreenStandIn.h"
 #include "context/QVHelper.h"
 #include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
@@ -38,7 +39,7 @@ class CanvasFixture : public ::testing::Test {
     QVPdfContainerState::setInstance(state);
     screenView = std::make_unique<QWidget>();
     screenView->resize(768, 1024);
-    commands = std::make_unique<QVPdfContainerVCCommands>(state);
+    commands = std::make_unique<QVPdfContainerVCCommands>(state, &screen);
     canvas = QVPdfObjectsView::initWithFrame(QRectF(0, 0, 768, 1024));
     canvas->setCommands(commands.get());
     canvas->initializeOthers();
@@ -47,9 +48,10 @@ class CanvasFixture : public ::testing::Test {
     canvas->layer()->addSublayer(overlay);
     commands->setSubSymbolsLayer(overlay);
     colorPicker = QVColorPickerVC::newInstance(screenView.get());
-    commands->setColorPickerVC(colorPicker);
-    commands->hooks().canvas = [this] { return canvas.get(); };
-    commands->hooks().screenView = [this] { return screenView.get(); };
+    colorPicker->setCommands(commands.get());
+    screen.picker = colorPicker;
+    screen.canvasView = canvas.get();
+    screen.view = screenView.get();
     canvas->setUserInteractionEnabled(true);
   }
 
@@ -111,6 +113,9 @@ class CanvasFixture : public ::testing::Test {
   device::Profile savedDevice_;
   std::shared_ptr<QVPdfContainerState> state;
   std::unique_ptr<QWidget> screenView;
+  // The screen the commands reach, and a photo exchange a test may hand it.
+  testsupport::ScreenStandIn screen;
+  testsupport::PhotoStandIn photos;
   std::unique_ptr<QVPdfContainerVCCommands> commands;
   std::unique_ptr<QVPdfObjectsView> canvas;
   QGraphicsScene scene;

@@ -24,7 +24,7 @@ class RoomsOverlay : public CanvasFixture {
     CanvasFixture::SetUp();
     drawing = dir.file("A.pdf");
     overlay = std::make_unique<QVRoomsOverlay>([this] { return canvas.get(); }, [this] { return drawing; });
-    commands->hooks().adjustXmlPolygonsPositions = [this](QPointF end) { overlay->adjustXmlPolygonsPositions(end); };
+    screen.onAdjustXmlPolygons = [this](QPointF end) { overlay->adjustXmlPolygonsPositions(end); };
     state->setUserDrawingScale(20);
   }
   void writeRooms(const QString& drawingPath, const QString& rooms) {
