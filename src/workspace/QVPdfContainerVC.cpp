@@ -37,6 +37,7 @@
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Window.h"
 #include "workspace/QVBottomBarManager.h"
+#include "workspace/QVDrawingBars.h"
 #include "workspace/QVDrawingCanvases.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVToolBarVC.h"
@@ -61,6 +62,7 @@ void repositionProgressViews() {
 
 QVPdfContainerVC::QVPdfContainerVC() : state_(std::make_shared<QVPdfContainerState>()) {
   commands_ = std::make_unique<QVPdfContainerVCCommands>(state_, &port_);
+  bars_ = std::make_unique<QVDrawingBars>(*this);
   setRetained(true);
   timerSaveData_.setInterval(2000);
   connect(&timerSaveData_, &QTimer::timeout, this, &QVPdfContainerVC::timerSaveDataTriggered);

@@ -26,6 +26,7 @@
 class Layer;
 class QVBottomBarManager;
 class QVColorPickerVC;
+class QVDrawingBars;
 class QVDrawingCanvases;
 class QVPDFScrollView;
 class QVPdfContainerState;
@@ -145,7 +146,8 @@ class QVPdfContainerVC : public ui::Screen {
   void btnNextPage_click();
   void btnZoomExtents_click();
 
-  // ---- bars, popovers and navigation (QVPdfContainerVCBars.cpp) ----
+  // ---- bars, popovers and navigation (QVPdfContainerVCBars.cpp, answered by
+  // the bars object QVDrawingBars) ----
  public:
   // The secondary screens the drawing screen opens.
   enum SecondaryScreen {
@@ -172,13 +174,13 @@ class QVPdfContainerVC : public ui::Screen {
   void showTarnoProjectUrlOnWebView();
   // Yes to the logout question.
   void logout();
-  ui::Popover* popControllerPdfs() const { return popControllerPdfs_; }
-  ui::Popover* popControllerExport() const { return popControllerExport_; }
-  ui::Popover* popControllerHelp() const { return popControllerHelp_; }
-  ui::Popover* popControllerLegend() const { return popControllerLegend_; }
-  ui::Popover* popControllerSymbols() const { return popControllerSymbols_; }
-  ui::Popover* popControllerWebView() const { return popControllerWebView_; }
-  ui::Popover* popControllerStartStop() const { return popControllerStartStop_; }
+  ui::Popover* popControllerPdfs() const;
+  ui::Popover* popControllerExport() const;
+  ui::Popover* popControllerHelp() const;
+  ui::Popover* popControllerLegend() const;
+  ui::Popover* popControllerSymbols() const;
+  ui::Popover* popControllerWebView() const;
+  ui::Popover* popControllerStartStop() const;
 
  public slots:
   void btnOpenFile_click();
@@ -243,10 +245,8 @@ class QVPdfContainerVC : public ui::Screen {
   // First of the other members, so the bottom bar's target and the alerts
   // still find it while the rest goes.
   std::unique_ptr<QVPdfContainerVCCommands> commands_;
-  std::map<int, std::function<ui::Screen*()>> secondaryScreenMakers_;
-  QPointer<ui::Popover> popControllerPdfs_, popControllerExport_, popControllerHelp_, popControllerLegend_,
-      popControllerSymbols_, popControllerWebView_, popControllerStartStop_;
-  QPointer<QToolButton> btnOpenFile_, btnSave_, btnStartStop_, btnBack_, btnSymbols_, btnRemoveAll_;
+  // The navigation bar, the secondary screens' makers and their popovers.
+  std::unique_ptr<QVDrawingBars> bars_;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
