@@ -53,19 +53,19 @@ void setUp() {
   QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
   QVPdfContainerState::instance()->setCurrentPageNo(1);
   world->canvas = std::make_shared<Layer>();
-  world->overlay = QVSubSymbolsLayer::initWithSubSymbols();
+  QVObjectsContext& objects = QVPdfContainerState::instance()->objects();
+  world->overlay = QVSubSymbolsLayer::initWithSubSymbols(objects);
   world->canvas->addSublayer(world->overlay);
-  objctx::links().canvasLayer = world->canvas.get();
-  objctx::links().files = QVHelperDrawingFiles::shared();
-  objctx::links().settings = QVHelperDrawingSettings::shared();
-  objctx::links().subSymbolsLayer = world->overlay.get();
+  objects.setCanvasLayer(world->canvas.get());
+  objects.setFiles(QVHelperDrawingFiles::shared());
+  objects.setSubSymbolsLayer(world->overlay.get());
 
   QVariantMap pages;
   for (int p = 1; p <= 20; ++p) pages.insert(QString::number(p), pageRecord(p == 1 ? 2000 : 100, p));
-  world->local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
+  world->local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath(QVPdfContainerState::instance()->objects());
   plist::writeXmlFile(world->local, QVariantMap{{"3.1", QVariantMap{{"Pages", pages}}}});
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
-  QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+  QVPlistPdfLayers::loadDataFromWhere(QVPdfContainerState::instance()->objects(), LOAD_DATA_FROM_DEVICE);
+  QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(QVPdfContainerState::instance()->objects());
   world->root = *pdfdata::readRoot(world->local);
 }
 
@@ -77,7 +77,8 @@ void BM_Save(benchmark::State& state) {
     state.PauseTiming();
     if (!pdfdata::flush()) state.SkipWithError("write failed");
     state.ResumeTiming();
-    if (!QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist()) state.SkipWithError("save failed");
+    if (!QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(QVPdfContainerState::instance()->objects()))
+      state.SkipWithError("save failed");
   }
   pdfdata::flush();
 }
@@ -87,7 +88,8 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 // write, fsync and rename.
 void BM_SaveOnDisk(benchmark::State& state) {
   for (auto _ : state) {
-    if (!QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist() || !pdfdata::flush())
+    if (!QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(QVPdfContainerState::instance()->objects()) ||
+        !pdfdata::flush())
       state.SkipWithError("write failed");
   }
 }
@@ -105,7 +107,9 @@ void BM_Serialization(benchmark::State& state) {
 BENCHMARK(BM_Serialization)->Unit(benchmark::kMillisecond);
 
 void BM_PageRecordOnly(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(QVPlistPdfLayers::getCurrentPageRecord());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        QVPlistPdfLayers::getCurrentPageRecord(QVPdfContainerState::instance()->objects()));
 }
 BENCHMARK(BM_PageRecordOnly)->Unit(benchmark::kMillisecond);
 
@@ -119,7 +123,8 @@ void BM_PageRecordAllChanged(benchmark::State& state) {
       if (QVPlistPdfLayers::isPelkoLayer(l.get())) l->setPosition(l->position() + QPointF(step, 0));
     step = -step;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(QVPlistPdfLayers::getCurrentPageRecord());
+    benchmark::DoNotOptimize(
+        QVPlistPdfLayers::getCurrentPageRecord(QVPdfContainerState::instance()->objects()));
   }
 }
 BENCHMARK(BM_PageRecordAllChanged)->Unit(benchmark::kMillisecond);
@@ -128,9 +133,9 @@ BENCHMARK(BM_PageRecordAllChanged)->Unit(benchmark::kMillisecond);
 void BM_Load(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects(QVPdfContainerState::instance()->objects());
     state.ResumeTiming();
-    QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+    QVPlistPdfLayers::loadDataFromWhere(QVPdfContainerState::instance()->objects(), LOAD_DATA_FROM_DEVICE);
   }
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
@@ -139,10 +144,10 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 void BM_LoadFirstTime(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects(QVPdfContainerState::instance()->objects());
     pdfdata::forgetCachedFiles();
     state.ResumeTiming();
-    QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+    QVPlistPdfLayers::loadDataFromWhere(QVPdfContainerState::instance()->objects(), LOAD_DATA_FROM_DEVICE);
   }
 }
 BENCHMARK(BM_LoadFirstTime)->Unit(benchmark::kMillisecond);
@@ -197,7 +202,8 @@ int main(int argc, char** argv) {
               reporter.ms["BM_PageRecordAllChanged"]);
   std::printf("file %.1f MB\n", double(files::readAll(world->local).value_or(QByteArray()).size()) / 1e6);
   std::printf("load %.2f ms, first load %.2f ms (target < 50 ms)\n", load, first);
-  objctx::links() = objctx::Links();
+  QVPdfContainerState::instance()->objects().setCanvasLayer(nullptr);
+  QVPdfContainerState::instance()->objects().setSubSymbolsLayer(nullptr);
   world->canvas.reset();
   QVHelper::releaseInstance();
   return 0;

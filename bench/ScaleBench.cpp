@@ -192,7 +192,7 @@ void objectsPerPage(const QString& dir) {
   bench::writeHeavyPlan(plan);
   Screen s = makeScreen(dir + "/objects");
   s.open(plan, 1);
-  const QString dataFile = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
+  const QString dataFile = QVPlistPdfLayers::getLocalPdfPlistWithFullPath(s.vc->state()->objects());
   const QSizeF canvasSize = s.canvas()->frame().size();
   const QVariantMap info = pdfdata::generalInfo(s.vc->state()->pdfScale(), s.vc->state()->pdfScaleToScale1(), 10,
                                                 "Pelko");
@@ -256,9 +256,9 @@ void objectsPerPage(const QString& dir) {
     // parsing the same bytes.
     pdfdata::flush();
     f.load = medianMs(
-        5, [&] { QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE); },
+        5, [&] { QVPlistPdfLayers::loadDataFromWhere(s.vc->state()->objects(), LOAD_DATA_FROM_DEVICE); },
         [&] {
-          QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+          QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects());
           pdfdata::forgetCachedFiles();
         });
     // Clearing the page's objects, as every page change does (the page is
@@ -267,20 +267,20 @@ void objectsPerPage(const QString& dir) {
     f.clear = medianMs(
         3,
         [&] {
-          QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+          QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects());
           loaded = false;
         },
         [&] {
           if (loaded) return;
           pdfdata::forgetCachedFiles();
-          QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+          QVPlistPdfLayers::loadDataFromWhere(s.vc->state()->objects(), LOAD_DATA_FROM_DEVICE);
           // The page was on screen before it changes: the scene's queued
           // polish of the new items has run.
           QCoreApplication::processEvents();
           loaded = true;
         });
     pdfdata::forgetCachedFiles();
-    QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+    QVPlistPdfLayers::loadDataFromWhere(s.vc->state()->objects(), LOAD_DATA_FROM_DEVICE);
     const QByteArray bytes = files::readAll(dataFile).value_or(QByteArray());
     plist_t tree = nullptr;
     f.libplist = medianMs(
@@ -294,9 +294,10 @@ void objectsPerPage(const QString& dir) {
     // The save: its main-thread share (the writer of the last one done
     // first, untimed), then until the file is on disk.
     f.save = medianMs(
-        9, [&] { QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(); }, [&] { pdfdata::flush(); });
+        9, [&] { QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(s.vc->state()->objects()); },
+        [&] { pdfdata::flush(); });
     f.onDisk = medianMs(5, [&] {
-      QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+      QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(s.vc->state()->objects());
       pdfdata::flush();
     });
 

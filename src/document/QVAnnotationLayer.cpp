@@ -7,8 +7,8 @@
 #include <cmath>
 
 namespace {
-double guardedScale() {
-  const double s = objctx::pdfScaleToScale1();
+double guardedScale(const QVObjectsContext& objects) {
+  const double s = objects.pdfScaleToScale1();
   return std::isfinite(s) && s > 0 ? s : 1.0;
 }
 }  // namespace
@@ -18,9 +18,13 @@ void QVAnnotationLayer::movePosition(QPointF delta) {
   l->setPosition(l->position() + delta);
 }
 
-QPointF QVAnnotationLayer::getPositionToScale1() const { return layer()->position() * guardedScale(); }
+QPointF QVAnnotationLayer::getPositionToScale1() const {
+  return layer()->position() * guardedScale(objects());
+}
 
-QPointF QVAnnotationLayer::getPositionToPdfScale(QPointF pdfPoint) { return pdfPoint / guardedScale(); }
+QPointF QVAnnotationLayer::getPositionToPdfScale(const QVObjectsContext& objects, QPointF pdfPoint) {
+  return pdfPoint / guardedScale(objects);
+}
 
 double QVAnnotationLayer::getRotation() const { return layer()->transformRotation(); }
 

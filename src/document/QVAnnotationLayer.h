@@ -12,10 +12,16 @@
 #include <QVariantMap>
 #include <memory>
 
+class QVObjectsContext;
 
 class QVAnnotationLayer {
  public:
+  // The context the object reads its drawing values and settings from; it
+  // outlives the object (the drawing screen or test that made both).
+  explicit QVAnnotationLayer(QVObjectsContext& objects) : objects_(&objects) {}
   virtual ~QVAnnotationLayer() = default;
+
+  QVObjectsContext& objects() const { return *objects_; }
 
   virtual Layer* layer() = 0;
   virtual const Layer* layer() const = 0;
@@ -45,7 +51,7 @@ class QVAnnotationLayer {
 
   // Position in PDF page units (times pdfScaleToScale1), and back.
   QPointF getPositionToScale1() const;
-  static QPointF getPositionToPdfScale(QPointF pdfPoint);
+  static QPointF getPositionToPdfScale(const QVObjectsContext& objects, QPointF pdfPoint);
   // "transform.rotation.z" and "transform.scale" of the layer.
   double getRotation() const;
   double getScale() const;
@@ -60,5 +66,6 @@ class QVAnnotationLayer {
   StoredRecord storedRecord_;
 
  private:
+  QVObjectsContext* objects_;
   bool isLocked_ = false;
 };

@@ -14,8 +14,9 @@ namespace {
 
 }  // namespace
 
-std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithPosition(QPointF position, const QString& number) {
-  auto c = std::make_shared<QVCameraLayer>();
+std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithPosition(QVObjectsContext& objects, QPointF position,
+                                                               const QString& number) {
+  auto c = std::make_shared<QVCameraLayer>(objects);
   c->number = number;
   c->setPosition(position);
   c->addCamNumber(number);
@@ -41,25 +42,27 @@ void QVCameraLayer::unhighlight() {
   setContents(markerimages::image(QStringLiteral("cam.png")));
   setDepth(0.1);
   showCamNumber();
-  if (auto* overlay = objctx::subSymbolsLayer()) overlay->hide();
+  if (auto* overlay = objects().subSymbolsLayer()) overlay->hide();
 }
 
 void QVCameraLayer::highlight() {
   setContents(markerimages::image(QStringLiteral("cam_highlight.png")));
   setDepth(0.9);
   hideCamNumber();
-  if (auto* overlay = objctx::subSymbolsLayer()) {
+  if (auto* overlay = objects().subSymbolsLayer()) {
     overlay->setPhotoFile(photoFile);
     overlay->setCamNumber(number);
     overlay->showAtPosition(position(), isLocked(), SELECTED_OBJECT_CAMERA);
   }
 }
 
-std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithDictionary(const QVariant& record) {
+std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithDictionary(QVObjectsContext& objects,
+                                                                 const QVariant& record) {
   if (plist::kindOf(record) != plist::Kind::Dict) return nullptr;
   const QVariantMap d = record.toMap();
   const QPointF stored = records::point(d, QStringLiteral("Position"));
-  auto c = initWithPosition(getPositionToPdfScale(stored), plist::string(d, QStringLiteral("Number")));
+  auto c = initWithPosition(objects, getPositionToPdfScale(objects, stored),
+                            plist::string(d, QStringLiteral("Number")));
   c->cameraId = plist::string(d, QStringLiteral("CameraId"));
   c->photoFile = plist::string(d, QStringLiteral("PhotoFile"));
   c->setIsLocked(plist::boolean(d, QStringLiteral("IsLocked")));
@@ -72,7 +75,7 @@ QVariantMap QVCameraLayer::getDictionary() const {
   const QPointF position = getPositionToScale1();
   const bool locked = isLocked();
   const double angle = double(float(getRotation()));
-  const QString version = objctx::plistVersion();
+  const QString version = objgeom::plistVersion();
   RecordInputs inputs;
   inputs << cameraId << position << number << photoFile << locked << angle << isPhotoUpdated << version;
   return storedRecord_.get(inputs, [&] {
@@ -92,16 +95,16 @@ QVariantMap QVCameraLayer::getDictionary() const {
 }
 
 std::shared_ptr<QVCameraLayer> QVCameraLayer::clonedCamera() const {
-  const qint64 next = objctx::cameraNumber();
-  auto c = initWithPosition(position(), QString::number(next));
-  c->cameraId = objctx::uniqueId();
+  const qint64 next = objects().cameraNumber();
+  auto c = initWithPosition(objects(), position(), QString::number(next));
+  c->cameraId = objgeom::uniqueId();
   c->setIsLocked(isLocked());
   c->setAffineTransform(affineTransform());
-  objctx::setCameraNumber(next + 1);
+  objects().setCameraNumber(next + 1);
   return c;
 }
 
 QString QVCameraLayer::photoPath() const {
   if (photoFile.isEmpty()) return QString();
-  return objctx::photoPathFile(photoFile);
+  return objects().photoPathFile(photoFile);
 }

@@ -11,11 +11,12 @@
 class QVCameraLayer : public QVMarkerLayer, public QVAnnotationLayer {
  public:
   // initWithValues
-  QVCameraLayer() = default;
+  explicit QVCameraLayer(QVObjectsContext& objects) : QVAnnotationLayer(objects) {}
   // A new marker at a canvas point, compensated for the current zoom.
-  static std::shared_ptr<QVCameraLayer> initWithPosition(QPointF position, const QString& number);
+  static std::shared_ptr<QVCameraLayer> initWithPosition(QVObjectsContext& objects, QPointF position,
+                                                         const QString& number);
   // A marker from its record; null when the record is not a dictionary.
-  static std::shared_ptr<QVCameraLayer> initWithDictionary(const QVariant& record);
+  static std::shared_ptr<QVCameraLayer> initWithDictionary(QVObjectsContext& objects, const QVariant& record);
   QVariantMap getDictionary() const override;
   // A copy with a new id and the next camera number, without photo.
   std::shared_ptr<QVCameraLayer> clonedCamera() const;
@@ -36,7 +37,7 @@ class QVCameraLayer : public QVMarkerLayer, public QVAnnotationLayer {
   void unhighlight() override;
   void updateCameraScale(double x) { updateMarkerScale(x); }
   void updateCameraScaleTo(double k) { updateMarkerScaleTo(k); }
-  void updateCameraScaleToPdfScale() { updateMarkerScaleTo(currentZoom()); }
+  void updateCameraScaleToPdfScale() { updateMarkerScaleTo(currentZoom(objects())); }
   void updateCameraRotation(double angle) { updateMarkerRotation(angle); }
   void updateCameraRotationTo(double angle) { updateMarkerRotationTo(angle); }
 

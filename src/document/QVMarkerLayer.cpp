@@ -4,7 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/QVAnnotationLayer.h"
 #include "document/QVObjectsContext.h"
+
+namespace {
+// A caption drawn beside no object reads the defaults (no scale-down, points
+// unchanged).
+const QVObjectsContext& objectsOf(const Layer* marker) {
+  static const QVObjectsContext none;
+  const auto* object = dynamic_cast<const QVAnnotationLayer*>(marker);
+  return object ? object->objects() : none;
+}
+}  // namespace
 
 bool hasDescender(const QString& text) {
   for (QChar c : text)
@@ -36,10 +47,11 @@ void QVMarkerTextLayer::updateBounds() { setBounds(QRectF(bounds().topLeft(), ge
 
 void QVMarkerTextLayer::getTextContext(QPainter* context, const Layer* marker) const {
   if (!context) return;
-  const double h = bounds().height() * objctx::textScaleDownValueWhileExport();
+  const QVObjectsContext& objects = objectsOf(marker);
+  const double h = bounds().height() * objects.textScaleDownValueWhileExport();
   if (!(h > 0) || !std::isfinite(h)) return;
   const QPointF canvasPoint = (marker ? marker->position() : QPointF()) + QPointF(7, 0);
-  const QPointF p = objctx::canvasToExportView(canvasPoint);
+  const QPointF p = objects.canvasToExportView(canvasPoint);
   context->save();
   context->translate(p.x(), p.y() - h / 1.7);
   // Laid out at a reference size and scaled, so fractional sizes keep their
@@ -64,7 +76,7 @@ void QVMarkerLayer::addCaption(const QString& text) {
   addSublayer(caption_);
 }
 
-double QVMarkerLayer::currentZoom() { return objctx::zoomFactor(); }
+double QVMarkerLayer::currentZoom(const QVObjectsContext& objects) { return objects.zoomFactor(); }
 
 void QVMarkerLayer::updateMarkerScaleTo(double k) {
   if (!std::isfinite(k) || k <= 0) return;

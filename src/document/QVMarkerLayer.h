@@ -22,12 +22,15 @@ class QVMarkerTextLayer : public TextLayer {
   // letter reaching below the line ("gjpqy").
   QSizeF getTextBoundsSize() const;
   // Draws the caption into an export, beside the given marker (or beside the
-  // canvas origin without one), in the export view's coordinates.
+  // canvas origin without one), in the export view's coordinates (the marker's
+  // objects context maps them).
   void getTextContext(QPainter* context, const Layer* marker) const;
 
   static constexpr double kFontSize = 15;
   static inline const QPointF kPlace{40.95, 17.412935};
 };
+
+class QVObjectsContext;
 
 class QVMarkerLayer : public Layer {
  public:
@@ -42,7 +45,7 @@ class QVMarkerLayer : public Layer {
   // Sets the rotation, the scale kept.
   void updateMarkerRotationTo(double angle);
   // The zoom factor of the drawing screen (pdfScale x pdfScaleToScale1).
-  static double currentZoom();
+  static double currentZoom(const QVObjectsContext& objects);
 
   QVMarkerTextLayer* captionLayer() const { return caption_.get(); }
   QString captionText() const { return caption_ ? caption_->text() : QString(); }

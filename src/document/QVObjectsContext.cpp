@@ -8,75 +8,80 @@
 #include "document/QVDrawingFiles.h"
 #include "document/QVDrawingSettings.h"
 
-namespace objctx {
-namespace {
-const QVSettings* settings() { return links().settings ? links().settings->settings() : nullptr; }
+const QVSettings* QVObjectsContext::settings() const { return settings_ ? settings_->settings() : nullptr; }
+
 // What the getters without a fallback of their own read when no settings are
 // linked.
-const QVSettings& settingsOrDefaults() {
+const QVSettings& QVObjectsContext::settingsOrDefaults() const {
   static const QVSettings defaults;
   const QVSettings* s = settings();
   return s ? *s : defaults;
 }
+
 // Without linked values the defaults are read and writes go nowhere.
-const QVDrawingContext& state() {
+const QVDrawingContext& QVObjectsContext::state() const {
   static const QVDrawingContext none;
-  return links().drawing ? *links().drawing : none;
+  return drawing_ ? *drawing_ : none;
 }
-}  // namespace
 
-bool isShowLockSymbol() { return settings() && settings()->isShowLockSymbol(); }
-bool isShowDeleteSymbol() { return settings() && settings()->isShowDeleteSymbol(); }
-bool isShowCameraPhoto() { return settings() && settings()->isShowCameraPhoto(); }
-QColor normalShapeColor() { return settings() ? settings()->normalShapeColor() : QColor(Qt::red); }
-double textFontSize() { return settings() ? settings()->textFontSize() : 20.0; }
-int loadDataFrom() { return settings() ? settings()->loadDataFrom() : 0; }
+bool QVObjectsContext::isShowLockSymbol() const { return settings() && settings()->isShowLockSymbol(); }
+bool QVObjectsContext::isShowDeleteSymbol() const { return settings() && settings()->isShowDeleteSymbol(); }
+bool QVObjectsContext::isShowCameraPhoto() const { return settings() && settings()->isShowCameraPhoto(); }
+QColor QVObjectsContext::normalShapeColor() const {
+  return settings() ? settings()->normalShapeColor() : QColor(Qt::red);
+}
+double QVObjectsContext::textFontSize() const { return settings() ? settings()->textFontSize() : 20.0; }
+int QVObjectsContext::loadDataFrom() const { return settings() ? settings()->loadDataFrom() : 0; }
 
-bool isIPhone() { return links().settings && links().settings->isPhone(); }
-int currentCommand() { return settingsOrDefaults().currentCommand(); }
-int fingerToPointGap() { return settingsOrDefaults().fingerToPointGap(); }
-double viewRotation() { return settingsOrDefaults().viewRotation(); }
-bool isMetric() { return settingsOrDefaults().isMetric(); }
-QColor rulerShapeColor() { return settingsOrDefaults().rulerShapeColor(); }
+bool QVObjectsContext::isIPhone() const { return settings_ && settings_->isPhone(); }
+int QVObjectsContext::currentCommand() const { return settingsOrDefaults().currentCommand(); }
+int QVObjectsContext::fingerToPointGap() const { return settingsOrDefaults().fingerToPointGap(); }
+double QVObjectsContext::viewRotation() const { return settingsOrDefaults().viewRotation(); }
+bool QVObjectsContext::isMetric() const { return settingsOrDefaults().isMetric(); }
+QColor QVObjectsContext::rulerShapeColor() const { return settingsOrDefaults().rulerShapeColor(); }
 
-double pdfScale() { return state().pdfScale(); }
-double pdfScaleToScale1() { return state().pdfScaleToScale1(); }
-double pdfScaleToScale1FromPlist() { return state().pdfScaleToScale1FromPlist(); }
-double userDrawingScale() { return state().userDrawingScale(); }
-double storedToCanvasRatio() {
+double QVObjectsContext::pdfScale() const { return state().pdfScale(); }
+double QVObjectsContext::pdfScaleToScale1() const { return state().pdfScaleToScale1(); }
+double QVObjectsContext::pdfScaleToScale1FromPlist() const { return state().pdfScaleToScale1FromPlist(); }
+double QVObjectsContext::userDrawingScale() const { return state().userDrawingScale(); }
+double QVObjectsContext::storedToCanvasRatio() const {
   // The ratio itself: on the device that wrote the page it is exactly 1.
   const double ratio = pdfScaleToScale1FromPlist() / pdfScaleToScale1();
   return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
 }
-double zoomFactor() {
+double QVObjectsContext::zoomFactor() const {
   const double k = state().zoomFactor();
   return std::isfinite(k) && k > 0 ? k : 1.0;
 }
-double textScaleDownValueWhileExport() { return state().textScaleDownValueWhileExport(); }
-qint64 cameraNumber() { return state().cameraNumber(); }
-void setCameraNumber(qint64 n) {
-  if (links().drawing) links().drawing->setCameraNumber(long(n));
+double QVObjectsContext::textScaleDownValueWhileExport() const {
+  return state().textScaleDownValueWhileExport();
 }
-qint64 symbolTextNextNumber() { return state().symbolTextNextNumber(); }
-void setSymbolTextNextNumber(qint64 n) {
-  if (links().drawing) links().drawing->setSymbolTextNextNumber(long(n));
+qint64 QVObjectsContext::cameraNumber() const { return state().cameraNumber(); }
+void QVObjectsContext::setCameraNumber(qint64 n) const {
+  if (drawing_) drawing_->setCameraNumber(long(n));
 }
-int currentPageNo() { return int(state().currentPageNo()); }
-void setPdfScaleToScale1FromPlist(double s) {
-  if (links().drawing) links().drawing->setPdfScaleToScale1FromPlist(float(s));
+qint64 QVObjectsContext::symbolTextNextNumber() const { return state().symbolTextNextNumber(); }
+void QVObjectsContext::setSymbolTextNextNumber(qint64 n) const {
+  if (drawing_) drawing_->setSymbolTextNextNumber(long(n));
 }
-void setUserDrawingScale(double s) {
-  if (links().drawing) links().drawing->setUserDrawingScale(s);
+int QVObjectsContext::currentPageNo() const { return int(state().currentPageNo()); }
+void QVObjectsContext::setPdfScaleToScale1FromPlist(double s) const {
+  if (drawing_) drawing_->setPdfScaleToScale1FromPlist(float(s));
+}
+void QVObjectsContext::setUserDrawingScale(double s) const {
+  if (drawing_) drawing_->setUserDrawingScale(s);
 }
 
-QString currentDrawingDataPathFile(const QString& name) {
-  return links().files ? links().files->dataPathFile(name) : QString();
+QString QVObjectsContext::currentDrawingDataPathFile(const QString& name) const {
+  return files_ ? files_->dataPathFile(name) : QString();
 }
-QString photoPathFile(const QString& name) {
-  return links().files ? links().files->photoPathFile(name) : QString();
+QString QVObjectsContext::photoPathFile(const QString& name) const {
+  return files_ ? files_->photoPathFile(name) : QString();
 }
-QString currentPdfBaseName() { return links().files ? links().files->pdfBaseName() : QString(); }
-QString applicationTitle() { return links().files ? links().files->applicationTitle() : QString(); }
+QString QVObjectsContext::currentPdfBaseName() const { return files_ ? files_->pdfBaseName() : QString(); }
+QString QVObjectsContext::applicationTitle() const { return files_ ? files_->applicationTitle() : QString(); }
+
+namespace objgeom {
 QString uniqueId() { return QVHelper::getUniqueId(); }
 QString plistVersion() { return QVHelper::instance()->plistVersion(); }
 double mmToInchesMultiplyValue() { return QVHelper::mmToInchesMultiplyValue; }
@@ -90,13 +95,4 @@ QPointF getPoint(QPointF p, double a, double d) { return QVHelper::getPoint(p, f
 QPointF getMidPoint(QPointF a, QPointF b) { return QVHelper::getMidPoint(a, b); }
 double getDistance(QPointF a, QPointF b) { return QVHelper::getDistance(a, b); }
 double getRoation(QPointF a, QPointF b) { return QVHelper::getRoation(a, b); }
-
-Links& links() {
-  static Links l;
-  return l;
-}
-Layer* canvasLayer() { return links().canvasLayer; }
-QVSubSymbolsLayer* subSymbolsLayer() { return links().subSymbolsLayer; }
-QPointF canvasToExportView(QPointF p) { return links().canvasToExportView ? links().canvasToExportView(p) : p; }
-
-}  // namespace objctx
+}  // namespace objgeom

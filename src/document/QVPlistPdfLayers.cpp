@@ -18,31 +18,31 @@ namespace {
 // What one kind's list needs: the key of its records in the page, and how a
 // record becomes a layer (null for a faulty record).
 template <class L>
-using Reader = std::shared_ptr<L> (*)(const QVariant&);
+using Reader = std::shared_ptr<L> (*)(QVObjectsContext&, const QVariant&);
 
-std::shared_ptr<QVShapeLayer> readShape(const QVariant& r) {
+std::shared_ptr<QVShapeLayer> readShape(QVObjectsContext& objects, const QVariant& r) {
   if (plist::kindOf(r) != plist::Kind::Dict) return nullptr;
-  return QVShapeLayer::initWithDictionary(r.toMap());
+  return QVShapeLayer::initWithDictionary(objects, r.toMap());
 }
 
-std::shared_ptr<QVTextLayer> readText(const QVariant& r) {
+std::shared_ptr<QVTextLayer> readText(QVObjectsContext& objects, const QVariant& r) {
   auto info = QVTextInfo::initWithTextDictionary(r);
   if (!info) return nullptr;
   // The font size is in the writing device's canvas units.
-  if (auto size = records::scaledFloat(info->fontSize, objctx::storedToCanvasRatio())) {
+  if (auto size = records::scaledFloat(info->fontSize, objects.storedToCanvasRatio())) {
     info->fontSize = float(*size);
   } else {
     records::logOnce(QStringLiteral("\"FontSize\" beyond single precision read as missing"));
     info->fontSize = 0;
   }
-  return QVTextLayer::initWithTextInfo(*info);
+  return QVTextLayer::initWithTextInfo(objects, *info);
 }
 
 // Gives an object a fresh id when it has none or shares one with an object
 // of its kind read before it: objects are filed by id, and two with one id
 // would merge into one at the next save.
 void ensureUniqueId(QString& id, QSet<QString>& used) {
-  if (id.isEmpty() || used.contains(id)) id = objctx::uniqueId();
+  if (id.isEmpty() || used.contains(id)) id = objgeom::uniqueId();
   used.insert(id);
 }
 
@@ -59,8 +59,9 @@ QString& idOf(QVSymbolLayer& s) { return s.symbolId; }
 // for the array, its key for a dictionary), to be written back unchanged; a
 // kind whose value is no list or dictionary at all is kept whole.
 template <class L>
-std::vector<std::shared_ptr<L>> buildKind(const QVariantMap& page, const QString& key, bool isArray,
-                                          Reader<L> read, bool uniqueIds, QVariantMap& unread) {
+std::vector<std::shared_ptr<L>> buildKind(QVObjectsContext& objects, const QVariantMap& page,
+                                          const QString& key, bool isArray, Reader<L> read, bool uniqueIds,
+                                          QVariantMap& unread) {
   std::vector<std::shared_ptr<L>> out;
   auto it = page.constFind(key);
   if (it == page.cend()) return out;
@@ -73,7 +74,8 @@ std::vector<std::shared_ptr<L>> buildKind(const QVariantMap& page, const QString
   if (isArray) {
     QVariantList faulty;
     for (const QVariant& r : it->toList()) {
-      if (auto layer = read(r)) out.push_back(std::move(layer));
+      if (auto layer = read(objects, r))
+        out.push_back(std::move(layer));
       else faulty.append(r);
     }
     if (!faulty.isEmpty()) {
@@ -85,7 +87,8 @@ std::vector<std::shared_ptr<L>> buildKind(const QVariantMap& page, const QString
   const QVariantMap all = it->toMap();
   QVariantMap faulty;
   for (auto r = all.cbegin(); r != all.cend(); ++r) {
-    if (auto layer = read(r.value())) out.push_back(std::move(layer));
+    if (auto layer = read(objects, r.value()))
+      out.push_back(std::move(layer));
     else faulty.insert(r.key(), r.value());
   }
   // A faulty record keeps its key, so no object read here may take it.
@@ -103,36 +106,23 @@ std::vector<std::shared_ptr<L>> buildKind(const QVariantMap& page, const QString
 
 qint64 nextNumberOf(const QStringList& numbers) { return pdfdata::nextNumber(numbers); }
 
-QString dataFilePath(const QString& name) { return objctx::currentDrawingDataPathFile(name); }
-
-QString chosenPath(int loadDataFrom) {
-  return loadDataFrom == LOAD_DATA_FROM_DEVICE ? QVPlistPdfLayers::getLocalPdfPlistWithFullPath()
-                                               : QVPlistPdfLayers::getServerPdfPlistWithFullPath();
+QString chosenPath(const QVObjectsContext& objects, int loadDataFrom) {
+  return loadDataFrom == LOAD_DATA_FROM_DEVICE ? QVPlistPdfLayers::getLocalPdfPlistWithFullPath(objects)
+                                               : QVPlistPdfLayers::getServerPdfPlistWithFullPath(objects);
 }
 
-// The records that a fault kept from becoming objects, for the page that was
-// read last; the writer puts them back when it writes that page.
-struct Unread {
-  QString localPath;
-  int pageNo = 0;
-  QVariantMap records;
-};
-Unread& unread() {
-  static Unread u;
-  return u;
-}
-
-void keepUnread(const QVariantMap& records) {
-  unread() = Unread{QVPlistPdfLayers::getLocalPdfPlistWithFullPath(), objctx::currentPageNo(), records};
+void keepUnread(QVObjectsContext& objects, const QVariantMap& records) {
+  objects.unreadRecords() = {QVPlistPdfLayers::getLocalPdfPlistWithFullPath(objects), objects.currentPageNo(),
+                             records};
 }
 
 // A page's scales for this canvas: the stored "PdfScaleToScale1", or this
 // canvas's own when none was stored (the stored lengths are then taken as
 // they are), and the drawing scale in millimetres per unit of this canvas,
 // so that every measured length stays what it was on the writing device.
-pdfdata::PageScales canvasScales(const QVariant& generalInfo) {
+pdfdata::PageScales canvasScales(const QVObjectsContext& objects, const QVariant& generalInfo) {
   pdfdata::PageScales s = pdfdata::readScales(generalInfo);
-  const double current = objctx::pdfScaleToScale1();
+  const double current = objects.pdfScaleToScale1();
   if (!s.isScaleToScale1Stored) {
     s.scaleToScale1FromPlist = float(current);
     return s;
@@ -147,45 +137,51 @@ pdfdata::PageScales canvasScales(const QVariant& generalInfo) {
 
 }  // namespace
 
-QVShapeLayerArray QVShapeLayerArray::initWithDictionary(const QVariantMap& page, QVariantMap& unread) {
-  return {buildKind<QVShapeLayer>(page, pdfdata::kShapes, true, readShape, false, unread)};
+QVShapeLayerArray QVShapeLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
+                                                        QVariantMap& unread) {
+  return {buildKind<QVShapeLayer>(objects, page, pdfdata::kShapes, true, readShape, false, unread)};
 }
 
-QVCameraLayerArray QVCameraLayerArray::initWithDictionary(const QVariantMap& page, QVariantMap& unread) {
-  return {buildKind<QVCameraLayer>(page, pdfdata::kCameras, false, QVCameraLayer::initWithDictionary, true, unread)};
+QVCameraLayerArray QVCameraLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
+                                                          QVariantMap& unread) {
+  return {buildKind<QVCameraLayer>(objects, page, pdfdata::kCameras, false, QVCameraLayer::initWithDictionary,
+                                   true, unread)};
 }
 
-QVTextLayerArray QVTextLayerArray::initWithDictionary(const QVariantMap& page, QVariantMap& unread) {
-  return {buildKind<QVTextLayer>(page, pdfdata::kTexts, false, readText, true, unread)};
+QVTextLayerArray QVTextLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
+                                                      QVariantMap& unread) {
+  return {buildKind<QVTextLayer>(objects, page, pdfdata::kTexts, false, readText, true, unread)};
 }
 
-QVSymbolLayerArray QVSymbolLayerArray::initWithDictionary(const QVariantMap& page, QVariantMap& unread) {
-  return {buildKind<QVSymbolLayer>(page, pdfdata::kSymbols, false, QVSymbolLayer::initWithDictionary, true, unread)};
+QVSymbolLayerArray QVSymbolLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
+                                                          QVariantMap& unread) {
+  return {buildKind<QVSymbolLayer>(objects, page, pdfdata::kSymbols, false, QVSymbolLayer::initWithDictionary,
+                                   true, unread)};
 }
 
-QString QVPlistPdfLayers::getLocalPdfPlistWithFullPath() {
-  return dataFilePath(pdfdata::localFileName(objctx::currentPdfBaseName()));
+QString QVPlistPdfLayers::getLocalPdfPlistWithFullPath(const QVObjectsContext& objects) {
+  return objects.currentDrawingDataPathFile(pdfdata::localFileName(objects.currentPdfBaseName()));
 }
 
-QString QVPlistPdfLayers::getServerPdfPlistWithFullPath() {
-  return dataFilePath(getServerPdfPlistWithoutPath());
+QString QVPlistPdfLayers::getServerPdfPlistWithFullPath(const QVObjectsContext& objects) {
+  return objects.currentDrawingDataPathFile(getServerPdfPlistWithoutPath(objects));
 }
 
-QString QVPlistPdfLayers::getServerPdfPlistWithoutPath() {
-  return pdfdata::serverFileName(objctx::currentPdfBaseName());
+QString QVPlistPdfLayers::getServerPdfPlistWithoutPath(const QVObjectsContext& objects) {
+  return pdfdata::serverFileName(objects.currentPdfBaseName());
 }
 
 std::optional<QVariantMap> QVPlistPdfLayers::updateWithCurrentPdfPlistDataWithScaleValues(int loadDataFrom) {
-  auto root = pdfdata::readRoot(chosenPath(loadDataFrom));
+  auto root = pdfdata::readRoot(chosenPath(*objects_, loadDataFrom));
   if (!root) return std::nullopt;
   if (!pdfdata::hasVersion(*root)) {
-    initObjectsWithVer3_0Plist(loadDataFrom);
+    initObjectsWithVer3_0Plist(*objects_, loadDataFrom);
     isOlderLayoutRead = true;
     return std::nullopt;
   }
-  auto page = pdfdata::pageRecord(*root, objctx::currentPageNo());
+  auto page = pdfdata::pageRecord(*root, objects_->currentPageNo());
   if (!page) return std::nullopt;
-  const pdfdata::PageScales s = canvasScales(page->value(pdfdata::kGeneralInfo));
+  const pdfdata::PageScales s = canvasScales(*objects_, page->value(pdfdata::kGeneralInfo));
   scaleToScale1FromPlist = s.scaleToScale1FromPlist;
   drawingScale = s.drawingScale;
   return page;
@@ -194,37 +190,38 @@ std::optional<QVariantMap> QVPlistPdfLayers::updateWithCurrentPdfPlistDataWithSc
 void QVPlistPdfLayers::updateWithCurrentPdfPlistDataObjects(const QVariantMap& page) {
   // The record readers convert canvas lengths with the page's scales, which
   // the loader has put into the drawing screen.
-  shapeLayerArray = QVShapeLayerArray::initWithDictionary(page, unreadRecords);
-  cameraLayerArray = QVCameraLayerArray::initWithDictionary(page, unreadRecords);
-  textLayerArray = QVTextLayerArray::initWithDictionary(page, unreadRecords);
-  symbolLayerArray = QVSymbolLayerArray::initWithDictionary(page, unreadRecords);
+  shapeLayerArray = QVShapeLayerArray::initWithDictionary(*objects_, page, unreadRecords);
+  cameraLayerArray = QVCameraLayerArray::initWithDictionary(*objects_, page, unreadRecords);
+  textLayerArray = QVTextLayerArray::initWithDictionary(*objects_, page, unreadRecords);
+  symbolLayerArray = QVSymbolLayerArray::initWithDictionary(*objects_, page, unreadRecords);
 }
 
-void QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist() {
-  const int from = objctx::loadDataFrom();
+void QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(QVObjectsContext& objects) {
+  const int from = objects.loadDataFrom();
   if (from == LOAD_DATA_FROM_DEVICE) {
-    loadDataFromWhere(pdfdata::exists(getLocalPdfPlistWithFullPath()) ? LOAD_DATA_FROM_DEVICE
-                                                                     : LOAD_DATA_FROM_SERVER);
+    loadDataFromWhere(objects, pdfdata::exists(getLocalPdfPlistWithFullPath(objects))
+                                   ? LOAD_DATA_FROM_DEVICE
+                                   : LOAD_DATA_FROM_SERVER);
   } else if (from == LOAD_DATA_FROM_SERVER) {
-    loadDataFromWhere(LOAD_DATA_FROM_SERVER);
+    loadDataFromWhere(objects, LOAD_DATA_FROM_SERVER);
   }
 }
 
-void QVPlistPdfLayers::loadDataFromWhere(int loadDataFrom) {
-  QVPlistPdfLayers holder;
+void QVPlistPdfLayers::loadDataFromWhere(QVObjectsContext& objects, int loadDataFrom) {
+  QVPlistPdfLayers holder(objects);
   auto page = holder.updateWithCurrentPdfPlistDataWithScaleValues(loadDataFrom);
   if (holder.isOlderLayoutRead) return;  // it set the scales, objects and unread records
-  objctx::setPdfScaleToScale1FromPlist(holder.scaleToScale1FromPlist);
-  objctx::setUserDrawingScale(holder.drawingScale);
+  objects.setPdfScaleToScale1FromPlist(holder.scaleToScale1FromPlist);
+  objects.setUserDrawingScale(holder.drawingScale);
   if (page) {
     holder.updateWithCurrentPdfPlistDataObjects(*page);
-    addLayersToPdf(holder);
+    addLayersToPdf(objects, holder);
   }
-  keepUnread(holder.unreadRecords);
+  keepUnread(objects, holder.unreadRecords);
 }
 
-void QVPlistPdfLayers::addLayersToPdf(const QVPlistPdfLayers& layers) {
-  Layer* canvas = objctx::canvasLayer();
+void QVPlistPdfLayers::addLayersToPdf(QVObjectsContext& objects, const QVPlistPdfLayers& layers) {
+  Layer* canvas = objects.canvasLayer();
   QStringList cameraNumbers, captions;
   for (const auto& s : layers.shapeLayerArray.shapeLayers)
     if (canvas) canvas->addSublayer(s);
@@ -238,26 +235,27 @@ void QVPlistPdfLayers::addLayersToPdf(const QVPlistPdfLayers& layers) {
     if (canvas) canvas->addSublayer(s);
     captions << s->captionText();
   }
-  objctx::setCameraNumber(nextNumberOf(cameraNumbers));
-  objctx::setSymbolTextNextNumber(nextNumberOf(captions));
+  objects.setCameraNumber(nextNumberOf(cameraNumbers));
+  objects.setSymbolTextNextNumber(nextNumberOf(captions));
 }
 
-void QVPlistPdfLayers::initObjectsWithVer3_0Plist(int loadDataFrom) {
-  const QString path = chosenPath(loadDataFrom);
-  keepUnread(QVariantMap());
+void QVPlistPdfLayers::initObjectsWithVer3_0Plist(QVObjectsContext& objects, int loadDataFrom) {
+  const QString path = chosenPath(objects, loadDataFrom);
+  keepUnread(objects, QVariantMap());
   if (!pdfdata::exists(path)) return;
   const QVariantMap root = pdfdata::readRoot(path).value_or(QVariantMap());
-  const QVariantMap entry = pdfdata::olderLayoutEntry(root, objctx::currentPdfBaseName()).value_or(QVariantMap());
-  const pdfdata::PageScales s = canvasScales(entry.value(pdfdata::kGeneralInfo));
-  objctx::setPdfScaleToScale1FromPlist(s.scaleToScale1FromPlist);
-  objctx::setUserDrawingScale(s.drawingScale);
+  const QVariantMap entry =
+      pdfdata::olderLayoutEntry(root, objects.currentPdfBaseName()).value_or(QVariantMap());
+  const pdfdata::PageScales s = canvasScales(objects, entry.value(pdfdata::kGeneralInfo));
+  objects.setPdfScaleToScale1FromPlist(s.scaleToScale1FromPlist);
+  objects.setUserDrawingScale(s.drawingScale);
 
   // The same records as a page's, straight onto the canvas. The layout has
   // no symbols, but a file that holds them keeps them: they are shown and
   // go into the page at the next save.
-  QVPlistPdfLayers holder;
+  QVPlistPdfLayers holder(objects);
   holder.updateWithCurrentPdfPlistDataObjects(entry);
-  Layer* canvas = objctx::canvasLayer();
+  Layer* canvas = objects.canvasLayer();
   QStringList numbers, captions;
   for (const auto& l : holder.shapeLayerArray.shapeLayers)
     if (canvas) canvas->addSublayer(l);
@@ -265,21 +263,21 @@ void QVPlistPdfLayers::initObjectsWithVer3_0Plist(int loadDataFrom) {
     if (canvas) canvas->addSublayer(l);
     numbers << l->number;
   }
-  objctx::setCameraNumber(nextNumberOf(numbers));
+  objects.setCameraNumber(nextNumberOf(numbers));
   for (const auto& l : holder.textLayerArray.textLayers)
     if (canvas) canvas->addSublayer(l);
   for (const auto& l : holder.symbolLayerArray.symbolLayers) {
     if (canvas) canvas->addSublayer(l);
     captions << l->captionText();
   }
-  if (!holder.symbolLayerArray.symbolLayers.empty()) objctx::setSymbolTextNextNumber(nextNumberOf(captions));
-  keepUnread(holder.unreadRecords);
+  if (!holder.symbolLayerArray.symbolLayers.empty()) objects.setSymbolTextNextNumber(nextNumberOf(captions));
+  keepUnread(objects, holder.unreadRecords);
 }
 
-QVariantMap QVPlistPdfLayers::getCurrentPageRecord() {
+QVariantMap QVPlistPdfLayers::getCurrentPageRecord(const QVObjectsContext& objects) {
   QVariantList shapes;
   QVariantMap texts, cameras, symbols;
-  if (Layer* canvas = objctx::canvasLayer()) {
+  if (Layer* canvas = objects.canvasLayer()) {
     shapes.reserve(qsizetype(canvas->sublayers().size()));
     for (const auto& sub : canvas->sublayers()) {
       Layer* l = sub.get();
@@ -295,38 +293,43 @@ QVariantMap QVPlistPdfLayers::getCurrentPageRecord() {
     }
   }
   return QVariantMap{
-      {pdfdata::kGeneralInfo, pdfdata::generalInfo(objctx::pdfScale(), objctx::pdfScaleToScale1(),
-                                                   objctx::userDrawingScale(), objctx::applicationTitle())},
+      {pdfdata::kGeneralInfo, pdfdata::generalInfo(objects.pdfScale(), objects.pdfScaleToScale1(),
+                                                   objects.userDrawingScale(), objects.applicationTitle())},
       {pdfdata::kShapes, shapes},
       {pdfdata::kSymbols, symbols},
       {pdfdata::kCameras, cameras},
       {pdfdata::kTexts, texts}};
 }
 
-bool QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(std::function<void()> onFailed) {
-  const QString path = getLocalPdfPlistWithFullPath();
-  if (path.isEmpty() || !objctx::canvasLayer()) return false;
-  const int pageNo = objctx::currentPageNo();
-  QVariantMap page = getCurrentPageRecord();
-  if (unread().localPath == path && unread().pageNo == pageNo && !unread().records.isEmpty())
-    page = pdfdata::withUnreadRecords(page, unread().records);
+bool QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(QVObjectsContext& objects,
+                                                         std::function<void()> onFailed) {
+  const QString path = getLocalPdfPlistWithFullPath(objects);
+  if (path.isEmpty() || !objects.canvasLayer()) return false;
+  const int pageNo = objects.currentPageNo();
+  QVariantMap page = getCurrentPageRecord(objects);
+  const QVObjectsContext::UnreadRecords& unread = objects.unreadRecords();
+  if (unread.localPath == path && unread.pageNo == pageNo && !unread.records.isEmpty())
+    page = pdfdata::withUnreadRecords(page, unread.records);
   // The write is done on the writer thread. When it fails the drawing counts
   // as changed again, so the next save writes it again: its objects are
   // still on the canvas.
-  QVDrawingContext* state = objctx::links().drawing;
-  auto markChanged = [state, path, onFailed = std::move(onFailed)] {
-    if (state && objctx::links().drawing == state && getLocalPdfPlistWithFullPath() == path)
+  // The context may be gone by then (a closed screen), or hold other values.
+  QVDrawingContext* state = objects.drawing();
+  auto markChanged = [context = &objects, alive = objects.lifetime(), state, path,
+                      onFailed = std::move(onFailed)] {
+    if (!alive.expired() && state && context->drawing() == state &&
+        getLocalPdfPlistWithFullPath(*context) == path)
       state->setIsPdfDataUpdated(true);
     if (onFailed) onFailed();
   };
   const int pageCount = state ? int(state->nTotalPages()) : pageNo;
-  return pdfdata::writePage(path, objctx::currentPdfBaseName(), pageNo, page, markChanged,
-                            getServerPdfPlistWithFullPath(), std::max(pageCount, pageNo));
+  return pdfdata::writePage(path, objects.currentPdfBaseName(), pageNo, page, markChanged,
+                            getServerPdfPlistWithFullPath(objects), std::max(pageCount, pageNo));
 }
 
-void QVPlistPdfLayers::removeAllCurrentDrawingObjects() {
-  if (auto* overlay = objctx::subSymbolsLayer()) overlay->hide();
-  Layer* canvas = objctx::canvasLayer();
+void QVPlistPdfLayers::removeAllCurrentDrawingObjects(const QVObjectsContext& objects) {
+  if (auto* overlay = objects.subSymbolsLayer()) overlay->hide();
+  Layer* canvas = objects.canvasLayer();
   if (!canvas) return;
   canvas->removeSublayersWhere([](const Layer* l) {
     if (!isPelkoLayer(l)) return false;

@@ -19,6 +19,7 @@
 #include "document/QVTextLayer.h"
 
 class Layer;
+class QVObjectsContext;
 
 // One list per kind, filled from a page record. initWithDictionary skips a
 // record that cannot be read and puts it into `unread` (see
@@ -27,26 +28,33 @@ class Layer;
 struct QVShapeLayerArray {
   std::vector<std::shared_ptr<QVShapeLayer>> shapeLayers;
   static QVShapeLayerArray initWithValues() { return {}; }
-  static QVShapeLayerArray initWithDictionary(const QVariantMap& page, QVariantMap& unread);
+  static QVShapeLayerArray initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
+                                              QVariantMap& unread);
 };
 struct QVCameraLayerArray {
   std::vector<std::shared_ptr<QVCameraLayer>> cameraLayers;
   static QVCameraLayerArray initWithValues() { return {}; }
-  static QVCameraLayerArray initWithDictionary(const QVariantMap& page, QVariantMap& unread);
+  static QVCameraLayerArray initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
+                                               QVariantMap& unread);
 };
 struct QVTextLayerArray {
   std::vector<std::shared_ptr<QVTextLayer>> textLayers;
   static QVTextLayerArray initWithValues() { return {}; }
-  static QVTextLayerArray initWithDictionary(const QVariantMap& page, QVariantMap& unread);
+  static QVTextLayerArray initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
+                                             QVariantMap& unread);
 };
 struct QVSymbolLayerArray {
   std::vector<std::shared_ptr<QVSymbolLayer>> symbolLayers;
   static QVSymbolLayerArray initWithValues() { return {}; }
-  static QVSymbolLayerArray initWithDictionary(const QVariantMap& page, QVariantMap& unread);
+  static QVSymbolLayerArray initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
+                                               QVariantMap& unread);
 };
 
 class QVPlistPdfLayers {
  public:
+  // One load for the canvas of a context, which outlives the holder.
+  explicit QVPlistPdfLayers(QVObjectsContext& objects) : objects_(&objects) {}
+
   float scaleToScale1FromPlist = 1.0f;
   double drawingScale = 1.0;
   QVShapeLayerArray shapeLayerArray;
@@ -70,29 +78,34 @@ class QVPlistPdfLayers {
   // record that cannot be read is skipped and kept in unreadRecords.
   void updateWithCurrentPdfPlistDataObjects(const QVariantMap& page);
 
-  // ---- the application context's operations ----
+  // ---- the application context's operations, on the canvas and values of
+  // the objects context given ----
   // Loads from the copy the settings choose (the local one when it exists).
-  static void initObjectsWithLocalOrServerPdfPlist();
-  static void loadDataFromWhere(int loadDataFrom);
+  static void initObjectsWithLocalOrServerPdfPlist(QVObjectsContext& objects);
+  static void loadDataFromWhere(QVObjectsContext& objects, int loadDataFrom);
   // Appends the holder's layers to the canvas and sets the two counters.
-  static void addLayersToPdf(const QVPlistPdfLayers& layers);
+  static void addLayersToPdf(QVObjectsContext& objects, const QVPlistPdfLayers& layers);
   // The older layout, from the copy that was chosen; adds straight to the
   // canvas (symbols too, where a file holds them) and keeps unread records
   // like the paged reader.
-  static void initObjectsWithVer3_0Plist(int loadDataFrom);
+  static void initObjectsWithVer3_0Plist(QVObjectsContext& objects, int loadDataFrom);
   // Writes the open page's objects into the local copy; whether it worked.
   // Nothing is written while no canvas is plugged in. The write itself ends
   // later: when it fails, the drawing counts as changed again and `onFailed`
   // runs (on the main thread).
-  static bool writeCurrentPdfObjectsInfoToPlist(std::function<void()> onFailed = {});
+  static bool writeCurrentPdfObjectsInfoToPlist(QVObjectsContext& objects,
+                                                std::function<void()> onFailed = {});
   // The page record of the canvas as the writer stores it.
-  static QVariantMap getCurrentPageRecord();
+  static QVariantMap getCurrentPageRecord(const QVObjectsContext& objects);
   // Removes the annotation objects from the canvas, rooms-file areas
   // excepted; the file and the counters are left alone.
-  static void removeAllCurrentDrawingObjects();
+  static void removeAllCurrentDrawingObjects(const QVObjectsContext& objects);
   static bool isPelkoLayer(const Layer* layer);
 
-  static QString getLocalPdfPlistWithFullPath();
-  static QString getServerPdfPlistWithFullPath();
-  static QString getServerPdfPlistWithoutPath();
+  static QString getLocalPdfPlistWithFullPath(const QVObjectsContext& objects);
+  static QString getServerPdfPlistWithFullPath(const QVObjectsContext& objects);
+  static QString getServerPdfPlistWithoutPath(const QVObjectsContext& objects);
+
+ private:
+  QVObjectsContext* objects_;
 };

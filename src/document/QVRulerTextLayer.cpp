@@ -18,8 +18,8 @@ double wholeDegrees(double radians) {
 }
 }  // namespace
 
-QVRulerTextLayer::QVRulerTextLayer() {
-  setTextColor(objctx::rulerShapeColor());
+QVRulerTextLayer::QVRulerTextLayer(const QVObjectsContext& objects) : objects_(&objects) {
+  setTextColor(objects.rulerShapeColor());
   setAlignment(Alignment::Center);
   setBounds(QRectF(0, 0, 200, 23));
   setFontSize(15);
@@ -27,10 +27,13 @@ QVRulerTextLayer::QVRulerTextLayer() {
   getAllActionsToDisable();
 }
 
-std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithValues() { return std::make_shared<QVRulerTextLayer>(); }
+std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithValues(const QVObjectsContext& objects) {
+  return std::make_shared<QVRulerTextLayer>(objects);
+}
 
-std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithAreaTextPosition(QPointF position, double area) {
-  auto l = initWithValues();
+std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithAreaTextPosition(const QVObjectsContext& objects,
+                                                                             QPointF position, double area) {
+  auto l = initWithValues(objects);
   l->setPosition(position);
   l->actualValue_ = area;
   l->updateAreaText();
@@ -38,15 +41,16 @@ std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithAreaTextPosition(QPo
   return l;
 }
 
-std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithStartEndPoints(QPointF s, QPointF e) {
-  auto l = initWithValues();
+std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithStartEndPoints(const QVObjectsContext& objects,
+                                                                           QPointF s, QPointF e) {
+  auto l = initWithValues(objects);
   l->updateLengthAndRotation(s, e);
   return l;
 }
 
-std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithStartEndPointsForTextUnderline(QPointF s, QPointF e,
-                                                                                           qint32 length) {
-  auto l = initWithValues();
+std::shared_ptr<QVRulerTextLayer> QVRulerTextLayer::initWithStartEndPointsForTextUnderline(
+    const QVObjectsContext& objects, QPointF s, QPointF e, qint32 length) {
+  auto l = initWithValues(objects);
   l->updateUserDefinedLengthAndRotation(s, e, length);
   return l;
 }
@@ -59,12 +63,12 @@ void QVRulerTextLayer::updateLengthAndRotation(QPointF s, QPointF e) {
 
 void QVRulerTextLayer::updateTextRotation(QPointF s, QPointF e) {
   QTransform t;
-  t.rotateRadians(objctx::getRoation(s, e));
+  t.rotateRadians(objgeom::getRoation(s, e));
   setAffineTransform(t);
 }
 
 void QVRulerTextLayer::updateLength(QPointF s, QPointF e) {
-  actualValue_ = objctx::getDistance(s, e);
+  actualValue_ = objgeom::getDistance(s, e);
   updateRulerText();
 }
 
@@ -80,9 +84,9 @@ void QVRulerTextLayer::updateUserDefinedLengthAndRotation(QPointF s, QPointF e, 
 }
 
 void QVRulerTextLayer::updatePosition(QPointF s, QPointF e) {
-  const QPointF m = objctx::getMidPoint(s, e);
-  const double a = objctx::getRoation(s, e);
-  setPosition(objctx::getPoint(m, a - kPi / 2, 0.7 * fontSize()));
+  const QPointF m = objgeom::getMidPoint(s, e);
+  const double a = objgeom::getRoation(s, e);
+  setPosition(objgeom::getPoint(m, a - kPi / 2, 0.7 * fontSize()));
 }
 
 QString QVRulerTextLayer::lengthUnitText(bool metric) { return metric ? QStringLiteral(" mm") : QStringLiteral(" in"); }
@@ -94,23 +98,23 @@ QString QVRulerTextLayer::areaUnitText(bool metric, bool forPdf) {
 
 qint64 QVRulerTextLayer::getRulerLengthAsLong() const {
   double l = actualValue_;
-  if (!objctx::isMetric()) l *= objctx::mmToInchesMultiplyValue();
-  l *= objctx::userDrawingScale();
-  return objctx::getRoundNumberFromDouble(l, 10);
+  if (!objects_->isMetric()) l *= objgeom::mmToInchesMultiplyValue();
+  l *= objects_->userDrawingScale();
+  return objgeom::getRoundNumberFromDouble(l, 10);
 }
 
 QString QVRulerTextLayer::getRulerLengthWithUnits() const {
-  return QString::number(getRulerLengthAsLong()) + lengthUnitText(objctx::isMetric());
+  return QString::number(getRulerLengthAsLong()) + lengthUnitText(objects_->isMetric());
 }
 
 qint64 QVRulerTextLayer::getUserDefinedLengthAsPerCurrentUnits() const {
   qint64 u = userDefinedLength_;
-  if (!objctx::isMetric()) u = num::toInteger(double(u) * objctx::mmToInchesMultiplyValue());
-  return objctx::getRoundNumberFromDouble(double(u), 10);
+  if (!objects_->isMetric()) u = num::toInteger(double(u) * objgeom::mmToInchesMultiplyValue());
+  return objgeom::getRoundNumberFromDouble(double(u), 10);
 }
 
 QString QVRulerTextLayer::getUserDefinedLengthWithUnits() const {
-  return QString::number(getUserDefinedLengthAsPerCurrentUnits()) + lengthUnitText(objctx::isMetric());
+  return QString::number(getUserDefinedLengthAsPerCurrentUnits()) + lengthUnitText(objects_->isMetric());
 }
 
 QString QVRulerTextLayer::getUserDefinedLengthAsString() const {
@@ -124,18 +128,19 @@ QString QVRulerTextLayer::getRulerLengthAsString() const {
 
 QString QVRulerTextLayer::areaNumberText() const {
   double a = actualValue_;
-  if (!objctx::isMetric()) a = a * objctx::meterToFeetsMultiplyValue() * objctx::meterToFeetsMultiplyValue();
-  const double s = objctx::userDrawingScale();
+  if (!objects_->isMetric())
+    a = a * objgeom::meterToFeetsMultiplyValue() * objgeom::meterToFeetsMultiplyValue();
+  const double s = objects_->userDrawingScale();
   a = a * (s * s / 1000000.0);
   return num::fixed(a, 1);
 }
 
 QString QVRulerTextLayer::getAreaTextWithUnits() const {
-  return areaNumberText() + areaUnitText(objctx::isMetric(), false);
+  return areaNumberText() + areaUnitText(objects_->isMetric(), false);
 }
 
 QString QVRulerTextLayer::getAreaTextWithUnitsForPdf() const {
-  return areaNumberText() + areaUnitText(objctx::isMetric(), true);
+  return areaNumberText() + areaUnitText(objects_->isMetric(), true);
 }
 
 void QVRulerTextLayer::updateRulerText() {
@@ -178,9 +183,9 @@ std::array<double, 4> QVRulerTextLayer::getForegroundColorComponents() const {
   return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
 }
 
-double QVRulerTextLayer::getFontSize() const { return 15.0 / objctx::zoomFactor(); }
+double QVRulerTextLayer::getFontSize() const { return 15.0 / objects_->zoomFactor(); }
 
-void QVRulerTextLayer::updateContentScale() { setContentsScale(objctx::zoomFactor()); }
+void QVRulerTextLayer::updateContentScale() { setContentsScale(objects_->zoomFactor()); }
 
 void QVRulerTextLayer::updateFontSize() {
   setFontSize(getFontSize());
@@ -211,10 +216,10 @@ void QVRulerTextLayer::updateContentScaleAndOthers(QPointF s, QPointF e) {
 QVRulerTextLayer::ExportText QVRulerTextLayer::getExportText(const QVShapeLayer* shape) const {
   ExportText out;
   if (!shape) return out;
-  const double t = objctx::textScaleDownValueWhileExport();
+  const double t = objects_->textScaleDownValueWhileExport();
   const double f = bounds().height() * t * t;
   out.fontSize = f;
-  QPointF p = objctx::canvasToExportView(shape->position());
+  QPointF p = objects_->canvasToExportView(shape->position());
   double rho = 0;
   if (shape->shapeType() == SHAPE_TYPE_AREA) {
     rho = transformRotation();
@@ -226,21 +231,21 @@ QVRulerTextLayer::ExportText QVRulerTextLayer::getExportText(const QVShapeLayer*
     else if (d == 270) p += QPointF(-w / 4, f / 1.7);
     out.text = getAreaTextWithUnitsForPdf();
   } else if (shape->shapeType() == SHAPE_TYPE_RULER) {
-    const double alpha = objctx::getAngle(shape->startPoint(), shape->endPoint());
+    const double alpha = objgeom::getAngle(shape->startPoint(), shape->endPoint());
     double d = wholeDegrees(alpha);
     if (d < 0) d += 360;
     // Along the segment, but never upside down.
     if (d == 0 || d == 180 || d == 360) rho = 0;
     else if (d > 90 && d < 270) rho = alpha + kPi;
     else rho = alpha;
-    p = objctx::canvasToExportView(objctx::getMidPoint(shape->startPoint(), shape->endPoint()));
-    p = objctx::getPoint(p, rho, -2 * f);
-    p = objctx::getPoint(p, rho + kPi / 2, -1.3 * f);
+    p = objects_->canvasToExportView(objgeom::getMidPoint(shape->startPoint(), shape->endPoint()));
+    p = objgeom::getPoint(p, rho, -2 * f);
+    p = objgeom::getPoint(p, rho + kPi / 2, -1.3 * f);
     out.text = isUserDefinedLength_ ? getUserDefinedLengthWithUnits() : getRulerLengthWithUnits();
     if (isUserDefinedLength_) {
-      p = objctx::getPoint(p, rho + kPi / 2, -0.2 * f);
-      const QPointF q1 = objctx::getPoint(p, rho + kPi / 2, 1.2 * f);
-      const QPointF q2 = objctx::getPoint(q1, rho, 6.0 * double(out.text.size()));
+      p = objgeom::getPoint(p, rho + kPi / 2, -0.2 * f);
+      const QPointF q1 = objgeom::getPoint(p, rho + kPi / 2, 1.2 * f);
+      const QPointF q2 = objgeom::getPoint(q1, rho, 6.0 * double(out.text.size()));
       out.hasUnderline = true;
       out.underline = QLineF(q1, q2);
     }

@@ -11,18 +11,22 @@
 #include <array>
 #include <memory>
 
+class QVObjectsContext;
 class QVShapeLayer;
 
 class QVRulerTextLayer : public TextLayer {
  public:
-  QVRulerTextLayer();
+  // The units, drawing scale and zoom come from the objects context, which
+  // outlives the label.
+  explicit QVRulerTextLayer(const QVObjectsContext& objects);
 
-  static std::shared_ptr<QVRulerTextLayer> initWithValues();
-  static std::shared_ptr<QVRulerTextLayer> initWithAreaTextPosition(QPointF position, double area);
-  static std::shared_ptr<QVRulerTextLayer> initWithStartEndPoints(QPointF startPoint, QPointF endPoint);
-  static std::shared_ptr<QVRulerTextLayer> initWithStartEndPointsForTextUnderline(QPointF startPoint,
-                                                                                  QPointF endPoint,
-                                                                                  qint32 userDefinedLength);
+  static std::shared_ptr<QVRulerTextLayer> initWithValues(const QVObjectsContext& objects);
+  static std::shared_ptr<QVRulerTextLayer> initWithAreaTextPosition(const QVObjectsContext& objects,
+                                                                    QPointF position, double area);
+  static std::shared_ptr<QVRulerTextLayer> initWithStartEndPoints(const QVObjectsContext& objects,
+                                                                  QPointF startPoint, QPointF endPoint);
+  static std::shared_ptr<QVRulerTextLayer> initWithStartEndPointsForTextUnderline(
+      const QVObjectsContext& objects, QPointF startPoint, QPointF endPoint, qint32 userDefinedLength);
 
   // Following a segment (canvas units).
   void updateLengthAndRotation(QPointF startPoint, QPointF endPoint);
@@ -87,6 +91,7 @@ class QVRulerTextLayer : public TextLayer {
  private:
   QString areaNumberText() const;
 
+  const QVObjectsContext* objects_;
   bool isUserDefinedLength_ = false;
   bool isHiddenWhileExportToPdf_ = false;
   qint32 userDefinedLength_ = 0;

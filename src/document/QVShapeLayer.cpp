@@ -23,9 +23,9 @@ QString storedPointText(QPointF p) {
 QPointF storedPoint(const QVariantMap& d, const QString& key) { return records::point(d, key); }
 
 // A point stored in the writing device's canvas units, in this canvas's.
-QPointF canvasPoint(const QVariantMap& d, const QString& key) {
+QPointF canvasPoint(const QVObjectsContext& objects, const QVariantMap& d, const QString& key) {
   const QPointF p = storedPoint(d, key);
-  const double ratio = objctx::storedToCanvasRatio();
+  const double ratio = objects.storedToCanvasRatio();
   const auto x = records::scaledFloat(p.x(), ratio), y = records::scaledFloat(p.y(), ratio);
   if (!x || !y) {
     records::logOnce(QStringLiteral("point \"%1\" beyond single precision read as missing").arg(key));
@@ -67,7 +67,7 @@ int pointsOfType(qint64 type) {
 
 }  // namespace
 
-QVShapeLayer::QVShapeLayer() {
+QVShapeLayer::QVShapeLayer(QVObjectsContext& objects) : QVAnnotationLayer(objects) {
   setName(getShapeName());
   setLineCap(Qt::RoundCap);
   setFillColor(QColor(Qt::transparent));
@@ -76,13 +76,18 @@ QVShapeLayer::QVShapeLayer() {
   getAllActionsToDisable();
 }
 
-std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithValues() { return std::make_shared<QVShapeLayer>(); }
+std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithValues(QVObjectsContext& objects) {
+  return std::make_shared<QVShapeLayer>(objects);
+}
 
-double QVShapeLayer::minimumSide() { return objctx::isIPhone() ? 10.0 : 50.0 / 3.0; }
+double QVShapeLayer::minimumSide(const QVObjectsContext& objects) {
+  return objects.isIPhone() ? 10.0 : 50.0 / 3.0;
+}
 
-std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithPath(const Path& path, int shapeType, QPointF position,
+std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithPath(QVObjectsContext& objects, const Path& path,
+                                                         int shapeType, QPointF position,
                                                          bool isSetPositionFromBounds) {
-  auto l = initWithValues();
+  auto l = initWithValues(objects);
   l->shapeType_ = shapeType;
   QRectF box = path.boundingBox();
   l->setBounds(box);
@@ -90,7 +95,7 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithPath(const Path& path, int s
   l->setPosition(position);
   if (shapeType == SHAPE_TYPE_RULER) return l;
   // A thin shape gets a box it can be tapped in; only one side is raised.
-  const double m = minimumSide();
+  const double m = minimumSide(objects);
   if (box.width() < m) box.setWidth(m);
   else if (box.height() < m) box.setHeight(m);
   l->setBounds(box);
@@ -111,7 +116,7 @@ void QVShapeLayer::setLabel(std::shared_ptr<QVRulerTextLayer> label) {
 }
 
 void QVShapeLayer::addAreaTextAtPosition(QPointF position, double area) {
-  auto label = QVRulerTextLayer::initWithAreaTextPosition(position, area);
+  auto label = QVRulerTextLayer::initWithAreaTextPosition(objects(), position, area);
   label->setTextColor(strokeColor());
   setLabel(std::move(label));
 }
@@ -135,8 +140,10 @@ void QVShapeLayer::addRulerTextWithShapePath(const QVShapePath& shapePath) {
   const auto& sketchLabel = shapePath.rulerTextLayer();
   auto label = sketchLabel->isUserDefinedLength()
                    ? QVRulerTextLayer::initWithStartEndPointsForTextUnderline(
-                         shapePath.startPoint(), shapePath.endPoint(), sketchLabel->userDefinedLength())
-                   : QVRulerTextLayer::initWithStartEndPoints(shapePath.startPoint(), shapePath.endPoint());
+                         objects(), shapePath.startPoint(), shapePath.endPoint(),
+                         sketchLabel->userDefinedLength())
+                   : QVRulerTextLayer::initWithStartEndPoints(objects(), shapePath.startPoint(),
+                                                              shapePath.endPoint());
   label->setTextColor(strokeColor());
   label->setActualValue(sketchLabel->actualValue());
   label->setUserDefinedLength(sketchLabel->userDefinedLength());
@@ -147,9 +154,10 @@ void QVShapeLayer::addRulerTextAtStartPoint(QPointF s, QPointF e, bool isUserDef
   startPoint_ = s;
   endPoint_ = e;
   updateRulerPath();
-  setPosition(objctx::getMidPoint(s, e));
-  setLabel(isUserDefinedLength ? QVRulerTextLayer::initWithStartEndPointsForTextUnderline(s, e, length)
-                               : QVRulerTextLayer::initWithStartEndPoints(s, e));
+  setPosition(objgeom::getMidPoint(s, e));
+  setLabel(isUserDefinedLength
+               ? QVRulerTextLayer::initWithStartEndPointsForTextUnderline(objects(), s, e, length)
+               : QVRulerTextLayer::initWithStartEndPoints(objects(), s, e));
 }
 
 void QVShapeLayer::updateShapeScale(double factor) {
@@ -173,7 +181,7 @@ void QVShapeLayer::updateRulerPathAndText() {
 void QVShapeLayer::updateRulerPath() {
   if (shapeType_ != SHAPE_TYPE_RULER) return;
   // Built on its own, so a sketch on display stays as it is.
-  const Path p = QVShapePath::rulerPathForPerpLines(startPoint_, endPoint_);
+  const Path p = QVShapePath::rulerPathForPerpLines(objects(), startPoint_, endPoint_);
   setPath(p);
   setBounds(p.boundingBox());
 }
@@ -195,7 +203,7 @@ void QVShapeLayer::highlight() {
   const double s = getScale();
   if (widthFollowsScale() && s > 0) setLineWidth(lineWidthUserDefined_ / s * 2);
   setDepth(0.9);
-  QVSubSymbolsLayer* overlay = objctx::subSymbolsLayer();
+  QVSubSymbolsLayer* overlay = objects().subSymbolsLayer();
   if (!overlay) return;
   if (isPlacedFromXml_) {
     overlay->showGoToFormAtPosition(position());
@@ -210,7 +218,7 @@ void QVShapeLayer::unhighlight() {
   const double s = getScale();
   if (widthFollowsScale() && s > 0) setLineWidth(lineWidthUserDefined_ / s);
   setDepth(0.1);
-  if (QVSubSymbolsLayer* overlay = objctx::subSymbolsLayer()) {
+  if (QVSubSymbolsLayer* overlay = objects().subSymbolsLayer()) {
     overlay->hide();
     if (isPlacedFromXml_) overlay->hideGotoFormImage();
   }
@@ -231,7 +239,9 @@ void QVShapeLayer::updateForZoom() {
 
 // Records ------------------------------------------------------------------
 
-double QVShapeLayer::getMovedValue(double value) { return value * objctx::storedToCanvasRatio(); }
+double QVShapeLayer::getMovedValue(const QVObjectsContext& objects, double value) {
+  return value * objects.storedToCanvasRatio();
+}
 
 QVariantList QVShapeLayer::getShapeData(const Path& path) {
   QVariantList data;
@@ -252,8 +262,9 @@ QVariantList QVShapeLayer::getShapeData(const Path& path) {
   return data;
 }
 
-std::optional<Path> QVShapeLayer::getShapePath(const QVariantList& shapeData) {
-  const double ratio = getMovedValue(1.0);
+std::optional<Path> QVShapeLayer::getShapePath(const QVObjectsContext& objects,
+                                               const QVariantList& shapeData) {
+  const double ratio = getMovedValue(objects, 1.0);
   Path path;
   for (qsizetype i = 1; i < shapeData.size(); ++i) {
     if (plist::kindOf(shapeData[i]) != plist::Kind::Dict) continue;
@@ -287,7 +298,7 @@ QVariantMap QVShapeLayer::getDictionary() const {
   const double scale = double(float(getScale()));
   const double angle = double(float(getRotation()));
   const bool locked = isLocked();
-  const QString version = objctx::plistVersion();
+  const QString version = objgeom::plistVersion();
   // The ruler or area label's values, where the kind stores them.
   const QVRulerTextLayer* label =
       rulerTextLayer_ && (shapeType_ == SHAPE_TYPE_RULER || shapeType_ == SHAPE_TYPE_AREA) ? rulerTextLayer_.get()
@@ -345,23 +356,25 @@ QVariantMap QVShapeLayer::getDictionary() const {
   });
 }
 
-std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap& d) {
-  const QPointF p = getPositionToPdfScale(storedPoint(d, QStringLiteral("Position")));
+std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(QVObjectsContext& objects,
+                                                               const QVariantMap& d) {
+  const QPointF p = getPositionToPdfScale(objects, storedPoint(d, QStringLiteral("Position")));
   const int t = toInt32(plist::integer(d, QStringLiteral("ShapeType"), 0));
-  const auto path = getShapePath(plist::array(d, QStringLiteral("ShapeData")).value_or(QVariantList()));
+  const auto path = getShapePath(objects,
+                                 plist::array(d, QStringLiteral("ShapeData")).value_or(QVariantList()));
   if (!path) return nullptr;
-  auto l = initWithPath(*path, t, p, false);
+  auto l = initWithPath(objects, *path, t, p, false);
   l->pathRef_ = *path;
   l->shapeId_ = plist::string(d, QStringLiteral("ShapeId"));
-  if (l->shapeId_.isEmpty()) l->shapeId_ = objctx::uniqueId();
+  if (l->shapeId_.isEmpty()) l->shapeId_ = objgeom::uniqueId();
   const QColor color = colorOfText(plist::string(d, QStringLiteral("Color")));
   double width = records::realFloat(d, QStringLiteral("LineWidthUserDefined"), 0.0);
   if (width < 0) width = 1.0;
   l->updateOtherInfoWithLineWidth(width, color);
   l->setIsLocked(plist::boolean(d, QStringLiteral("IsLocked")));
   // Canvas lengths of the writing device, like the path.
-  l->startPoint_ = canvasPoint(d, QStringLiteral("RulerStartPoint"));
-  l->endPoint_ = canvasPoint(d, QStringLiteral("RulerEndPoint"));
+  l->startPoint_ = canvasPoint(objects, d, QStringLiteral("RulerStartPoint"));
+  l->endPoint_ = canvasPoint(objects, d, QStringLiteral("RulerEndPoint"));
   const double angle = records::realFloat(d, QStringLiteral("Angle"), 0.0);
   // A missing or unusable scale would collapse the shape to nothing.
   double scale = records::realFloat(d, QStringLiteral("Scale"), 1.0);
@@ -378,12 +391,12 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap
       // The box of a thin line was raised on one side at creation; the line
       // keeps lying on its end points when the position takes that offset.
       const QPointF offset = l->bounds().center() - path->boundingBox().center();
-      l->setPosition(objctx::getMidPoint(l->startPoint_, l->endPoint_) + offset);
+      l->setPosition(objgeom::getMidPoint(l->startPoint_, l->endPoint_) + offset);
       break;
     }
     case SHAPE_TYPE_AREA: {
       // Canvas units squared of the writing device.
-      const double ratio = objctx::storedToCanvasRatio();
+      const double ratio = objects.storedToCanvasRatio();
       double a = records::realDouble(d, QStringLiteral("ActualValue"), 0.0) * ratio * ratio;
       if (!std::isfinite(a)) {
         records::logOnce(QStringLiteral("\"ActualValue\" beyond range read as missing"));
@@ -391,7 +404,7 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap
       }
       if (a <= 0) {
         // Square metres, with the drawing scale the loader has already set.
-        const double s = objctx::userDrawingScale();
+        const double s = objects.userDrawingScale();
         a = records::realDouble(d, QStringLiteral("RulerLength"), 0.0) / (s * s / 1000000.0);
         if (!std::isfinite(a)) a = 0;
       }
@@ -413,8 +426,8 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(const QVariantMap
 }
 
 std::shared_ptr<QVShapeLayer> QVShapeLayer::clonedShape() const {
-  auto c = initWithPath(path(), shapeType_, position(), false);
-  c->shapeId_ = objctx::uniqueId();
+  auto c = initWithPath(objects(), path(), shapeType_, position(), false);
+  c->shapeId_ = objgeom::uniqueId();
   c->setIsLocked(isLocked());
   c->setPosition(position());
   c->setFillColor(fillColor());

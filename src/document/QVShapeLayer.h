@@ -29,16 +29,18 @@ enum QVShapeType {
 
 class QVShapeLayer : public ShapeLayer, public QVAnnotationLayer {
  public:
-  QVShapeLayer();
+  explicit QVShapeLayer(QVObjectsContext& objects);
 
   static QString getShapeName() { return QStringLiteral("SHAPE_LAYER"); }
 
-  static std::shared_ptr<QVShapeLayer> initWithValues();
-  static std::shared_ptr<QVShapeLayer> initWithPath(const Path& path, int shapeType, QPointF position,
+  static std::shared_ptr<QVShapeLayer> initWithValues(QVObjectsContext& objects);
+  static std::shared_ptr<QVShapeLayer> initWithPath(QVObjectsContext& objects, const Path& path,
+                                                    int shapeType, QPointF position,
                                                     bool isSetPositionFromBounds);
   // Null when the record is faulty: a path element shorter than its type
   // needs, or a coordinate that is not a finite number.
-  static std::shared_ptr<QVShapeLayer> initWithDictionary(const QVariantMap& record);
+  static std::shared_ptr<QVShapeLayer> initWithDictionary(QVObjectsContext& objects,
+                                                          const QVariantMap& record);
 
   void updateOtherInfoWithLineWidth(double lineWidth, const QColor& color);
   void addAreaTextAtPosition(QPointF position, double area);
@@ -58,10 +60,10 @@ class QVShapeLayer : public ShapeLayer, public QVAnnotationLayer {
 
   // The path of a ShapeData array, every coordinate converted from the
   // writer's canvas to this one; nothing when the data is faulty.
-  static std::optional<Path> getShapePath(const QVariantList& shapeData);
+  static std::optional<Path> getShapePath(const QVObjectsContext& objects, const QVariantList& shapeData);
   static QVariantList getShapeData(const Path& path);
   // coordinate × pdfScaleToScale1FromPlist / pdfScaleToScale1.
-  static double getMovedValue(double value);
+  static double getMovedValue(const QVObjectsContext& objects, double value);
 
   std::shared_ptr<QVShapeLayer> clonedShape() const;
 
@@ -97,7 +99,7 @@ class QVShapeLayer : public ShapeLayer, public QVAnnotationLayer {
   void setEndPoint(QPointF p) { endPoint_ = p; }
 
   // The least side of a new shape's box: 10 on a phone, 50/3 on a tablet.
-  static double minimumSide();
+  static double minimumSide(const QVObjectsContext& objects);
 
  private:
   bool widthFollowsScale() const;

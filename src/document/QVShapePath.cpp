@@ -57,7 +57,8 @@ void QVBezierPath::removeAll() {
 
 // QVShapePath -------------------------------------------------------------
 
-QVShapePath::QVShapePath() : rulerTextLayer_(QVRulerTextLayer::initWithValues()) {
+QVShapePath::QVShapePath(const QVObjectsContext& objects, QVShapePathView* view)
+    : objects_(&objects), view_(view), rulerTextLayer_(QVRulerTextLayer::initWithValues(objects)) {
   rulerTextLayer_->setHidden(true);
 }
 
@@ -67,12 +68,11 @@ int QVShapePath::segmentsOnDisplay() const {
 }
 
 void QVShapePath::reportButtons() {
-  if (hooks_.updateShapeButtonsEnableDisable)
-    hooks_.updateShapeButtonsEnableDisable(nextSegmentNo_, int(allBezierPathsArray_.size()));
+  if (view_) view_->updateShapeButtonsEnableDisable(nextSegmentNo_, int(allBezierPathsArray_.size()));
 }
 
 void QVShapePath::setPathStartPoint(QPointF p) {
-  const int command = objctx::currentCommand();
+  const int command = objects_->currentCommand();
   if (isFreeStrokeTool(command)) {
     // Segments that undo took off the display go when a new stroke starts.
     while (!allBezierPathsArray_.empty() && int(allBezierPathsArray_.size()) >= nextSegmentNo_)
@@ -90,11 +90,12 @@ void QVShapePath::setPathStartPoint(QPointF p) {
 }
 
 void QVShapePath::showHandles() {
-  if (QVSubSymbolsLayer* o = objctx::subSymbolsLayer()) o->showCircles(false, startPoint_, endPoint_, objctx::canvasLayer());
+  if (QVSubSymbolsLayer* o = objects_->subSymbolsLayer())
+    o->showCircles(false, startPoint_, endPoint_, objects_->canvasLayer());
 }
 
 const Path& QVShapePath::addToShapePath(QPointF p) {
-  const int command = objctx::currentCommand();
+  const int command = objects_->currentCommand();
   if (isRulerTool(command)) {
     updateRulerPath(p);
     showHandles();
@@ -139,7 +140,7 @@ void QVShapePath::showShape() {
   const int shown = segmentsOnDisplay();
   for (int i = 0; i < shown; ++i) allBezierPaths_.append(allBezierPathsArray_[size_t(i)].path());
   path_ = allBezierPaths_;
-  if (hooks_.updateTempLayerPath) hooks_.updateTempLayerPath(path_);
+  if (view_) view_->updateTempLayerPath(path_);
   reportButtons();
 }
 
@@ -160,18 +161,20 @@ QPointF QVShapePath::getOrthoPointFrom(QPointF f, QPointF t) const {
 
 QPointF QVShapePath::getGapCalculatedPoint(QPointF p) const {
   if (!isTouchInput_) return p;
-  const double g = objctx::fingerToPointGap() / objctx::zoomFactor();
-  return objctx::getPoint(p, gapRotation_.value_or(objctx::viewRotation()) - kPi / 2, g);
+  const double g = objects_->fingerToPointGap() / objects_->zoomFactor();
+  return objgeom::getPoint(p, gapRotation_.value_or(objects_->viewRotation()) - kPi / 2, g);
 }
 
 void QVShapePath::isHideRulerTextLayer(bool hide) { rulerTextLayer_->setHidden(hide); }
 
-double QVShapePath::endGap() { return (objctx::isIPhone() ? 30.0 : 50.0) / objctx::zoomFactor(); }
+double QVShapePath::endGap(const QVObjectsContext& objects) {
+  return (objects.isIPhone() ? 30.0 : 50.0) / objects.zoomFactor();
+}
 
 void QVShapePath::endShortOfFinger(QPointF p) {
   const QPointF o = getOrthoPointFrom(startPoint_, p);
-  const double a = objctx::getAngle(startPoint_, o);
-  endPoint_ = isTouchInput_ ? objctx::getPoint(o, a, -endGap()) : o;
+  const double a = objgeom::getAngle(startPoint_, o);
+  endPoint_ = isTouchInput_ ? objgeom::getPoint(o, a, -endGap(*objects_)) : o;
 }
 
 void QVShapePath::updateRulerPath(QPointF p) {
@@ -194,24 +197,24 @@ void QVShapePath::updateLinePath(QPointF p) {
 }
 
 namespace {
-void addTicks(Path& path, QPointF s, QPointF e) {
-  const double a = objctx::getAngle(s, e);
+void addTicks(const QVObjectsContext& objects, Path& path, QPointF s, QPointF e) {
+  const double a = objgeom::getAngle(s, e);
   const double b = a + kPi / 2;
-  const double h = 5.0 / objctx::zoomFactor();
+  const double h = 5.0 / objects.zoomFactor();
   for (QPointF end : {s, e}) {
-    path.moveTo(objctx::getPoint(end, b, h));
-    path.lineTo(objctx::getPoint(end, b + kPi, h));
+    path.moveTo(objgeom::getPoint(end, b, h));
+    path.lineTo(objgeom::getPoint(end, b + kPi, h));
   }
 }
 }  // namespace
 
-void QVShapePath::addPerpLinesAtStartAndEndPoints() { addTicks(path_, startPoint_, endPoint_); }
+void QVShapePath::addPerpLinesAtStartAndEndPoints() { addTicks(*objects_, path_, startPoint_, endPoint_); }
 
-Path QVShapePath::rulerPathForPerpLines(QPointF s, QPointF e) {
+Path QVShapePath::rulerPathForPerpLines(const QVObjectsContext& objects, QPointF s, QPointF e) {
   Path p;
   p.moveTo(s);
   p.lineTo(e);
-  addTicks(p, s, e);
+  addTicks(objects, p, s, e);
   return p;
 }
 
@@ -219,7 +222,7 @@ const Path& QVShapePath::getRulerPathForPerpLines(QPointF s, QPointF e) {
   newPath();
   startPoint_ = s;
   endPoint_ = e;
-  path_ = rulerPathForPerpLines(s, e);
+  path_ = rulerPathForPerpLines(*objects_, s, e);
   return getPath();
 }
 

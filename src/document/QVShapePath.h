@@ -3,9 +3,9 @@
 // the current tool and the ortho, linear and continue modes; finished strokes
 // are kept as segments for undo and redo; a ruler is measured by its own
 // label; an area's segments close into a polygon whose surface is computed.
-// Pure geometry: the canvas, the bottom bar and the selection overlay are
-// reached through the hooks below, which the canvas plugs in, and through
-// the objects' context (the canvas layer and the selection overlay).
+// Pure geometry: the canvas and the bottom bar hear of it through the sketch
+// view handed in, the canvas layer and the selection overlay are reached
+// through the objects context.
 
 #include "context/QVSettings.h"
 #include "document/QVRulerTextLayer.h"
@@ -37,19 +37,26 @@ class QVBezierPath {
   QStringList allPointsArray_;
 };
 
+class QVObjectsContext;
+
+// Who shows the sketch: the canvas.
+class QVShapePathView {
+ public:
+  virtual ~QVShapePathView() = default;
+  // The temporary sketch layer shows this path.
+  virtual void updateTempLayerPath(const Path& path) = 0;
+  // The bottom bar enables undo, redo and accept.
+  virtual void updateShapeButtonsEnableDisable(int nextSegmentNo, int nSegments) = 0;
+};
+
 class QVShapePath {
  public:
-  struct Hooks {
-    // The canvas's temporary sketch layer shows this path.
-    std::function<void(const Path&)> updateTempLayerPath;
-    // The bottom bar enables undo, redo and accept.
-    std::function<void(int nextSegmentNo, int nSegments)> updateShapeButtonsEnableDisable;
-  };
-
-  QVShapePath();
-  static std::unique_ptr<QVShapePath> initWithValues() { return std::make_unique<QVShapePath>(); }
-
-  Hooks& hooks() { return hooks_; }
+  // Both outlive the path; without a view nothing hears of the sketch.
+  explicit QVShapePath(const QVObjectsContext& objects, QVShapePathView* view = nullptr);
+  static std::unique_ptr<QVShapePath> initWithValues(const QVObjectsContext& objects,
+                                                     QVShapePathView* view = nullptr) {
+    return std::make_unique<QVShapePath>(objects, view);
+  }
 
   void setPathStartPoint(QPointF p);
   const Path& addToShapePath(QPointF p);
@@ -73,9 +80,9 @@ class QVShapePath {
   static float getPolygonArea(const QStringList& pointTexts);
 
   // A ruler's ticked path from its end points, without touching any sketch.
-  static Path rulerPathForPerpLines(QPointF startPoint, QPointF endPoint);
+  static Path rulerPathForPerpLines(const QVObjectsContext& objects, QPointF startPoint, QPointF endPoint);
   // G ÷ k: how far a ruler or line ends short of the finger.
-  static double endGap();
+  static double endGap(const QVObjectsContext& objects);
 
   // Whether the points come from a finger, which hides what it touches: only
   // then do strokes keep the finger gap and rulers and lines end short of
@@ -112,7 +119,8 @@ class QVShapePath {
   void endShortOfFinger(QPointF p);
   void showHandles();
 
-  Hooks hooks_;
+  const QVObjectsContext* objects_;
+  QVShapePathView* view_;
   bool isOrthoOn_ = false;
   bool isContinueOn_ = false;
   bool isLinearOn_ = false;

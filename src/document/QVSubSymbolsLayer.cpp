@@ -40,38 +40,38 @@ QVDeleteLayer::QVDeleteLayer() {
   setContents(markerimages::image(QStringLiteral("delete1.png")));
 }
 
-double QVCircleLayer::getCircleSize() { return objctx::isIPhone() ? 30 : 50; }
+double QVCircleLayer::getCircleSize(bool isPhone) { return isPhone ? 30 : 50; }
 
-QVCircleLayer::QVCircleLayer() {
-  const double side = getCircleSize();
+QVCircleLayer::QVCircleLayer(bool isPhone) {
+  const double side = getCircleSize(isPhone);
   square(*this, side);
   setCornerRadius(side / 2);
   setBackgroundColor(Qt::black);
   setOpacity(0.5);
 }
 
-double QVPhotoLayer::getPhotoSize() { return objctx::isIPhone() ? 105 : 210; }
+double QVPhotoLayer::getPhotoSize(bool isPhone) { return isPhone ? 105 : 210; }
 
-QVPhotoLayer::QVPhotoLayer() {
-  const double side = getPhotoSize();
+QVPhotoLayer::QVPhotoLayer(bool isPhone) {
+  const double side = getPhotoSize(isPhone);
   square(*this, side);
-  setCornerRadius(objctx::isIPhone() ? 17.5 : 35);
+  setCornerRadius(isPhone ? 17.5 : 35);
   setMasksToBounds(true);
   setOpacity(0.8);
   setPosition(QPointF(0, side / 2 + 17.5));
 }
 
-double QVGotoFormLayer::getFormSize() { return objctx::isIPhone() ? 20 : 40; }
+double QVGotoFormLayer::getFormSize(bool isPhone) { return isPhone ? 20 : 40; }
 
-QVGotoFormLayer::QVGotoFormLayer() {
-  square(*this, getFormSize());
+QVGotoFormLayer::QVGotoFormLayer(bool isPhone) {
+  square(*this, getFormSize(isPhone));
   setContents(markerimages::image(QStringLiteral("gotoForm.png")));
   setMasksToBounds(true);
   setOpacity(0.8);
   setPosition(QPointF(5, -25));
 }
 
-QVSubSymbolsLayer::QVSubSymbolsLayer() {
+QVSubSymbolsLayer::QVSubSymbolsLayer(const QVObjectsContext& objects) : objects_(&objects) {
   setBounds(QRectF());
   setPosition(QPointF(0, 0));
   setMasksToBounds(false);
@@ -80,8 +80,8 @@ QVSubSymbolsLayer::QVSubSymbolsLayer() {
   Layer::getAllActionsToDisable();
 }
 
-std::shared_ptr<QVSubSymbolsLayer> QVSubSymbolsLayer::initWithSubSymbols() {
-  auto o = std::make_shared<QVSubSymbolsLayer>();
+std::shared_ptr<QVSubSymbolsLayer> QVSubSymbolsLayer::initWithSubSymbols(const QVObjectsContext& objects) {
+  auto o = std::make_shared<QVSubSymbolsLayer>(objects);
   o->addLockUnlockSymbol();
   o->addDeleteSymbol();
   o->addCamNumber(o->camNumber_);
@@ -109,20 +109,20 @@ void QVSubSymbolsLayer::addCamNumber(const QString& number) {
 }
 
 void QVSubSymbolsLayer::addPhotoImage() {
-  photoLayer_ = std::make_shared<QVPhotoLayer>();
+  photoLayer_ = std::make_shared<QVPhotoLayer>(objects_->isIPhone());
   photoLayer_->setHidden(true);
   addSublayer(photoLayer_);
 }
 
 void QVSubSymbolsLayer::addGotoFormImage() {
-  gotoFormLayer_ = std::make_shared<QVGotoFormLayer>();
+  gotoFormLayer_ = std::make_shared<QVGotoFormLayer>(objects_->isIPhone());
   gotoFormLayer_->setHidden(true);
   addSublayer(gotoFormLayer_);
 }
 
 void QVSubSymbolsLayer::addCircleSymbols() {
-  circleLayer1_ = std::make_shared<QVCircleLayer>();
-  circleLayer2_ = std::make_shared<QVCircleLayer>();
+  circleLayer1_ = std::make_shared<QVCircleLayer>(objects_->isIPhone());
+  circleLayer2_ = std::make_shared<QVCircleLayer>(objects_->isIPhone());
   circleLayer1_->setHidden(true);
   circleLayer2_->setHidden(true);
   addSublayer(circleLayer1_);
@@ -156,7 +156,7 @@ void QVSubSymbolsLayer::showAtPosition(QPointF position, bool isLocked, int kind
 
 void QVSubSymbolsLayer::showLockUnlockSymbol(bool isLocked) {
   if (!lockLayer_) return;
-  if (!objctx::isShowLockSymbol()) {
+  if (!objects_->isShowLockSymbol()) {
     lockLayer_->setHidden(true);
     return;
   }
@@ -172,7 +172,7 @@ void QVSubSymbolsLayer::showLockUnlockSymbol(bool isLocked) {
 
 void QVSubSymbolsLayer::showDeleteSymbol(bool isLocked) {
   if (!deleteLayer_) return;
-  deleteLayer_->setHidden(!objctx::isShowDeleteSymbol() || isLocked);
+  deleteLayer_->setHidden(!objects_->isShowDeleteSymbol() || isLocked);
 }
 
 void QVSubSymbolsLayer::hideLockUnlockSymbol() {
@@ -198,9 +198,9 @@ void QVSubSymbolsLayer::hideGotoFormImage() {
 void QVSubSymbolsLayer::showPhoto() {
   const QString name = photoFile_;
   photoFile_.clear();
-  if (!photoLayer_ || !objctx::isShowCameraPhoto() || name.isEmpty()) return;
+  if (!photoLayer_ || !objects_->isShowCameraPhoto() || name.isEmpty()) return;
   // The name comes from a record: it must stay inside the photo folder.
-  const QString path = objctx::photoPathFile(name);
+  const QString path = objects_->photoPathFile(name);
   if (path.isEmpty()) return;
   QImage photo;
   if (files::exists(path)) photo.load(path);
@@ -257,7 +257,7 @@ void QVSubSymbolsLayer::updateLockSymbolPosition() {
 bool QVSubSymbolsLayer::showCircles(bool isLocked, QPointF s, QPointF e, const Layer* from) {
   if (isLocked) return true;
   const double a = std::atan2(e.y() - s.y(), e.x() - s.x());
-  const double l = (objctx::isIPhone() ? 30.0 : 50.0) / objctx::zoomFactor();
+  const double l = (objects_->isIPhone() ? 30.0 : 50.0) / objects_->zoomFactor();
   const QPointF h1 = moved(s, a, -l), h2 = moved(e, a, l);
   setHidden(false);
   const QPointF mid((h1.x() + h2.x()) / 2, (h1.y() + h2.y()) / 2);

@@ -12,6 +12,8 @@
 #include "document/QVCamTextLayer.h"
 #include "platform/Layer.h"
 
+class QVObjectsContext;
+
 class QVLockLayer : public Layer {
  public:
   QVLockLayer();
@@ -33,28 +35,29 @@ class QVDeleteLayer : public Layer {
 // An end handle: a black disc at half opacity.
 class QVCircleLayer : public Layer {
  public:
-  QVCircleLayer();
-  static double getCircleSize();
+  explicit QVCircleLayer(bool isPhone);
+  static double getCircleSize(bool isPhone);
 };
 
 class QVPhotoLayer : public Layer {
  public:
-  QVPhotoLayer();
-  static double getPhotoSize();
+  explicit QVPhotoLayer(bool isPhone);
+  static double getPhotoSize(bool isPhone);
 };
 
 class QVGotoFormLayer : public Layer {
  public:
-  QVGotoFormLayer();
-  static double getFormSize();
+  explicit QVGotoFormLayer(bool isPhone);
+  static double getFormSize(bool isPhone);
 };
 
 class QVSubSymbolsLayer : public Layer {
  public:
-  // initWithValues: hidden, no markers yet.
-  QVSubSymbolsLayer();
+  // initWithValues: hidden, no markers yet. The settings, device and zoom
+  // come from the objects context, which outlives the overlay.
+  explicit QVSubSymbolsLayer(const QVObjectsContext& objects);
   // initWithSubSymbols: with every marker.
-  static std::shared_ptr<QVSubSymbolsLayer> initWithSubSymbols();
+  static std::shared_ptr<QVSubSymbolsLayer> initWithSubSymbols(const QVObjectsContext& objects);
 
   void showAtPosition(QPointF position, bool isLocked, int selectedObjectType);
   void showAtPosition(QPointF position, bool isLocked, int selectedObjectType, int shapeType);
@@ -117,6 +120,7 @@ class QVSubSymbolsLayer : public Layer {
   void addGotoFormImage();
   void addCircleSymbols();
 
+  const QVObjectsContext* objects_;
   std::shared_ptr<QVLockLayer> lockLayer_;
   std::shared_ptr<QVDeleteLayer> deleteLayer_;
   std::shared_ptr<QVCamTextLayer> camTextLayer_;

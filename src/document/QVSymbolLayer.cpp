@@ -9,9 +9,10 @@
 #include "platform/NumberText.h"
 #include "platform/Plist.h"
 
-std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithPosition(QPointF position, const QVSymbolInfo& info,
+std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithPosition(QVObjectsContext& objects, QPointF position,
+                                                               const QVSymbolInfo& info,
                                                                const QString& symbolText) {
-  auto s = std::make_shared<QVSymbolLayer>();
+  auto s = std::make_shared<QVSymbolLayer>(objects);
   s->setPosition(position);
   s->symbolInfo = info.clone();
   s->addSymbolText(symbolText);
@@ -35,16 +36,18 @@ void QVSymbolLayer::setSymbolIconIsHighlighted(bool) {
 void QVSymbolLayer::highlight() {
   setSymbolIconIsHighlighted(true);
   setDepth(0.9);
-  if (auto* overlay = objctx::subSymbolsLayer()) overlay->showAtPosition(position(), isLocked(), SELECTED_OBJECT_SYMBOL);
+  if (auto* overlay = objects().subSymbolsLayer())
+    overlay->showAtPosition(position(), isLocked(), SELECTED_OBJECT_SYMBOL);
 }
 
 void QVSymbolLayer::unhighlight() {
   setSymbolIconIsHighlighted(false);
   setDepth(0.1);
-  if (auto* overlay = objctx::subSymbolsLayer()) overlay->hide();
+  if (auto* overlay = objects().subSymbolsLayer()) overlay->hide();
 }
 
-std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithDictionary(const QVariant& record) {
+std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithDictionary(QVObjectsContext& objects,
+                                                                 const QVariant& record) {
   if (plist::kindOf(record) != plist::Kind::Dict) return nullptr;
   const QVariantMap d = record.toMap();
   // A part that is there but is no dictionary is a fault; a missing one
@@ -54,7 +57,8 @@ std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithDictionary(const QVariant&
   const QVariantMap general = plist::dict(d, QStringLiteral("GeneralInfo")).value_or(QVariantMap());
   auto info = QVSymbolInfo::initWithDictionary(plist::dict(d, QStringLiteral("SymbolInfo")).value_or(QVariantMap()));
   const QPointF stored = records::point(general, QStringLiteral("Position"));
-  auto s = initWithPosition(getPositionToPdfScale(stored), *info, plist::string(general, QStringLiteral("SymbolText")));
+  auto s = initWithPosition(objects, getPositionToPdfScale(objects, stored), *info,
+                            plist::string(general, QStringLiteral("SymbolText")));
   s->symbolId = plist::string(general, QStringLiteral("SymbolId"));
   s->setIsLocked(plist::boolean(general, QStringLiteral("IsLocked")));
   s->setSymbolIconIsHighlighted(false);
@@ -83,10 +87,11 @@ QVariantMap QVSymbolLayer::getDictionary() const {
 }
 
 std::shared_ptr<QVSymbolLayer> QVSymbolLayer::clonedSymbol() const {
-  const qint64 next = objctx::symbolTextNextNumber();
-  objctx::setSymbolTextNextNumber(next + 1);
-  auto s = initWithPosition(position(), symbolInfo ? *symbolInfo : QVSymbolInfo(), QString::number(next));
-  s->symbolId = objctx::uniqueId();
+  const qint64 next = objects().symbolTextNextNumber();
+  objects().setSymbolTextNextNumber(next + 1);
+  auto s = initWithPosition(objects(), position(), symbolInfo ? *symbolInfo : QVSymbolInfo(),
+                            QString::number(next));
+  s->symbolId = objgeom::uniqueId();
   s->setIsLocked(isLocked());
   s->setAffineTransform(affineTransform());
   return s;

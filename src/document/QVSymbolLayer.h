@@ -13,13 +13,14 @@
 class QVSymbolLayer : public QVMarkerLayer, public QVAnnotationLayer {
  public:
   // initWithValues
-  QVSymbolLayer() = default;
+  explicit QVSymbolLayer(QVObjectsContext& objects) : QVAnnotationLayer(objects) {}
   // A new symbol at a canvas point, compensated for the current zoom.
-  static std::shared_ptr<QVSymbolLayer> initWithPosition(QPointF position, const QVSymbolInfo& symbolInfo,
+  static std::shared_ptr<QVSymbolLayer> initWithPosition(QVObjectsContext& objects, QPointF position,
+                                                         const QVSymbolInfo& symbolInfo,
                                                          const QString& symbolText);
   // A symbol from its record; null when the record or one of its two parts
   // is of the wrong kind.
-  static std::shared_ptr<QVSymbolLayer> initWithDictionary(const QVariant& record);
+  static std::shared_ptr<QVSymbolLayer> initWithDictionary(QVObjectsContext& objects, const QVariant& record);
   QVariantMap getDictionary() const override;
   // A copy with a new id and the next caption number.
   std::shared_ptr<QVSymbolLayer> clonedSymbol() const;
@@ -40,7 +41,7 @@ class QVSymbolLayer : public QVMarkerLayer, public QVAnnotationLayer {
   void setSymbolIconIsHighlighted(bool isHighlighted);
   void updateSymbolScale(double x) { updateMarkerScale(x); }
   void updateSymbolScaleTo(double x) { updateMarkerScaleTo(x); }
-  void updateSymbolScaleToPdfScale() { updateMarkerScaleTo(currentZoom()); }
+  void updateSymbolScaleToPdfScale() { updateMarkerScaleTo(currentZoom(objects())); }
   void updateSymbolRotation(double angle) { updateMarkerRotation(angle); }
 
   QVSymbolTextLayer* symbolTextLayer() const { return static_cast<QVSymbolTextLayer*>(captionLayer()); }

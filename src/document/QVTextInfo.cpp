@@ -49,7 +49,7 @@ QVariantMap QVTextInfo::getSymbolInfoDictionary() const {
   put(QStringLiteral("Rotation"), double(rotation));
   put(QStringLiteral("TextId"), textId);
   put(QStringLiteral("TextValue"), textValue);
-  put(QStringLiteral("VersionInfo"), objctx::plistVersion());
+  put(QStringLiteral("VersionInfo"), objgeom::plistVersion());
   return d;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 }  // namespace
 
-QVTextLayer::QVTextLayer() {
+QVTextLayer::QVTextLayer(QVObjectsContext& objects) : QVAnnotationLayer(objects) {
   setAnchorPoint(QPointF(0, 0.5));
   setAlignment(Alignment::Left);
   setMasksToBounds(false);
@@ -20,23 +20,25 @@ QVTextLayer::QVTextLayer() {
   Layer::getAllActionsToDisable();
 }
 
-std::shared_ptr<QVTextLayer> QVTextLayer::initWithPosition(QPointF position, const QString& text) {
-  auto t = std::make_shared<QVTextLayer>();
+std::shared_ptr<QVTextLayer> QVTextLayer::initWithPosition(QVObjectsContext& objects, QPointF position,
+                                                           const QString& text) {
+  auto t = std::make_shared<QVTextLayer>(objects);
   t->setText(text);
   t->setPosition(position);
-  const QColor c = objctx::normalShapeColor();
+  const QColor c = objects.normalShapeColor();
   t->setTextColor(c);
   t->setBorderColor(c);
-  const double pdfScale = objctx::pdfScale();
-  t->setContentsScale(objctx::pdfScaleToScale1() * pdfScale);
-  t->updateFontSizeTo(objctx::textFontSize());
+  const double pdfScale = objects.pdfScale();
+  t->setContentsScale(objects.pdfScaleToScale1() * pdfScale);
+  t->updateFontSizeTo(objects.textFontSize());
   if (std::isfinite(pdfScale) && pdfScale > 0)
     t->contentScaleToScale1 = float(t->contentsScale() / pdfScale);
   return t;
 }
 
-std::shared_ptr<QVTextLayer> QVTextLayer::initWithTextInfo(const QVTextInfo& info) {
-  auto t = initWithPosition(getPositionToPdfScale(info.position), info.textValue);
+std::shared_ptr<QVTextLayer> QVTextLayer::initWithTextInfo(QVObjectsContext& objects,
+                                                           const QVTextInfo& info) {
+  auto t = initWithPosition(objects, getPositionToPdfScale(objects, info.position), info.textValue);
   t->setTextColor(info.color);
   t->textId = info.textId;
   t->textName = info.textName;
@@ -63,7 +65,7 @@ QVTextInfo QVTextLayer::getTextInfo() const {
 
 QVariantMap QVTextLayer::getDictionary() const {
   const QVTextInfo info = getTextInfo();
-  const QString version = objctx::plistVersion();
+  const QString version = objgeom::plistVersion();
   RecordInputs inputs;
   // What getSymbolInfoDictionary writes.
   inputs << info.textId << info.position << info.textValue << info.color.redF() << info.color.greenF()
@@ -73,13 +75,13 @@ QVariantMap QVTextLayer::getDictionary() const {
 
 std::shared_ptr<QVTextLayer> QVTextLayer::clonedText() const {
   QVTextInfo info = getTextInfo();
-  info.textId = objctx::uniqueId();
-  auto t = initWithTextInfo(info);
+  info.textId = objgeom::uniqueId();
+  auto t = initWithTextInfo(objects(), info);
   t->setAffineTransform(affineTransform());
   return t;
 }
 
-void QVTextLayer::updateContentScale() { setContentsScale(contentScaleToScale1 * objctx::pdfScale()); }
+void QVTextLayer::updateContentScale() { setContentsScale(contentScaleToScale1 * objects().pdfScale()); }
 
 void QVTextLayer::updateFontSizeTo(double size) {
   setFontSize(size);
@@ -113,7 +115,7 @@ void QVTextLayer::highlight() {
   setBorderWidth(fontSize() / 15);
   setBorderColor(textColor());
   setDepth(0.9);
-  if (auto* overlay = objctx::subSymbolsLayer())
+  if (auto* overlay = objects().subSymbolsLayer())
     overlay->showAtPosition(frame().topLeft(), isLocked(), SELECTED_OBJECT_TEXT);
 }
 
@@ -121,7 +123,7 @@ void QVTextLayer::unhighlight() {
   setBorderWidth(0);
   setHidden(false);
   setDepth(0.1);
-  if (auto* overlay = objctx::subSymbolsLayer()) overlay->hide();
+  if (auto* overlay = objects().subSymbolsLayer()) overlay->hide();
 }
 
 QPainter* QVTextLayer::getTextContext(QPainter* context) const {
@@ -132,7 +134,7 @@ QPainter* QVTextLayer::getTextContext(QPainter* context) const {
   if (d < 0) d += 360;
   const QRectF f = frame();
   const double s = (d == 0 || d == 180) ? f.height() : f.width();
-  QPointF p = objctx::canvasToExportView(position());
+  QPointF p = objects().canvasToExportView(position());
   if (d == 0) p.ry() -= s / 2;
   else if (d == 90) p.rx() += s / 2;
   else if (d == 180) p.ry() += s / 2;

@@ -12,11 +12,12 @@
 class QVTextLayer : public TextLayer, public QVAnnotationLayer {
  public:
   // initWithValues
-  QVTextLayer();
+  explicit QVTextLayer(QVObjectsContext& objects);
   // A new text at a canvas point in the current settings' colour and size.
-  static std::shared_ptr<QVTextLayer> initWithPosition(QPointF position, const QString& textInfo);
+  static std::shared_ptr<QVTextLayer> initWithPosition(QVObjectsContext& objects, QPointF position,
+                                                       const QString& textInfo);
   // A text restored from its stored form.
-  static std::shared_ptr<QVTextLayer> initWithTextInfo(const QVTextInfo& info);
+  static std::shared_ptr<QVTextLayer> initWithTextInfo(QVObjectsContext& objects, const QVTextInfo& info);
   QVTextInfo getTextInfo() const;
   // A copy with a new id, not on any canvas yet.
   std::shared_ptr<QVTextLayer> clonedText() const;

@@ -19,6 +19,7 @@
 #include "platform/ui/Alert.h"
 
 class QVMailAttachmentInfo;
+class QVObjectsContext;
 
 enum QVRequestTag : int {
   DT_TAG_LOGIN_PLIST = 1,
@@ -58,6 +59,14 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   // The instance goes with whatever it has in flight (the application object
   // ends it; the next instance() makes a fresh one).
   static void releaseInstance();
+
+  // The objects context of the open page (its canvas, values and files) that
+  // uploads and the photo ledger read; the application hands in where it is.
+  // Null: no page open.
+  void setOpenObjects(std::function<QVObjectsContext*()> openObjects) {
+    openObjects_ = std::move(openObjects);
+  }
+  QVObjectsContext* openObjects() const { return openObjects_ ? openObjects_() : nullptr; }
 
  signals:
   // What the layers above take from the exchange; the application object
@@ -202,6 +211,7 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
   void refusedLogin();
 
   QPointer<QVProgressView> progressView_;
+  std::function<QVObjectsContext*()> openObjects_;
   http::Queue* networkQueue_ = nullptr;
   QString photoFileName_{""};
   qint64 totalBytesExpected_ = 0;

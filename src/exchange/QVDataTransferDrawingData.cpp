@@ -56,8 +56,9 @@ void QVDataTransfer::uploadCurrentDrawingPlist() {
   // The open page goes into the local copy, and that must be on disk before
   // it is sent: a failed write sends nothing, or the server would get an
   // older (or no) copy of what the user sees.
-  const bool hasPage = objctx::canvasLayer() != nullptr;
-  bool written = !hasPage || QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+  QVObjectsContext* objects = openObjects();
+  const bool hasPage = objects && objects->canvasLayer() != nullptr;
+  bool written = !hasPage || QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(*objects);
   written = pdfdata::flush() && written;
   const QString server = serverCopyPath();
   const QString local = localCopyPath();
@@ -122,7 +123,7 @@ bool QVDataTransfer::drawingDataRequestFinished(http::Request* r) {
         formRequestFailed(r);
         return true;
       }
-      if (QVDrawingContext* drawing = objctx::links().drawing)
+      if (QVDrawingContext* drawing = openObjects() ? openObjects()->drawing() : nullptr)
         drawing->setIsCurrentDrawingPlistUploaded(true);
       isErrorDisplayed_ = true;
       closeProgressView();
@@ -177,10 +178,11 @@ void QVDataTransfer::localWriteFailed() {
   closeProgressView();
   isSuccess_ = false;
   isErrorDisplayed_ = true;
-  if (QVDrawingContext* state = objctx::links().drawing) {
+  QVObjectsContext* objects = openObjects();
+  if (QVDrawingContext* state = objects ? objects->drawing() : nullptr) {
     state->setIsCurrentDrawingPlistUploaded(false);
     // The page is still on the canvas: the next save tries again.
-    if (objctx::canvasLayer()) state->setIsPdfDataUpdated(true);
+    if (objects->canvasLayer()) state->setIsPdfDataUpdated(true);
   }
   isUploadPlistWhileOpenFile_ = false;
   currentTask_ = UPLOAD_TASK_NORMAL;

@@ -88,7 +88,8 @@ void QVDropboxDataTransfer::uploadCurrentDrawingPlist() {
   // The open page goes into the local copy first; a copy that could not be
   // written is not sent, or the cloud would get an older one.
   pdfdata::flush();
-  bool written = !objctx::canvasLayer() || QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+  QVObjectsContext* o = QVDataTransfer::instance()->openObjects();
+  bool written = !(o && o->canvasLayer()) || QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(*o);
   written = pdfdata::flush() && written;
   QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(QVPhotoLedger::getNonUploadedPhotosArray());
   const QString local = h->currentDrawingDataPathFile(pdfdata::localFileName(h->currentDrawingName()));

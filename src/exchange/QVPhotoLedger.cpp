@@ -32,7 +32,8 @@ const QString kPhotosToUpload = QStringLiteral("Photos to upload");
 
 std::vector<QVCameraLayer*> pageCameras() {
   std::vector<QVCameraLayer*> out;
-  if (Layer* canvas = objctx::canvasLayer())
+  const QVObjectsContext* page = QVDataTransfer::instance()->openObjects();
+  if (Layer* canvas = page ? page->canvasLayer() : nullptr)
     for (const auto& l : canvas->sublayers())
       if (auto* c = dynamic_cast<QVCameraLayer*>(l.get())) out.push_back(c);
   return out;
@@ -125,7 +126,8 @@ void QVPhotoLedger::saveNotUploadedPhotosInfoToPlist(const QStringList& names) {
   if (path.isEmpty()) return;
   QVariantMap root = readPendingList(path);
   const QString key = openDrawingPartialPath();
-  const QString page = QString::number(objctx::currentPageNo());
+  const QVObjectsContext* open = QVDataTransfer::instance()->openObjects();
+  const QString page = QString::number(open ? open->currentPageNo() : 1);
   QVariantMap entry = root.value(key).toMap();
   QVariantMap pages = entry.value(kPages).toMap();
   if (!names.isEmpty()) {

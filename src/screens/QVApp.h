@@ -19,6 +19,7 @@ namespace cloud {
 class OAuthLink;
 }
 class QVPdfContainerVC;
+class QVPdfSelectionVC;
 class QVSettingsVC;
 namespace cloud {
 class Link;
@@ -63,6 +64,7 @@ class QVApp : public QObject {
   void connectTransfer(QVDataTransfer* transfer);
   void offerPendingPhotos();
   void connectCloud();
+  QVPdfSelectionVC* makeFileBrowser(QVPdfContainerVC* vc);
 
   // The settings screen of this run, made on first use
   // (QVAppSettingsWiring.cpp).

@@ -54,7 +54,7 @@ ui::Screen* QVApp::settingsScreen(bool fresh) {
     // the page keeps them rather than losing them to the reload.
     if (!d->saveDataIfUpdated()) return;
     d->commands().unHighlightSelectedGeometry();
-    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects(d->state()->objects());
     d->loadPageObjects();
     d->state()->setIsPdfDataUpdated(false);
   });

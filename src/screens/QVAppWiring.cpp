@@ -35,6 +35,26 @@ namespace {
 QVApp* g_app = nullptr;
 
 QVPdfContainerVC* existingDrawing() { return QVPdfContainerVC::exists() ? QVPdfContainerVC::instance() : nullptr; }
+
+// The camera objects' photos: the photo list and the transfer.
+class PhotoExchange final : public QVPhotoExchangePort {
+ public:
+  explicit PhotoExchange(QVDataTransfer* transfer) : transfer_(transfer) {}
+  bool isPhotoDueForDownload(const QString& name) override {
+    const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);
+    return info && info->checkIsPhotoExistAndDateToDownload();
+  }
+  void setPhotoFileNameToDownload(const QString& name) override {
+    if (transfer_) transfer_->setPhotoFileName(name);
+  }
+  void downloadPhoto() override {
+    if (transfer_) transfer_->downloadPhoto();
+  }
+  void uploadNonUploadedPhotosInAllPdfs() override { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); }
+
+ private:
+  QPointer<QVDataTransfer> transfer_;
+};
 }  // namespace
 
 // The screens' side of the context's navigation.
@@ -93,16 +113,7 @@ QVApp::QVApp()
                                      connectDrawingScreen(vc);
                                      return vc;
                                    }});
-  // The browser's scan button: a new scan screen over the drawing screen.
-  QVPdfSelectionVC::links().showScanBarcode = [] {
-    QVPdfContainerVC* vc = existingDrawing();
-    if (!vc || !QVApp::current()) return;
-    QVHelper::navigateToView(
-        QVScanBarcodeVC::newInstance(QVApp::current()->imageSource(), QVDataTransfer::instance(), vc), vc);
-  };
-
   // The file browser and the drawing screen's secondary screens.
-  QVPdfSelectionVC::install();
   installSettingsScreen();
   connectTransfer(QVDataTransfer::instance());
   delegate_ = std::make_unique<QVAppDelegate>();
@@ -119,9 +130,6 @@ QVApp::~QVApp() {
   QVScreenFactory::reset();
   delegate_.reset();
   dropbox_.reset();
-  QVPdfSelectionVC::links().linkDropbox = {};
-  QVPdfSelectionVC::links().setIsDownloadAllDropboxFiles = {};
-  QVPdfSelectionVC::links().downloadAllDropboxFiles = {};
   QVScanBarcodeVC::releaseInstance();
   QVDataTransfer::releaseInstance();
   QVHelper::setNavigator(nullptr);
@@ -145,6 +153,8 @@ QVDataTransfer* QVApp::transfer() const { return QVDataTransfer::instance(); }
 QVPdfContainerVC* QVApp::drawingScreen() const { return existingDrawing(); }
 
 void QVApp::connectTransfer(QVDataTransfer* t) {
+  // Uploads and the photo ledger work on the drawing screen's open page.
+  t->setOpenObjects([] { return &QVPdfContainerState::instance()->objects(); });
   // A refusal goes into the login screen's error line.
   connect(t, &QVDataTransfer::showLoginErrorMessage, this, [](const QString& message) {
     QVLoginVC* login = QVLoginVC::instance();
@@ -200,11 +210,27 @@ void QVApp::connectCloud() {
       vc->dropFileBrowserPopover();
     }
   });
-  // The file browser's cloud sync and its link question.
-  QVPdfSelectionVC::Links& l = QVPdfSelectionVC::links();
-  l.linkDropbox = [link] { link->link(QVPdfSelectionVC::existingInstance()); };
+}
+
+QVPdfSelectionVC* QVApp::makeFileBrowser(QVPdfContainerVC* vc) {
+  QVPdfSelectionVC* browser = QVPdfSelectionVC::newInstance();
+  QVPdfSelectionVC::Links l = QVPdfSelectionVC::linksTo(vc);
+  // The scan button: a new scan screen over the drawing screen.
+  camera::ImageSource* source = imageSource_.get();
+  QPointer<QVPdfContainerVC> drawing(vc);
+  l.showScanBarcode = [source, drawing] {
+    if (!drawing) return;
+    QVHelper::navigateToView(QVScanBarcodeVC::newInstance(*source, QVDataTransfer::instance(), drawing), drawing);
+  };
+  // The cloud sync and its link question.
+  cloud::OAuthLink* link = cloudLink_.get();
+  QVDropboxDataTransfer* d = dropbox_.get();
+  QPointer<QVPdfSelectionVC> self(browser);
+  l.linkDropbox = [link, self] { link->link(self); };
   l.setIsDownloadAllDropboxFiles = [d](bool v) { d->setIsDownloadAllDropboxFiles(v); };
   l.downloadAllDropboxFiles = [d] { d->downloadAllFiles(); };
+  browser->links() = std::move(l);
+  return browser;
 }
 
 void QVApp::offerPendingPhotos() { QVPhotoLedger::uploadedNonUploadedPhotos(false); }
@@ -221,7 +247,7 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   // Its secondary screens built so far, and the photo exchange of its
   // camera objects.
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_FILE_BROWSER,
-                              [] { return static_cast<ui::Screen*>(QVPdfSelectionVC::newInstance()); });
+                              [this, vc]() -> ui::Screen* { return makeFileBrowser(vc); });
   // The photo screen, for the selected camera position or a photo drawing.
   camera::ImageSource* source = imageSource_.get();
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_CAMERA, [vc, source]() -> ui::Screen* {
@@ -231,14 +257,7 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_PHOTO_TO_PDF, [vc, source]() -> ui::Screen* {
     return QVCameraVC::newInstance(*source, vc, nullptr, true);
   });
-  QVPdfContainerVCCommands::Hooks& c = vc->commands().hooks();
-  c.startPacman = [vc] { QVPacmanAnimationView::startOver(vc); };
-  c.uploadNonUploadedPhotosInAllPdfs = [] { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); };
-  c.isPhotoDueForDownload = [](const QString& name) {
-    const auto info = QVHelper::instance()->plistPhotosInfoDictionary().value(name);
-    return info && info->checkIsPhotoExistAndDateToDownload();
-  };
-  c.setPhotoFileNameToDownload = [t](const QString& name) { t->setPhotoFileName(name); };
-  c.downloadPhoto = [t] { t->downloadPhoto(); };
+  connect(vc, &QVPdfContainerVC::pacmanWanted, vc, [vc] { QVPacmanAnimationView::startOver(vc); });
+  vc->setPhotoExchange(std::make_unique<PhotoExchange>(t));
   emit drawingScreenMade(vc);
 }

@@ -48,11 +48,6 @@ bool phonePortrait() { return QVHelper::instance()->isIPhone() && QVHelper::isPo
 
 }  // namespace
 
-QVPdfSelectionVC::Links& QVPdfSelectionVC::links() {
-  static Links l;
-  return l;
-}
-
 QVPdfSelectionVC::QVPdfSelectionVC() { setObjectName("QVPdfSelectionVC"); }
 
 QVPdfSelectionVC* QVPdfSelectionVC::newInstance() {
@@ -67,23 +62,20 @@ QVPdfSelectionVC* QVPdfSelectionVC::existingInstance() { return g_shared.data();
 
 QVPdfSelectionVC* QVPdfSelectionVC::awaitingUpload() { return g_awaitingUpload.data(); }
 
-void QVPdfSelectionVC::install() {
-  // The drawing screen's bars and secondary screens.
-  auto drawing = [] { return QVPdfContainerVC::exists() ? QVPdfContainerVC::instance() : nullptr; };
-  auto& l = links();
-  l.btnOpenFileClose_Click = [drawing] {
-    if (auto* vc = drawing()) vc->btnOpenFileClose_Click();
+QVPdfSelectionVC::Links QVPdfSelectionVC::linksTo(QVPdfContainerVC* drawingScreen) {
+  QPointer<QVPdfContainerVC> vc(drawingScreen);
+  Links l;
+  l.btnOpenFileClose_Click = [vc] {
+    if (vc) vc->btnOpenFileClose_Click();
   };
-  l.closeAllPopoverControllers = [drawing] {
-    if (auto* vc = drawing()) vc->closeAllPopoverControllers();
+  l.closeAllPopoverControllers = [vc] {
+    if (vc) vc->closeAllPopoverControllers();
   };
-  l.takePhotoToConvertPDF = [drawing] {
-    if (auto* vc = drawing()) vc->takePhotoToConvertPDF();
+  l.takePhotoToConvertPDF = [vc] {
+    if (vc) vc->takePhotoToConvertPDF();
   };
-  l.drawingViewHeight = [drawing]() -> double {
-    auto* vc = drawing();
-    return vc ? vc->height() : device::orientedBounds().height();
-  };
+  l.drawingViewHeight = [vc]() -> double { return vc ? vc->height() : device::orientedBounds().height(); };
+  return l;
 }
 
 // ------------------------------------------------------------ view
@@ -139,8 +131,8 @@ void QVPdfSelectionVC::didRotateFromInterfaceOrientation(int) {
 
 QSizeF QVPdfSelectionVC::preferredContentSize() const {
   auto* f = folder();
-  const double height =
-      links().drawingViewHeight ? links().drawingViewHeight() : device::orientedBounds().height();
+  const double height = links_.drawingViewHeight ? links_.drawingViewHeight()
+                                                 : device::orientedBounds().height();
   return f ? f->getPdfSelectionViewContentSize(height) : QSizeF(500, 44.1);
 }
 
@@ -247,12 +239,12 @@ void QVPdfSelectionVC::tableViewDidSelectRow(int row) {
   if (entry->type() == CONTENT_TYPE_PDF) {
     if (entry->name() == f->selectedPdfOnList() &&
         clean(f->path() + "/" + entry->nameWithExt()) == clean(f->currentPdfPathFile())) {
-      if (links().btnOpenFileClose_Click) links().btnOpenFileClose_Click();
+      if (links_.btnOpenFileClose_Click) links_.btnOpenFileClose_Click();
       return;
     }
     if (QVPdfContainerState::instance()->isCurrentDrawingPlistUploaded()) {
       instance()->openSelectedPdf();
-      if (links().btnOpenFileClose_Click) links().btnOpenFileClose_Click();
+      if (links_.btnOpenFileClose_Click) links_.btnOpenFileClose_Click();
     } else {
       QVHelper::instance()->showQuestionMessageYesNo(tr5("01204"), this, ALERT_TAG_UPLOAD_BEFORE_OPEN);
     }
@@ -318,8 +310,8 @@ void QVPdfSelectionVC::addTopBarButtons() {
   back_ = make("10013", "barButtonBack.png", [this] { btnPdfSelectionBack_Click(); });
   scan_ = make("01200", "barButtonScan.png", [this] { btnQRScan_Click(); });
   photo_ = make("01201", "barButtonPhoto.png", [this] { btnPhoto_click(); });
-  close_ = make("10002", "barButtonClose.png", [] {
-    if (links().btnOpenFileClose_Click) links().btnOpenFileClose_Click();
+  close_ = make("10002", "barButtonClose.png", [this] {
+    if (links_.btnOpenFileClose_Click) links_.btnOpenFileClose_Click();
   });
   sync_ = make("10014", "barButtonSync.png", [this] { btnSyncPdfs_Click(); });
   back_->setObjectName("back");
@@ -360,13 +352,13 @@ void QVPdfSelectionVC::btnPdfSelectionBack_Click() {
 }
 
 void QVPdfSelectionVC::btnQRScan_Click() {
-  if (!QVHelper::instance()->isIPhone() && links().closeAllPopoverControllers)
-    links().closeAllPopoverControllers();
-  if (links().showScanBarcode) links().showScanBarcode();
+  if (!QVHelper::instance()->isIPhone() && links_.closeAllPopoverControllers)
+    links_.closeAllPopoverControllers();
+  if (links_.showScanBarcode) links_.showScanBarcode();
 }
 
 void QVPdfSelectionVC::btnPhoto_click() {
-  if (links().takePhotoToConvertPDF) links().takePhotoToConvertPDF();
+  if (links_.takePhotoToConvertPDF) links_.takePhotoToConvertPDF();
 }
 
 void QVPdfSelectionVC::btnSyncPdfs_Click() {
@@ -389,12 +381,12 @@ void QVPdfSelectionVC::alertView(ui::Alert& alert, int index) {
         // The phone deletes a closed browser; this one must live to open
         // the choice once the upload has succeeded.
         waitForUpload();
-        if (links().btnOpenFileClose_Click) links().btnOpenFileClose_Click();
+        if (links_.btnOpenFileClose_Click) links_.btnOpenFileClose_Click();
         dt->setIsUploadPlistWhileOpenFile(true);
         dt->uploadCurrentDrawingPlist();
       } else if (index == 1) {
         instance()->openSelectedPdf();
-        if (links().btnOpenFileClose_Click) links().btnOpenFileClose_Click();
+        if (links_.btnOpenFileClose_Click) links_.btnOpenFileClose_Click();
       }
       break;
     case ALERT_TAG_SYNC_SOURCE:
@@ -406,15 +398,15 @@ void QVPdfSelectionVC::alertView(ui::Alert& alert, int index) {
         if (!h->isLinkedToDropbox()) {
           h->showQuestionMessageYesNo(tr5("01202"), this, ALERT_TAG_LINK_DROPBOX);
         } else {
-          if (links().downloadAllDropboxFiles) links().downloadAllDropboxFiles();
+          if (links_.downloadAllDropboxFiles) links_.downloadAllDropboxFiles();
         }
       }
       break;
     case ALERT_TAG_LINK_DROPBOX:
       if (index == 0) {
-        if (links().closeAllPopoverControllers) links().closeAllPopoverControllers();
-        if (links().setIsDownloadAllDropboxFiles) links().setIsDownloadAllDropboxFiles(true);
-        if (links().linkDropbox) links().linkDropbox();
+        if (links_.closeAllPopoverControllers) links_.closeAllPopoverControllers();
+        if (links_.setIsDownloadAllDropboxFiles) links_.setIsDownloadAllDropboxFiles(true);
+        if (links_.linkDropbox) links_.linkDropbox();
       }
       break;
     default:

@@ -20,6 +20,8 @@ enum : int {
   ALERT_TAG_LINK_DROPBOX = 100,
 };
 
+class QVPdfContainerVC;
+
 class QVPdfSelectionVC : public ui::Screen, public ui::AlertDelegate {
   Q_OBJECT
  public:
@@ -31,12 +33,9 @@ class QVPdfSelectionVC : public ui::Screen, public ui::AlertDelegate {
   static QVPdfSelectionVC* existingInstance();
   // The browser whose upload-before-open is still running, if any.
   static QVPdfSelectionVC* awaitingUpload();
-  // Fills the transfer's hooks that reach the browser (listing again after
-  // a synchronisation, opening after an upload); idempotent.
-  static void install();
-
   // What the browser asks of the drawing screen and the cloud transfer;
-  // unset links do nothing.
+  // unset links do nothing. Each browser has its own, set by whoever makes
+  // it (the drawing screen's maker).
   struct Links {
     std::function<void()> btnOpenFileClose_Click;
     std::function<void()> closeAllPopoverControllers;
@@ -50,7 +49,10 @@ class QVPdfSelectionVC : public ui::Screen, public ui::AlertDelegate {
     std::function<void(bool)> setIsDownloadAllDropboxFiles;
     std::function<void()> downloadAllDropboxFiles;
   };
-  static Links& links();
+  Links& links() { return links_; }
+  // The links to a drawing screen (its bars, popovers and height); nothing
+  // once it is gone.
+  static Links linksTo(QVPdfContainerVC* drawing);
 
   void loadFolderInfo(const QString& folderPath);
   void openSelectedPdf();
@@ -95,4 +97,5 @@ class QVPdfSelectionVC : public ui::Screen, public ui::AlertDelegate {
   QPointer<QListWidget> tvwPdfs_;
   QPointer<QToolButton> back_, scan_, photo_, close_, sync_;
   bool retainedForUpload_ = false;
+  Links links_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The drawing screen's canvases: an annotation canvas for each page view,
-// each handed the screen's commands.
+// each handed the screen's commands and its objects' context.
 
 #include <QPointer>
 #include <vector>
@@ -8,12 +8,15 @@
 #include "workspace/QVPDFScrollView.h"
 
 class Layer;
+class QVPdfContainerState;
 class QVPdfContainerVCCommands;
 class QVPdfObjectsView;
 
 class QVDrawingCanvases : public QVPDFScrollView::CanvasMaker {
  public:
-  explicit QVDrawingCanvases(QVPdfContainerVCCommands* commands) : commands_(commands) {}
+  // Both outlive the canvases.
+  QVDrawingCanvases(QVPdfContainerVCCommands* commands, QVPdfContainerState* state)
+      : commands_(commands), state_(state) {}
 
   std::shared_ptr<Layer> makeCanvas(QVPDFScrollView& view, const QRectF& frame) override;
   void updateCanvasScale(Layer& layer, float pdfScale) override;
@@ -23,5 +26,6 @@ class QVDrawingCanvases : public QVPDFScrollView::CanvasMaker {
 
  private:
   QVPdfContainerVCCommands* commands_;
+  QVPdfContainerState* state_;
   std::vector<QPointer<QVPdfObjectsView>> canvases_;
 };

@@ -125,9 +125,10 @@ QVPDFScrollView::~QVPDFScrollView() {
   scene_.clear();
 }
 
-std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& frame, const QString& pdfPathFile,
-                                                                long showPageNo, QString* error,
-                                                                CanvasMaker* canvasMaker) {
+std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& frame,
+                                                                const QString& pdfPathFile, long showPageNo,
+                                                                QString* error, CanvasMaker* canvasMaker,
+                                                                TileRenderer renderer) {
   auto fail = [error](const QString& m) -> std::unique_ptr<QVPDFScrollView> {
     if (error) *error = m;
     return nullptr;
@@ -148,6 +149,7 @@ std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& fr
 
   std::unique_ptr<QVPDFScrollView> view(new QVPDFScrollView(frame));
   view->canvasMaker_ = canvasMaker;
+  view->renderer_ = std::move(renderer);
   QVPdfContainerState* st = state();
   st->setNTotalPages(count);
   st->setCurrentPageNo(pageNo);
@@ -163,7 +165,7 @@ std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& fr
   auto content = page->content();
   const QSize pixels = content->frameSize(double(fit));
   QImage background;
-  if (rendererForTests) {
+  if (view->renderer_) {
     background = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     background.fill(Qt::white);
   } else {
@@ -220,8 +222,8 @@ QVTiledPDFView* QVPDFScrollView::makeTiledView(float scale) {
   const QRectF frame(mediaBox_.topLeft(), mediaBox_.size() * double(scale));
   auto* t = new QVTiledPDFView(frame, scale);
   auto content = page_->content();
-  if (rendererForTests)
-    t->setPage(content->id(), rendererForTests(content));
+  if (renderer_)
+    t->setPage(content->id(), renderer_(content));
   else
     t->setPage(content);
   t->setZValue(kTiledZ);

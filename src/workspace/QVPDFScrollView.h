@@ -43,11 +43,16 @@ class QVPDFScrollView : public QGraphicsView {
   // The step with which zoom extents returns to the fit scale.
   static constexpr float kZoomExtentsStep = 0.0001f;
 
+  // Where the tiles of a page come from in place of MuPDF (a test's
+  // renderer); unset: the page's own display list.
+  using TileRenderer = std::function<pdf::RenderFn(std::shared_ptr<const pdf::PageContent>)>;
+
   // Opens a page; null (with `error`) when the file is no readable PDF or has
   // no pages, and then nothing of the drawing screen's state has changed.
   static std::unique_ptr<QVPDFScrollView> initWithFrame(const QRectF& frame, const QString& pdfPathFile,
                                                         long showPageNo, QString* error = nullptr,
-                                                        CanvasMaker* canvasMaker = nullptr);
+                                                        CanvasMaker* canvasMaker = nullptr,
+                                                        TileRenderer renderer = {});
   ~QVPDFScrollView() override;
 
   // Fit scale of the media box for the view's present size: stores it as
@@ -102,9 +107,6 @@ class QVPDFScrollView : public QGraphicsView {
   // Whether every visible tile of the current tiled view is there.
   bool hasVisibleTiles() const;
 
-  // Tests: tiles of new tiled views come from this renderer instead.
-  static inline std::function<pdf::RenderFn(std::shared_ptr<const pdf::PageContent>)> rendererForTests;
-
  signals:
   // After a zoom end, with the new pdfScale: the selection is cleared and the
   // objects of constant size on screen are rescaled by whoever listens.
@@ -122,6 +124,7 @@ class QVPDFScrollView : public QGraphicsView {
   QVTiledPDFView* makeTiledView(float scale);
   void handlePan(gesture::Recognizer& r);
   CanvasMaker* canvasMaker_ = nullptr;
+  TileRenderer renderer_;
   void requestVisibleTiles();
 
   QGraphicsScene scene_;

@@ -1,12 +1,13 @@
 #pragma once
 // The drawing screen's shared state: the drawing values the objects read,
-// the selection. The drawing screen installs a fresh
-// one when it is rebuilt; a default one exists before any screen.
+// the objects' context over them, the selection. The drawing screen installs
+// a fresh one when it is rebuilt; a default one exists before any screen.
 
 #include <memory>
 #include <vector>
 
 #include "document/QVDrawingContext.h"
+#include "document/QVObjectsContext.h"
 #include "document/QVSelectedObjectType.h"
 
 class Layer;
@@ -14,6 +15,15 @@ class QVSymbolInfo;
 
 class QVPdfContainerState : public QVDrawingContext {
  public:
+  // The objects read these values and the user's settings; the canvas of
+  // the open page links itself, its overlay and the drawing's files in.
+  QVPdfContainerState();
+  QVPdfContainerState(const QVPdfContainerState&) = delete;
+  QVPdfContainerState& operator=(const QVPdfContainerState&) = delete;
+
+  QVObjectsContext& objects() { return objects_; }
+  const QVObjectsContext& objects() const { return objects_; }
+
   static QVPdfContainerState* instance();
   static void setInstance(std::shared_ptr<QVPdfContainerState> state);
 
@@ -32,6 +42,7 @@ class QVPdfContainerState : public QVDrawingContext {
   void setSelectedSymbolToPlace(std::shared_ptr<QVSymbolInfo> v) { selectedSymbolToPlace_ = std::move(v); }
 
  private:
+  QVObjectsContext objects_;
   std::shared_ptr<Layer> selectedObject_;
   int selectedObjectType_ = SELECTED_OBJECT_NONE;
   std::shared_ptr<Layer> previousSelectedObject_;

@@ -37,6 +37,7 @@
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Window.h"
 #include "workspace/QVBottomBarManager.h"
+#include "workspace/QVDrawingBars.h"
 #include "workspace/QVDrawingCanvases.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVToolBarVC.h"
@@ -60,7 +61,8 @@ void repositionProgressViews() {
 }  // namespace
 
 QVPdfContainerVC::QVPdfContainerVC() : state_(std::make_shared<QVPdfContainerState>()) {
-  commands_ = std::make_unique<QVPdfContainerVCCommands>(state_);
+  commands_ = std::make_unique<QVPdfContainerVCCommands>(state_, &port_);
+  bars_ = std::make_unique<QVDrawingBars>(*this);
   setRetained(true);
   timerSaveData_.setInterval(2000);
   connect(&timerSaveData_, &QTimer::timeout, this, &QVPdfContainerVC::timerSaveDataTriggered);
@@ -68,9 +70,10 @@ QVPdfContainerVC::QVPdfContainerVC() : state_(std::make_shared<QVPdfContainerSta
 
 QVPdfContainerVC::~QVPdfContainerVC() {
   timerSaveData_.stop();
-  objctx::Links& links = objctx::links();
-  if (links.canvasLayer == canvas()) links.canvasLayer = nullptr;
-  if (subSymbolsLayer_ && links.subSymbolsLayer == subSymbolsLayer_.get()) links.subSymbolsLayer = nullptr;
+  QVObjectsContext& objects = state_->objects();
+  if (objects.canvasLayer() == canvas()) objects.setCanvasLayer(nullptr);
+  if (subSymbolsLayer_ && objects.subSymbolsLayer() == subSymbolsLayer_.get())
+    objects.setSubSymbolsLayer(nullptr);
   if (subSymbolsLayer_) subSymbolsLayer_->removeFromSuperlayer();
   // The page view and its canvas go while the commands they report to and
   // the canvas maker are still here.
@@ -155,9 +158,9 @@ void QVPdfContainerVC::viewDidLoad() {
   tempTextField_->setGeometry(0, 0, canvas() ? int(canvas()->bounds().width()) : width(), 20);
   tempTextField_->hide();
 
-  subSymbolsLayer_ = QVSubSymbolsLayer::initWithSubSymbols();
+  subSymbolsLayer_ = QVSubSymbolsLayer::initWithSubSymbols(state_->objects());
   if (Layer* c = canvas()) c->addSublayer(subSymbolsLayer_);
-  objctx::links().subSymbolsLayer = subSymbolsLayer_.get();
+  state_->objects().setSubSymbolsLayer(subSymbolsLayer_.get());
 
   startTimer();
   // Photos of any drawing still waiting for upload are offered.
@@ -250,9 +253,9 @@ void QVPdfContainerVC::openFile(const QString& path, long showPageNo, bool isDow
   connect(pdfScrollView_, &QVPDFScrollView::zoomEnded, this, &QVPdfContainerVC::onZoomEnded);
 
   Layer* c = canvas();
-  objctx::links().canvasLayer = c;
-  objctx::links().files = QVHelperDrawingFiles::shared();
-  objctx::links().settings = QVHelperDrawingSettings::shared();
+  state_->objects().setCanvasLayer(c);
+  state_->objects().setFiles(QVHelperDrawingFiles::shared());
+  state_->objects().setDrawingSettings(QVHelperDrawingSettings::shared());
   if (tempTextField_) {
     tempTextField_->setParent(pdfScrollView_);
     tempTextField_->hide();
@@ -317,7 +320,7 @@ bool QVPdfContainerVC::saveDataIfUpdated() {
   auto failedLater = [self, drawing] {
     if (self) self->showSaveFailure(drawing);
   };
-  const bool written = QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(failedLater);
+  const bool written = QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(state_->objects(), failedLater);
   // A failed write leaves the page changed; the next tick tries again.
   if (!written) {
     showSaveFailure(drawing);
@@ -501,4 +504,6 @@ void QVPdfContainerVC::drawingDataDownloadEnded() {
   state_->setIsPdfDataUpdated(false);
 }
 
-void QVPdfContainerVC::loadPageObjects() { QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(); }
+void QVPdfContainerVC::loadPageObjects() {
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(state_->objects());
+}

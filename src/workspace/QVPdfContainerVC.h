@@ -25,6 +25,8 @@
 
 class Layer;
 class QVBottomBarManager;
+class QVColorPickerVC;
+class QVDrawingBars;
 class QVDrawingCanvases;
 class QVPDFScrollView;
 class QVPdfContainerState;
@@ -33,8 +35,9 @@ class QVRoomsOverlay;
 class QVSubSymbolsLayer;
 class QVToolBarVC;
 
-// The tools, selection and object commands are the members it takes from
-// QVPdfContainerVCCommands.
+// The tools, selection and object commands are its commands object's
+// (QVPdfContainerVCCommands), which reach the screen's parts through the
+// screen's port.
 class QVPdfContainerVC : public ui::Screen {
   Q_OBJECT
  public:
@@ -50,6 +53,10 @@ class QVPdfContainerVC : public ui::Screen {
   Q_SIGNAL void fileOpenAsked(const QString& path, long showPageNo, bool isDownloadPlist, bool isInitPageData);
   // The save button: the drawing's data goes to the company server.
   Q_SIGNAL void uploadCurrentDrawingPlistWanted();
+  // The commands ask for the selected symbol's form and for Pac-Man; the
+  // screens that show them connect here (nothing happens without one).
+  Q_SIGNAL void symbolFormWanted();
+  Q_SIGNAL void pacmanWanted();
 
   // The screen; made through newInstance when there is none.
   static QVPdfContainerVC* instance();
@@ -67,6 +74,8 @@ class QVPdfContainerVC : public ui::Screen {
   // The tools, selection and object commands of this screen.
   QVPdfContainerVCCommands& commands() const { return *commands_; }
   QVPdfObjectsView* objectsView() const { return commands_->objectsView(); }
+  // The photo exchange of the camera objects (the application's).
+  void setPhotoExchange(std::unique_ptr<QVPhotoExchangePort> photos) { photoExchange_ = std::move(photos); }
   QVPDFScrollView* pdfScrollView() const { return pdfScrollView_; }
   // Makes each page view's annotation canvas, handed these commands.
   QVDrawingCanvases* canvasMaker();
@@ -137,7 +146,8 @@ class QVPdfContainerVC : public ui::Screen {
   void btnNextPage_click();
   void btnZoomExtents_click();
 
-  // ---- bars, popovers and navigation (QVPdfContainerVCBars.cpp) ----
+  // ---- bars, popovers and navigation (QVPdfContainerVCBars.cpp, answered by
+  // the bars object QVDrawingBars) ----
  public:
   // The secondary screens the drawing screen opens.
   enum SecondaryScreen {
@@ -164,13 +174,13 @@ class QVPdfContainerVC : public ui::Screen {
   void showTarnoProjectUrlOnWebView();
   // Yes to the logout question.
   void logout();
-  ui::Popover* popControllerPdfs() const { return popControllerPdfs_; }
-  ui::Popover* popControllerExport() const { return popControllerExport_; }
-  ui::Popover* popControllerHelp() const { return popControllerHelp_; }
-  ui::Popover* popControllerLegend() const { return popControllerLegend_; }
-  ui::Popover* popControllerSymbols() const { return popControllerSymbols_; }
-  ui::Popover* popControllerWebView() const { return popControllerWebView_; }
-  ui::Popover* popControllerStartStop() const { return popControllerStartStop_; }
+  ui::Popover* popControllerPdfs() const;
+  ui::Popover* popControllerExport() const;
+  ui::Popover* popControllerHelp() const;
+  ui::Popover* popControllerLegend() const;
+  ui::Popover* popControllerSymbols() const;
+  ui::Popover* popControllerWebView() const;
+  ui::Popover* popControllerStartStop() const;
 
  public slots:
   void btnOpenFile_click();
@@ -199,15 +209,44 @@ class QVPdfContainerVC : public ui::Screen {
   void closeSecondary(QPointer<ui::Popover>& field);
   void askDrawingQuestion(const QString& textKey, int tag);
   void acceptSketching();
-  void wireBarsCommands();
   ui::Screen* makeSecondaryScreen(int which);
-  // First of the members, so the bottom bar's target and the alerts still
-  // find it while the rest goes.
+  // What the commands reach of this screen (QVPdfContainerVCWiring.cpp).
+  class ScreenPort : public QVDrawingScreenPort {
+   public:
+    explicit ScreenPort(QVPdfContainerVC* vc) : vc_(vc) {}
+    QVPdfObjectsView* canvas() const override;
+    QVBottomBarPort* bottomBar() const override;
+    QVColorPickerVC* colorPicker() const override;
+    QVToolBarVC* toolBar() const override;
+    QWidget* screenView() const override;
+    QVPhotoExchangePort* photoExchange() const override;
+    void setPageScrollAndZoomEnabled(bool enabled) override;
+    void setPageScrollEnabled(bool enabled) override;
+    bool canZoomToRect() const override;
+    void zoomToRect(QRectF rect, bool animated) override;
+    double pageZoomScale() const override;
+    std::optional<QSizeF> pageViewFrameSize() const override;
+    void startCamera() override;
+    void openSymbolForm() override;
+    void openLegend() override;
+    void openPolygonInfo(QVShapeLayer* shape) override;
+    void logout() override;
+    void removeAllCurrentDrawingObjects() override;
+    void adjustXmlPolygonsPositions(QPointF end) override;
+    void startPacman() override;
+    void openUrl(const QUrl& url) override;
+
+   private:
+    QVPdfContainerVC* vc_;
+  };
+  // Before the commands, which reach the screen through it.
+  ScreenPort port_{this};
+  std::unique_ptr<QVPhotoExchangePort> photoExchange_;
+  // First of the other members, so the bottom bar's target and the alerts
+  // still find it while the rest goes.
   std::unique_ptr<QVPdfContainerVCCommands> commands_;
-  std::map<int, std::function<ui::Screen*()>> secondaryScreenMakers_;
-  QPointer<ui::Popover> popControllerPdfs_, popControllerExport_, popControllerHelp_, popControllerLegend_,
-      popControllerSymbols_, popControllerWebView_, popControllerStartStop_;
-  QPointer<QToolButton> btnOpenFile_, btnSave_, btnStartStop_, btnBack_, btnSymbols_, btnRemoveAll_;
+  // The navigation bar, the secondary screens' makers and their popovers.
+  std::unique_ptr<QVDrawingBars> bars_;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -247,6 +286,7 @@ class QVPdfContainerVC : public ui::Screen {
   void wireObjectCommands();
   std::unique_ptr<QVDrawingCanvases> canvasMaker_;
   std::unique_ptr<QVBottomBarPort> bottomBarPort_;
+  QPointer<QVColorPickerVC> colorPicker_;
 
   // ---- the rooms overlay, its legend and room information
   // (rooms/QVPdfContainerVCRooms.cpp) ----

@@ -1,30 +1,20 @@
-// The drawing screen's navigation bar, its secondary screens (popovers on
-// the tablet, pushed screens on the phone) and the handlers behind the bar
-// buttons and several bottom-bar buttons.
-#include <QPainter>
-#include <QPainterPath>
+// The drawing screen's bar buttons and secondary screens, answered by its
+// bars object (QVDrawingBars), and the handlers behind the bar buttons that
+// ask the commands.
 #include <QToolButton>
 
-#include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include "context/QVLoginCredentialsInfo.h"
-#include "context/QVLoginInfo.h"
-#include "workspace/QVPdfContainerState.h"
 #include "context/QVSymbolAllGroups.h"
-#include "document/QVPdfDataFile.h"
 #include "document/QVCameraLayer.h"
-#include "document/QVPlistPdfLayers.h"
-#include "platform/ui/Alert.h"
-#include "platform/ui/NavigationStack.h"
-#include "platform/ui/Popover.h"
-#include "platform/ui/Window.h"
-#include "workspace/QVBottomBarManager.h"
-#include "workspace/QVPDFScrollView.h"
-#include "workspace/QVPdfContainerVC.h"
-
-#include <QMetaMethod>
+#include "document/QVPdfDataFile.h"
 #include "platform/Wiring.h"
+#include "workspace/QVBottomBarManager.h"
+#include "workspace/QVDrawingBars.h"
+#include "workspace/QVPDFScrollView.h"
+#include "workspace/QVPdfContainerState.h"
+#include "workspace/QVPdfContainerVC.h"
 #include "workspace/QVPdfContainerVCCommands.h"
 #include "workspace/QVPdfObjectsView.h"
 
@@ -33,128 +23,33 @@ namespace {
 QVHelper* helper() { return QVHelper::instance(); }
 bool isPhone() { return helper()->isIPhone(); }
 
-// Popovers lie in the window: an anchor outside it cannot be mapped.
-bool inWindow(const QWidget* w) { return w && ui::Window::exists() && ui::Window::instance()->isAncestorOf(w); }
-
-void present(ui::Popover* pop, QWidget* anchor, const QRect& rect, QWidget* inView, int arrows) {
-  if (anchor && anchor->isVisible() && inWindow(anchor))
-    pop->presentFromWidget(anchor, arrows, true);
-  else
-    pop->presentFromRect(rect, inWindow(inView) ? inView : nullptr, arrows, true);
+QWidget* bottomButton(QVBottomBarManager* bar, QVBottomBarManager::Button b) {
+  QToolButton* button = bar ? bar->button(b) : nullptr;
+  return button;
 }
-
-// The two bar images of the phone in portrait, 24 x 23 points.
-QIcon barImage(const QString& name) {
-  QPixmap pm(24, 23);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(30, 30, 30), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  if (name == QLatin1String("barButtonRemoveall.png")) {
-    // A bin.
-    p.drawLine(QPointF(5, 6), QPointF(19, 6));
-    p.drawLine(QPointF(10, 3.5), QPointF(14, 3.5));
-    QPainterPath bin;
-    bin.moveTo(7, 6);
-    bin.lineTo(8, 20);
-    bin.lineTo(16, 20);
-    bin.lineTo(17, 6);
-    p.drawPath(bin);
-  } else {
-    // Symbols: a circle, a square and a triangle.
-    p.drawEllipse(QPointF(7, 7), 4, 4);
-    p.drawRect(QRectF(13, 3, 8, 8));
-    QPolygonF tri{QPointF(12, 13), QPointF(17, 21), QPointF(7, 21)};
-    p.drawPolygon(tri);
-  }
-  return QIcon(pm);
-}
-
 
 }  // namespace
 
 void QVPdfContainerVC::setSecondaryScreenMaker(int which, std::function<ui::Screen*()> maker) {
-  secondaryScreenMakers_[which] = std::move(maker);
+  bars_->setSecondaryScreenMaker(which, std::move(maker));
 }
 
-ui::Screen* QVPdfContainerVC::makeSecondaryScreen(int which) {
-  auto it = secondaryScreenMakers_.find(which);
-  return it != secondaryScreenMakers_.end() && it->second ? it->second() : nullptr;
+ui::Screen* QVPdfContainerVC::makeSecondaryScreen(int which) { return bars_->makeSecondaryScreen(which); }
+
+void QVPdfContainerVC::openSecondary(QPointer<ui::Popover>& field, int which, QWidget* anchor,
+                                     const QRect& anchorRect, int arrows, bool closeAllFirst) {
+  bars_->openSecondary(field, which, anchor, anchorRect, arrows, closeAllFirst);
 }
+
+void QVPdfContainerVC::closeSecondary(QPointer<ui::Popover>& field) { bars_->closeSecondary(field); }
 
 // ------------------------------------------------------------ bars
 
-void QVPdfContainerVC::wireBarsCommands() {
-  // The commands reach the screens of the bars through these; the photo
-  // exchange the application hands in (QVApp).
-  QVPdfContainerVCCommands::Hooks& c = commands_->hooks();
-  if (!c.logout) c.logout = [this] { logout(); };
-  if (!c.startCamera) c.startCamera = [this] { startCamera(); };
-  if (!c.openLegend) c.openLegend = [this] { btnLegend_click(); };
-  if (!c.removeAllCurrentDrawingObjects) c.removeAllCurrentDrawingObjects = [] {
-    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
-  };
-}
-
 void QVPdfContainerVC::addTopAndBottomToolbarItems() {
-  wireBarsCommands();
-  if (ui::NavigationStack* nav = navigationStack()) nav->setToolbarHidden(false);
-  for (QToolButton* b : {btnSymbols_.data(), btnRemoveAll_.data()})
-    if (b) b->deleteLater();
-  if (isPhone() && QVHelper::isPortraitOrUpsideDownMode()) {
-    btnRemoveAll_ = makeBarButton(barImage("barButtonRemoveall.png"), [this] { btnRemoveAll_click(); });
-    btnSymbols_ = makeBarButton(barImage("barButtonSymbols.png"), [this] { btnSymbols_click(); });
-  } else {
-    btnRemoveAll_ = makeBarButton(tr5("00301"), [this] { btnRemoveAll_click(); });
-    btnSymbols_ = makeBarButton(tr5("00311"), [this] { btnSymbols_click(); });
-  }
-  btnRemoveAll_->setObjectName("btnRemoveAll");
-  btnSymbols_->setObjectName("btnSymbols");
-  updateOpenFileButtonInfo();
-  // From the right edge: symbols, then remove all.
-  const QVLoginInfo* rights = helper()->loginInfoDB();
-  if (rights && rights->isShowRemoveAll()) {
-    setRightBarItems({btnRemoveAll_, btnSymbols_});
-  } else {
-    btnRemoveAll_->deleteLater();
-    btnRemoveAll_ = nullptr;
-    setRightBarItems({btnSymbols_});
-  }
-  if (bottomBarManager_) {
-    bottomBarManager_->createButtons();
-    bottomBarManager_->setDefaultsAndShowButtons();
-  }
+  bars_->addTopAndBottomToolbarItems(bottomBarManager_.get());
 }
 
-void QVPdfContainerVC::updateOpenFileButtonInfo() {
-  for (QToolButton* b : {btnOpenFile_.data(), btnSave_.data(), btnStartStop_.data(), btnBack_.data()})
-    if (b) b->deleteLater();
-  btnOpenFile_ = btnSave_ = btnStartStop_ = btnBack_ = nullptr;
-  if (helper()->appFlowFrom() == APP_FLOW_FROM_BRUNVIK) {
-    btnBack_ = makeBarButton(QStringLiteral("Export to Tarno server"), [this] { btnBack_click(); });
-    btnBack_->setObjectName("btnBack");
-    setLeftBarItems({btnBack_});
-    return;
-  }
-  const QVLoginInfo* rights = helper()->loginInfoDB();
-  const bool save = rights && rights->isShowSaveButton();
-  const bool startStop = rights && rights->isShowStartStop() && !isPhone();
-  QList<QAbstractButton*> items;
-  btnOpenFile_ = makeBarButton(tr5("00300"), [this] { btnOpenFile_click(); });
-  btnOpenFile_->setObjectName("btnOpenFile");
-  items << btnOpenFile_;
-  if (save) {
-    btnSave_ = makeBarButton(tr5("10015"), [this] { btnSave_click(); });
-    btnSave_->setObjectName("btnSave");
-    items << btnSave_;
-  }
-  if (startStop) {
-    btnStartStop_ = makeBarButton(rights->startStopTitle(), [this] { btnStartStop_click(); });
-    btnStartStop_->setObjectName("btnStartStop");
-    items << btnStartStop_;
-  }
-  setLeftBarItems(items);
-}
+void QVPdfContainerVC::updateOpenFileButtonInfo() { bars_->updateOpenFileButtonInfo(); }
 
 void QVPdfContainerVC::updateAllTextsAsPerSelectedLanguage() {
   updateLeftBarButtonItemsTextAsPerSelectedLanguage();
@@ -163,48 +58,14 @@ void QVPdfContainerVC::updateAllTextsAsPerSelectedLanguage() {
 }
 
 void QVPdfContainerVC::updateLeftBarButtonItemsTextAsPerSelectedLanguage() {
-  if (btnBack_) btnBack_->setText(QStringLiteral("Export to Tarno server"));
-  if (btnOpenFile_) btnOpenFile_->setText(tr5("00300"));
-  if (btnSave_) btnSave_->setText(tr5("10015"));
-  if (btnStartStop_ && helper()->loginInfoDB()) btnStartStop_->setText(helper()->loginInfoDB()->startStopTitle());
+  bars_->updateLeftBarButtonItemsTextAsPerSelectedLanguage();
 }
 
 void QVPdfContainerVC::updateRightBarButtonItemsTextAsPerSelectedLanguage() {
-  if (isPhone() && QVHelper::isPortraitOrUpsideDownMode()) return;  // images
-  if (btnRemoveAll_) btnRemoveAll_->setText(tr5("00301"));
-  if (btnSymbols_) btnSymbols_->setText(tr5("00311"));
+  bars_->updateRightBarButtonItemsTextAsPerSelectedLanguage();
 }
 
 // ------------------------------------------------------------ secondary screens
-
-void QVPdfContainerVC::openSecondary(QPointer<ui::Popover>& field, int which, QWidget* anchor,
-                                     const QRect& anchorRect, int arrows, bool closeAllFirst) {
-  if (closeAllFirst) closeAllPopoverControllers();
-  if (isPhone()) {
-    ui::Screen* screen = makeSecondaryScreen(which);
-    if (screen) QVHelper::navigateToView(screen, this);
-    return;
-  }
-  if (!field) {
-    ui::Screen* screen = makeSecondaryScreen(which);
-    if (!screen) return;
-    auto* stack = new ui::NavigationStack(screen);
-    auto* pop = new ui::Popover(stack);
-    pop->shouldDismiss = [this](ui::Popover& p) { return popoverControllerShouldDismissPopover(p); };
-    field = pop;
-  }
-  present(field, anchor, anchorRect, this, arrows);
-}
-
-void QVPdfContainerVC::closeSecondary(QPointer<ui::Popover>& field) {
-  if (isPhone()) {
-    // Pops one screen; nothing while the drawing screen itself is on top.
-    ui::NavigationStack* nav = navigationStack();
-    if (nav && nav->topScreen() != this) QVHelper::navigateToPreviousView(nav);
-    return;
-  }
-  if (field && field->isPopoverVisible()) field->dismiss(true);
-}
 
 bool QVPdfContainerVC::popoverControllerShouldDismissPopover(ui::Popover&) { return true; }
 
@@ -218,71 +79,44 @@ void QVPdfContainerVC::closeAllPopoverControllers() {
   btnStartStopClose_click();
 }
 
-void QVPdfContainerVC::releasePopoverControllers() {
-  for (QPointer<ui::Popover>* f : {&popControllerPdfs_, &popControllerExport_, &popControllerHelp_,
-                                   &popControllerLegend_, &popControllerSymbols_, &popControllerWebView_,
-                                   &popControllerStartStop_}) {
-    if (*f) {
-      (*f)->dismiss(false);
-      (*f)->deleteLater();
-    }
-    *f = nullptr;
-  }
-}
+void QVPdfContainerVC::releasePopoverControllers() { bars_->releasePopoverControllers(); }
 
-void QVPdfContainerVC::dropFileBrowserPopover() {
-  if (popControllerPdfs_) {
-    popControllerPdfs_->dismiss(false);
-    popControllerPdfs_->deleteLater();
-  }
-  popControllerPdfs_ = nullptr;
-}
+void QVPdfContainerVC::dropFileBrowserPopover() { bars_->dropFileBrowserPopover(); }
+
+ui::Popover* QVPdfContainerVC::popControllerPdfs() const { return bars_->popControllerPdfs(); }
+ui::Popover* QVPdfContainerVC::popControllerExport() const { return bars_->popControllerExport(); }
+ui::Popover* QVPdfContainerVC::popControllerHelp() const { return bars_->popControllerHelp(); }
+ui::Popover* QVPdfContainerVC::popControllerLegend() const { return bars_->popControllerLegend(); }
+ui::Popover* QVPdfContainerVC::popControllerSymbols() const { return bars_->popControllerSymbols(); }
+ui::Popover* QVPdfContainerVC::popControllerWebView() const { return bars_->popControllerWebView(); }
+ui::Popover* QVPdfContainerVC::popControllerStartStop() const { return bars_->popControllerStartStop(); }
 
 void QVPdfContainerVC::acceptSketching() {
   if (auto* c = dynamic_cast<QVPdfObjectsView*>(canvas())) c->acceptSketching();
 }
 
-namespace {
-QWidget* bottomButton(QVBottomBarManager* bar, QVBottomBarManager::Button b) {
-  QToolButton* button = bar ? bar->button(b) : nullptr;
-  return button;
-}
-}  // namespace
-
 void QVPdfContainerVC::btnOpenFile_click() {
   acceptSketching();
-  // The phone opens the browser without closing anything (nothing is open).
-  openSecondary(popControllerPdfs_, SCREEN_FILE_BROWSER, btnOpenFile_, QRect(0, 0, 60, 1), ui::Popover::ArrowUp,
-                !isPhone());
+  bars_->openFileBrowser();
 }
 
 void QVPdfContainerVC::btnHelp_click() {
-  openSecondary(popControllerHelp_, SCREEN_HELP, bottomButton(bottomBarManager_.get(), QVBottomBarManager::Help),
-                QRect(0, height() - 1, 60, 1), ui::Popover::ArrowDown, true);
+  bars_->openHelp(bottomButton(bottomBarManager_.get(), QVBottomBarManager::Help));
 }
 
 void QVPdfContainerVC::btnExport_click() {
-  openSecondary(popControllerExport_, SCREEN_EXPORT,
-                bottomButton(bottomBarManager_.get(), QVBottomBarManager::Export),
-                QRect(width() - 60, height() - 1, 60, 1), ui::Popover::ArrowDown, !isPhone());
+  bars_->openExport(bottomButton(bottomBarManager_.get(), QVBottomBarManager::Export));
 }
 
 void QVPdfContainerVC::btnLegend_click() {
-  openSecondary(popControllerLegend_, SCREEN_LEGEND,
-                bottomButton(bottomBarManager_.get(), QVBottomBarManager::Legend),
-                QRect(0, height() - 1, 60, 1), ui::Popover::ArrowDown, true);
+  bars_->openLegend(bottomButton(bottomBarManager_.get(), QVBottomBarManager::Legend));
 }
 
 void QVPdfContainerVC::showTarnoProjectUrlOnWebView() {
-  openSecondary(popControllerWebView_, SCREEN_TARNO_PROJECT_WEB,
-                bottomButton(bottomBarManager_.get(), QVBottomBarManager::Export),
-                QRect(width() - 60, height() - 1, 60, 1), ui::Popover::ArrowDown, true);
+  bars_->openTarnoProjectWebView(bottomButton(bottomBarManager_.get(), QVBottomBarManager::Export));
 }
 
-void QVPdfContainerVC::btnStartStop_click() {
-  openSecondary(popControllerStartStop_, SCREEN_START_STOP, btnStartStop_.data(), QRect(120, 0, 60, 1),
-                ui::Popover::ArrowUp, true);
-}
+void QVPdfContainerVC::btnStartStop_click() { bars_->openStartStop(); }
 
 void QVPdfContainerVC::btnSymbols_click() {
   const QVSymbolAllGroups* groups = helper()->symbolAllGroups();
@@ -291,32 +125,16 @@ void QVPdfContainerVC::btnSymbols_click() {
     return;
   }
   acceptSketching();
-  closeAllPopoverControllers();
-  if (isPhone()) {
-    if (ui::Screen* picker = makeSecondaryScreen(SCREEN_SYMBOLS))
-      QVHelper::navigateToView(picker, this);
-    return;
-  }
-  if (!popControllerSymbols_) {
-    ui::Screen* picker = makeSecondaryScreen(SCREEN_SYMBOLS);
-    if (!picker) return;
-    QToolButton* close = picker->makeBarButton(tr5("10002"), [this] { btnSymbolsClose_Click(); });
-    close->setObjectName("btnSymbolsClose");
-    picker->setRightBarItems({close});
-    auto* pop = new ui::Popover(new ui::NavigationStack(picker));
-    pop->shouldDismiss = [this](ui::Popover& p) { return popoverControllerShouldDismissPopover(p); };
-    popControllerSymbols_ = pop;
-  }
-  present(popControllerSymbols_, btnSymbols_, QRect(width() - 60, 0, 60, 1), this, ui::Popover::ArrowUp);
+  bars_->openSymbols();
 }
 
-void QVPdfContainerVC::btnOpenFileClose_Click() { closeSecondary(popControllerPdfs_); }
-void QVPdfContainerVC::btnHelpClose_click() { closeSecondary(popControllerHelp_); }
-void QVPdfContainerVC::btnExportClose_Click() { closeSecondary(popControllerExport_); }
-void QVPdfContainerVC::btnLegendClose_click() { closeSecondary(popControllerLegend_); }
-void QVPdfContainerVC::btnSymbolsClose_Click() { closeSecondary(popControllerSymbols_); }
-void QVPdfContainerVC::TarnoProjectWebViewClose_click() { closeSecondary(popControllerWebView_); }
-void QVPdfContainerVC::btnStartStopClose_click() { closeSecondary(popControllerStartStop_); }
+void QVPdfContainerVC::btnOpenFileClose_Click() { bars_->closeFileBrowser(); }
+void QVPdfContainerVC::btnHelpClose_click() { bars_->closeHelp(); }
+void QVPdfContainerVC::btnExportClose_Click() { bars_->closeExport(); }
+void QVPdfContainerVC::btnLegendClose_click() { bars_->closeLegend(); }
+void QVPdfContainerVC::btnSymbolsClose_Click() { bars_->closeSymbols(); }
+void QVPdfContainerVC::TarnoProjectWebViewClose_click() { bars_->closeTarnoProjectWebView(); }
+void QVPdfContainerVC::btnStartStopClose_click() { bars_->closeStartStop(); }
 
 void QVPdfContainerVC::btnSettings_click() {
   closeAllPopoverControllers();
@@ -328,14 +146,12 @@ void QVPdfContainerVC::btnStartCam_click() { startCamera(); }
 void QVPdfContainerVC::startCamera() {
   // Only for a selected camera marker; the maker hands it the selection.
   if (!dynamic_cast<QVCameraLayer*>(state_->selectedObject().get())) return;
-  if (ui::Screen* camera = makeSecondaryScreen(SCREEN_CAMERA))
-    QVHelper::navigateToView(camera, this);
+  bars_->pushSecondary(SCREEN_CAMERA);
 }
 
 void QVPdfContainerVC::takePhotoToConvertPDF() {
   if (!isPhone()) closeAllPopoverControllers();
-  if (ui::Screen* camera = makeSecondaryScreen(SCREEN_PHOTO_TO_PDF))
-    QVHelper::navigateToView(camera, this);
+  bars_->pushSecondary(SCREEN_PHOTO_TO_PDF);
 }
 
 // ------------------------------------------------------------ commands

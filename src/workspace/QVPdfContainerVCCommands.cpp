@@ -62,34 +62,33 @@ QString trimBlanksAndTabs(const QString& s) {
 
 }  // namespace
 
-QVPdfContainerVCCommands::QVPdfContainerVCCommands(std::shared_ptr<QVPdfContainerState> state)
-    : state_(std::move(state)) {}
+QVPdfContainerVCCommands::QVPdfContainerVCCommands(std::shared_ptr<QVPdfContainerState> state,
+                                                   QVDrawingScreenPort* screen)
+    : state_(std::move(state)), screen_(screen ? screen : &noScreen_) {}
 
 void QVPdfContainerVCCommands::markChanged() const { state()->setIsPdfDataUpdated(true); }
 
 QVPdfContainerVCCommands::~QVPdfContainerVCCommands() {
-  if (subSymbolsLayer_ && objctx::links().subSymbolsLayer == subSymbolsLayer_.get())
-    objctx::links().subSymbolsLayer = nullptr;
+  if (subSymbolsLayer_ && state_->objects().subSymbolsLayer() == subSymbolsLayer_.get())
+    state_->objects().setSubSymbolsLayer(nullptr);
   if (tempTextProxy_) delete tempTextProxy_.data();
   else delete tempTextField_.data();
 }
 
-QVPdfObjectsView* QVPdfContainerVCCommands::objectsView() const {
-  return hooks_.canvas ? hooks_.canvas() : nullptr;
-}
+QVPdfObjectsView* QVPdfContainerVCCommands::objectsView() const { return screen_->canvas(); }
 
-void QVPdfContainerVCCommands::setColorPickerVC(QVColorPickerVC* c) {
-  colorPicker_ = c;
-  if (c) c->setCommands(this);
+QVBottomBarPort* QVPdfContainerVCCommands::bottomBar() const {
+  QVBottomBarPort* bar = screen_->bottomBar();
+  return bar ? bar : &defaultBottomBar_;
 }
 
 QVSubSymbolsLayer* QVPdfContainerVCCommands::subSymbolsLayer() const {
-  return subSymbolsLayer_ ? subSymbolsLayer_.get() : objctx::links().subSymbolsLayer;
+  return subSymbolsLayer_ ? subSymbolsLayer_.get() : state_->objects().subSymbolsLayer();
 }
 
 void QVPdfContainerVCCommands::setSubSymbolsLayer(std::shared_ptr<QVSubSymbolsLayer> s) {
   subSymbolsLayer_ = std::move(s);
-  objctx::links().subSymbolsLayer = subSymbolsLayer_.get();
+  state_->objects().setSubSymbolsLayer(subSymbolsLayer_.get());
 }
 
 QLineEdit* QVPdfContainerVCCommands::tempTextField() {
@@ -210,7 +209,7 @@ void QVPdfContainerVCCommands::btnRedo_click() {
 // Gesture switching -------------------------------------------------------------
 
 void QVPdfContainerVCCommands::enableGemoetryActions() {
-  if (hooks_.setPageScrollAndZoomEnabled) hooks_.setPageScrollAndZoomEnabled(false);
+  screen_->setPageScrollAndZoomEnabled(false);
   if (QVPdfObjectsView* c = objectsView()) {
     c->setUserInteractionEnabled(true);
     c->becomeFirstResponder();
@@ -218,10 +217,11 @@ void QVPdfContainerVCCommands::enableGemoetryActions() {
 }
 
 void QVPdfContainerVCCommands::showColorPicker(bool show, bool showLineWidth) {
-  if (!colorPicker_) return;
-  colorPicker_->setVisible(show);
-  if (show) colorPicker_->raise();
-  colorPicker_->viwLineWidth()->setVisible(showLineWidth);
+  QVColorPickerVC* colorPicker = colorPickerVC();
+  if (!colorPicker) return;
+  colorPicker->setVisible(show);
+  if (show) colorPicker->raise();
+  colorPicker->viwLineWidth()->setVisible(showLineWidth);
 }
 
 void QVPdfContainerVCCommands::highlightSelectedGeometry() {
@@ -278,7 +278,7 @@ void QVPdfContainerVCCommands::highlightSelectedGeometry() {
   selectedColor_ = noted;
 
   // 2, 3. The page stands still; the canvas's gestures follow the selection.
-  if (hooks_.setPageScrollAndZoomEnabled) hooks_.setPageScrollAndZoomEnabled(false);
+  screen_->setPageScrollAndZoomEnabled(false);
   if (QVPdfObjectsView* c = objectsView()) {
     const bool pinch = U && type != SELECTED_OBJECT_CAMERA && type != SELECTED_OBJECT_SYMBOL && !ruler && !line && !area;
     c->scaleGestureRecognizer()->setEnabled(pinch);
@@ -295,7 +295,7 @@ void QVPdfContainerVCCommands::highlightSelectedGeometry() {
   const bool widthShown =
       U && shape && (shapeType == SHAPE_TYPE_NORMAL || shapeType == SHAPE_TYPE_MARK || shapeType == SHAPE_TYPE_LINE);
   showColorPicker(!panelHidden, widthShown);
-  if (colorPicker_) colorPicker_->setColorToColorPicker(noted);
+  if (QVColorPickerVC* picker = colorPickerVC()) picker->setColorToColorPicker(noted);
 
   // 5.
   st->setPreviousSelectedObject(st->selectedObject());
@@ -344,8 +344,8 @@ void QVPdfContainerVCCommands::unHighlightSelectedGeometry() {
     c->setUserInteractionEnabled(true);
     c->becomeFirstResponder();
   }
-  if (hooks_.setPageScrollAndZoomEnabled) hooks_.setPageScrollAndZoomEnabled(true);
-  if (colorPicker_) colorPicker_->hide();
+  screen_->setPageScrollAndZoomEnabled(true);
+  if (QVColorPickerVC* picker = colorPickerVC()) picker->hide();
   bottomBar()->setDefaultsAndShowButtons();
 }
 
@@ -372,13 +372,11 @@ void QVPdfContainerVCCommands::startEditingText() {
   c->becomeFirstResponder();
   c->tapGestureRecognizer()->setEnabled(true);
   c->doubleTapGestureRecognizer()->setEnabled(false);
-  if (colorPicker_) colorPicker_->show();
+  if (QVColorPickerVC* picker = colorPickerVC()) picker->show();
   bottomBar()->showButtons();
 }
 
-void QVPdfContainerVCCommands::startCamera() {
-  if (hooks_.startCamera) hooks_.startCamera();
-}
+void QVPdfContainerVCCommands::startCamera() { screen_->startCamera(); }
 
 // Selection -----------------------------------------------------------------
 
@@ -473,12 +471,10 @@ void QVPdfContainerVCCommands::btnShowHideArea_click() {
 
 void QVPdfContainerVCCommands::btnGoToForm_click() {
   if (state()->selectedObjectType() != SELECTED_OBJECT_SYMBOL) return;
-  if (hooks_.openSymbolForm) hooks_.openSymbolForm();
+  screen_->openSymbolForm();
 }
 
-void QVPdfContainerVCCommands::btnLegend_click() {
-  if (hooks_.openLegend) hooks_.openLegend();
-}
+void QVPdfContainerVCCommands::btnLegend_click() { screen_->openLegend(); }
 
 ui::Alert* QVPdfContainerVCCommands::askLength(int tag) {
   QVShapeLayer* ruler = getSelectedRulerShape();
@@ -529,12 +525,12 @@ bool QVPdfContainerVCCommands::textFieldShouldReturn(QLineEdit* field) {
 }
 
 bool QVPdfContainerVCCommands::textFieldShouldBeginEditing(QLineEdit* field) {
-  if (field == tempTextField_ && hooks_.setPageScrollEnabled) hooks_.setPageScrollEnabled(false);
+  if (field == tempTextField_) screen_->setPageScrollEnabled(false);
   return true;
 }
 
 bool QVPdfContainerVCCommands::textFieldShouldEndEditing(QLineEdit* field) {
-  if (field == tempTextField_ && hooks_.setPageScrollEnabled) hooks_.setPageScrollEnabled(true);
+  if (field == tempTextField_) screen_->setPageScrollEnabled(true);
   return true;
 }
 
@@ -542,8 +538,7 @@ bool QVPdfContainerVCCommands::textFieldShouldEndEditing(QLineEdit* field) {
 
 ui::Alert* QVPdfContainerVCCommands::ask(int tag, const QString& message, const QString& button0,
                                          const QString& button1) {
-  auto* a = new ui::Alert(QVHelper::instance()->getApplicationTitle(), message,
-                          hooks_.screenView ? hooks_.screenView() : nullptr);
+  auto* a = new ui::Alert(QVHelper::instance()->getApplicationTitle(), message, screen_->screenView());
   a->setTag(tag);
   a->addButton(button0);
   a->addButton(button1);
@@ -585,14 +580,14 @@ void QVPdfContainerVCCommands::alertView(ui::Alert& alert, int index) {
       if (index == 0) deleteSelectedObject();
       break;
     case DRAWING_ALERT_LOGOUT:
-      if (index == 0 && hooks_.logout) hooks_.logout();
+      if (index == 0) screen_->logout();
       break;
     case DRAWING_ALERT_TEXT:
       if (index == 1 && hasField) {
         if (QVPdfObjectsView* c = objectsView()) c->setCurrentTextValue(alert.textFieldAtIndex(0)->text());
-        if (colorPicker_) {
-          colorPicker_->setColorToColorPicker(settings()->normalShapeColor());
-          colorPicker_->show();
+        if (QVColorPickerVC* picker = colorPickerVC()) {
+          picker->setColorToColorPicker(settings()->normalShapeColor());
+          picker->show();
         }
         markChanged();
         bottomBar()->setIsShowReject(true);
@@ -604,7 +599,7 @@ void QVPdfContainerVCCommands::alertView(ui::Alert& alert, int index) {
     case DRAWING_ALERT_REMOVE_ALL:
       if (index == 0) {
         unHighlightSelectedGeometry();
-        if (hooks_.removeAllCurrentDrawingObjects) hooks_.removeAllCurrentDrawingObjects();
+        screen_->removeAllCurrentDrawingObjects();
         state()->setCameraNumber(1);
         markChanged();
       }
@@ -630,23 +625,23 @@ void QVPdfContainerVCCommands::alertView(ui::Alert& alert, int index) {
       break;
     case DRAWING_ALERT_DOWNLOAD_PHOTO:
       if (index == 0) {
-        if (hooks_.downloadPhoto)
-          hooks_.downloadPhoto();
+        if (QVPhotoExchangePort* photos = screen_->photoExchange())
+          photos->downloadPhoto();
         else
           wiring::missing("photo download");
       }
       break;
     case DRAWING_ALERT_UPLOAD_PHOTOS:
       if (index == 0) {
-        if (hooks_.uploadNonUploadedPhotosInAllPdfs)
-          hooks_.uploadNonUploadedPhotosInAllPdfs();
+        if (QVPhotoExchangePort* photos = screen_->photoExchange())
+          photos->uploadNonUploadedPhotosInAllPdfs();
         else
           wiring::missing("pending photos upload");
       }
       break;
     case DRAWING_ALERT_SYMBOLS_OFFER:
-      if (index == 1 && hooks_.openUrl)
-        hooks_.openUrl(QUrl(QVHelper::symbolsSiteBaseUrl() + QStringLiteral("/?page=symbol")));
+      if (index == 1)
+        screen_->openUrl(QUrl(QVHelper::symbolsSiteBaseUrl() + QStringLiteral("/?page=symbol")));
       break;
     default:
       break;
@@ -752,12 +747,13 @@ void QVPdfContainerVCCommands::downloadPhoto(const QString& photoFileName) {
   if (photoFileName.isEmpty()) return;
   // The photo list and the transfer are the exchange's, handed in by the
   // application.
-  if (!hooks_.isPhotoDueForDownload || !hooks_.setPhotoFileNameToDownload) {
+  QVPhotoExchangePort* photos = screen_->photoExchange();
+  if (!photos) {
     wiring::missing("photo list");
     return;
   }
-  if (!hooks_.isPhotoDueForDownload(photoFileName)) return;
-  hooks_.setPhotoFileNameToDownload(photoFileName);
+  if (!photos->isPhotoDueForDownload(photoFileName)) return;
+  photos->setPhotoFileNameToDownload(photoFileName);
   QVHelper::instance()->showQuestionMessageYesNo(tr5("00314"), this, DRAWING_ALERT_DOWNLOAD_PHOTO);
 }
 

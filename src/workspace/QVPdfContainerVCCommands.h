@@ -5,10 +5,11 @@
 // dialogs, text entry and in-place editing, visibility by kind, and the
 // answers to the screen's questions.
 //
-// The drawing screen owns these commands and hands them to its canvases and
-// colour panel; the screen plugs in its page view, bottom bar, colour panel and the screens and
-// transfers reached from here (Hooks). The selection and the counters live in
-// the drawing screen's state (QVPdfContainerState).
+// The drawing screen owns these commands, builds them with its state and
+// itself (QVDrawingScreenPort: its page view, bottom bar, colour panel and the
+// screens and transfers reached from here) and hands them to its canvases and
+// colour panel. The selection and the counters live in the drawing screen's
+// state (QVPdfContainerState).
 
 #include <QColor>
 #include <QPointF>
@@ -18,11 +19,11 @@
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
-#include <functional>
 #include <memory>
 
 #include "platform/ui/Alert.h"
 #include "workspace/QVBottomBarPort.h"
+#include "workspace/QVDrawingScreenPort.h"
 
 class Layer;
 class QVPdfContainerState;
@@ -50,8 +51,10 @@ enum QVDrawingAlertTag : int {
 
 class QVPdfContainerVCCommands : public ui::AlertDelegate {
  public:
-  // The commands act on the drawing screen's state.
-  explicit QVPdfContainerVCCommands(std::shared_ptr<QVPdfContainerState> state);
+  // The commands act on the drawing screen's state and reach its parts
+  // through `screen`, which outlives them (null: none, the canvas on its own).
+  explicit QVPdfContainerVCCommands(std::shared_ptr<QVPdfContainerState> state,
+                                    QVDrawingScreenPort* screen = nullptr);
   ~QVPdfContainerVCCommands() override;
   QVPdfContainerVCCommands(const QVPdfContainerVCCommands&) = delete;
   QVPdfContainerVCCommands& operator=(const QVPdfContainerVCCommands&) = delete;
@@ -59,50 +62,13 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   // Alerts still open answer nobody (the screen is shut down).
   void forgetOpenAlerts() { alive_ = std::make_shared<int>(0); }
 
-  // What lies outside the commands. The photo exchange (the four photo
-  // entries) the application hands in, and a call without it is a wiring
-  // fault; the others the drawing screen fills and may be absent where no
-  // drawing screen stands (the canvas on its own).
-  struct Hooks {
-    // The canvas of the open page.
-    std::function<QVPdfObjectsView*()> canvas;
-    // The page view's own pan and pinch (scrolling and zooming the page).
-    std::function<void(bool)> setPageScrollAndZoomEnabled;
-    // Scrolling alone, switched off while a text is edited in place.
-    std::function<void(bool)> setPageScrollEnabled;
-    // Zoom to a rectangle in the coordinates of the canvas layer's parent.
-    std::function<void(QRectF, bool animated)> zoomToRect;
-    std::function<double()> pageZoomScale;
-    std::function<QSizeF()> pageViewFrameSize;
-    // The drawing screen's view: parent of the panels and of alerts.
-    std::function<QWidget*()> screenView;
-    // Screens and transfers built elsewhere.
-    std::function<void()> startCamera;
-    std::function<void()> openSymbolForm;
-    std::function<void()> openLegend;
-    std::function<void(QVShapeLayer*)> openPolygonInfo;
-    std::function<void()> logout;
-    std::function<void()> removeAllCurrentDrawingObjects;
-    // Whether the photo list says the named photo is to be downloaded; then
-    // the transfer is told the name and asked to fetch it.
-    std::function<bool(const QString&)> isPhotoDueForDownload;
-    std::function<void(const QString&)> setPhotoFileNameToDownload;
-    std::function<void()> downloadPhoto;
-    std::function<void()> uploadNonUploadedPhotosInAllPdfs;
-    std::function<void(QPointF)> adjustXmlPolygonsPositions;
-    std::function<void()> startPacman;
-    std::function<void(const QUrl&)> openUrl;
-  };
-  Hooks& hooks() { return hooks_; }
-
-  // The parts the screen makes and hands in.
+  // The parts the screen makes, reached through the screen handed in (the
+  // bottom bar falls back to one that only remembers what it was told).
+  QVDrawingScreenPort& screen() const { return *screen_; }
   QVPdfObjectsView* objectsView() const;
-  QVBottomBarPort* bottomBar() const { return bottomBar_ ? bottomBar_ : &defaultBottomBar_; }
-  void setBottomBar(QVBottomBarPort* bar) { bottomBar_ = bar; }
-  QVColorPickerVC* colorPickerVC() const { return colorPicker_; }
-  void setColorPickerVC(QVColorPickerVC* c);
-  QVToolBarVC* toolBarVC() const { return toolBar_; }
-  void setToolBarVC(QVToolBarVC* t) { toolBar_ = t; }
+  QVBottomBarPort* bottomBar() const;
+  QVColorPickerVC* colorPickerVC() const { return screen_->colorPicker(); }
+  QVToolBarVC* toolBarVC() const { return screen_->toolBar(); }
   // The overlay handed in, else the one the objects are linked to.
   QVSubSymbolsLayer* subSymbolsLayer() const;
   const std::shared_ptr<QVSubSymbolsLayer>& subSymbolsLayerPtr() const { return subSymbolsLayer_; }
@@ -188,13 +154,11 @@ class QVPdfContainerVCCommands : public ui::AlertDelegate {
   void deleteSelectedObject();
 
   std::shared_ptr<QVPdfContainerState> state_;
-  Hooks hooks_;
+  QVDrawingScreenPort noScreen_;
+  QVDrawingScreenPort* screen_;
   // Alerts hold it weakly: answers that outlive these commands are dropped.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-  QVBottomBarPort* bottomBar_ = nullptr;
   mutable QVBottomBarPort defaultBottomBar_;
-  QVColorPickerVC* colorPicker_ = nullptr;
-  QVToolBarVC* toolBar_ = nullptr;
   std::shared_ptr<QVSubSymbolsLayer> subSymbolsLayer_;
   QPointer<QLineEdit> tempTextField_;
   QPointer<QGraphicsProxyWidget> tempTextProxy_;

@@ -13,6 +13,9 @@
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfObjectsView.h"
 #include "workspace/QVToolBarVC.h"
+#include "workspace/rooms/QVPolygonInfoVC.h"
+#include "workspace/rooms/QVRoomsOverlay.h"
+#include "context/QVHelper.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -34,6 +37,7 @@ std::shared_ptr<Layer> QVDrawingCanvases::makeCanvas(QVPDFScrollView& view, cons
   const QRectF page(QPointF(0, 0), view.mediaBox().size() * double(view.fitScale()));
   auto* canvas = new QVPdfObjectsView(page, &view);
   canvas->setCommands(commands_);
+  canvas->setObjectsContext(&state_->objects());
   canvas->initializeOthers();
   canvas->attachToView(&view);
   canvases_.emplace_back(canvas);
@@ -44,42 +48,69 @@ void QVDrawingCanvases::updateCanvasScale(Layer& layer, float pdfScale) {
   if (QVPdfObjectsView* c = objectsViewOf(&layer)) {
     c->updateScale(pdfScale);
   } else {
-    const double k = double(pdfScale) * double(QVPdfContainerState::instance()->pdfScaleToScale1());
+    const double k = double(pdfScale) * double(state_->pdfScaleToScale1());
     layer.setAffineTransform(QTransform::fromScale(k, k));
   }
 }
 
 QVDrawingCanvases* QVPdfContainerVC::canvasMaker() {
-  if (!canvasMaker_) canvasMaker_ = std::make_unique<QVDrawingCanvases>(commands_.get());
+  if (!canvasMaker_) canvasMaker_ = std::make_unique<QVDrawingCanvases>(commands_.get(), state_.get());
   return canvasMaker_.get();
 }
 
+// ------------------------------------------------------------ the port
+
+QVPdfObjectsView* QVPdfContainerVC::ScreenPort::canvas() const {
+  return vc_->canvasMaker()->objectsViewOf(vc_->canvas());
+}
+QVBottomBarPort* QVPdfContainerVC::ScreenPort::bottomBar() const { return vc_->bottomBarPort_.get(); }
+QVColorPickerVC* QVPdfContainerVC::ScreenPort::colorPicker() const { return vc_->colorPicker_; }
+QVToolBarVC* QVPdfContainerVC::ScreenPort::toolBar() const { return vc_->toolBarVC_; }
+QWidget* QVPdfContainerVC::ScreenPort::screenView() const { return vc_; }
+QVPhotoExchangePort* QVPdfContainerVC::ScreenPort::photoExchange() const { return vc_->photoExchange_.get(); }
+
+void QVPdfContainerVC::ScreenPort::setPageScrollAndZoomEnabled(bool enabled) {
+  // While the page stands still the canvas keeps the mouse to itself, and
+  // only two fingers or the middle button move the page.
+  if (QVPdfObjectsView* c = vc_->objectsView()) c->gestureHost()->setConsumesEvents(!enabled);
+  if (vc_->pdfScrollView_) vc_->pdfScrollView_->setScrollEnabled(enabled);
+}
+void QVPdfContainerVC::ScreenPort::setPageScrollEnabled(bool enabled) {
+  if (vc_->pdfScrollView_) vc_->pdfScrollView_->setScrollEnabled(enabled);
+}
+bool QVPdfContainerVC::ScreenPort::canZoomToRect() const { return true; }
+void QVPdfContainerVC::ScreenPort::zoomToRect(QRectF rect, bool) {
+  if (vc_->pdfScrollView_) vc_->pdfScrollView_->zoomToRect(rect);
+}
+double QVPdfContainerVC::ScreenPort::pageZoomScale() const {
+  return vc_->pdfScrollView_ ? double(vc_->pdfScrollView_->zoomScale()) : 1.0;
+}
+std::optional<QSizeF> QVPdfContainerVC::ScreenPort::pageViewFrameSize() const {
+  return vc_->pdfScrollView_ ? QSizeF(vc_->pdfScrollView_->size()) : QSizeF(vc_->size());
+}
+
+void QVPdfContainerVC::ScreenPort::startCamera() { vc_->startCamera(); }
+void QVPdfContainerVC::ScreenPort::openSymbolForm() { emit vc_->symbolFormWanted(); }
+void QVPdfContainerVC::ScreenPort::openLegend() { vc_->btnLegend_click(); }
+void QVPdfContainerVC::ScreenPort::openPolygonInfo(QVShapeLayer*) {
+  QVPolygonInfoVC* info = QVPolygonInfoVC::newInstance();
+  info->setSelectionOverlay(vc_->subSymbolsLayer_);
+  QVHelper::navigateToView(info, vc_);
+}
+void QVPdfContainerVC::ScreenPort::logout() { vc_->logout(); }
+void QVPdfContainerVC::ScreenPort::removeAllCurrentDrawingObjects() {
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(vc_->state_->objects());
+}
+void QVPdfContainerVC::ScreenPort::adjustXmlPolygonsPositions(QPointF end) {
+  if (vc_->rooms_) vc_->rooms_->adjustXmlPolygonsPositions(end);
+}
+void QVPdfContainerVC::ScreenPort::startPacman() { emit vc_->pacmanWanted(); }
+void QVPdfContainerVC::ScreenPort::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+// ------------------------------------------------------------ wiring
+
 void QVPdfContainerVC::wireObjectCommands() {
-  QVPdfContainerVCCommands::Hooks& h = commands_->hooks();
-  h.canvas = [this] { return canvasMaker()->objectsViewOf(canvas()); };
-  h.screenView = [this]() -> QWidget* { return this; };
-  h.setPageScrollAndZoomEnabled = [this](bool enabled) {
-    // While the page stands still the canvas keeps the mouse to itself, and
-    // only two fingers or the middle button move the page.
-    if (QVPdfObjectsView* c = objectsView()) c->gestureHost()->setConsumesEvents(!enabled);
-    if (pdfScrollView_) pdfScrollView_->setScrollEnabled(enabled);
-  };
-  h.setPageScrollEnabled = [this](bool enabled) {
-    if (pdfScrollView_) pdfScrollView_->setScrollEnabled(enabled);
-  };
-  h.pageZoomScale = [this] { return pdfScrollView_ ? double(pdfScrollView_->zoomScale()) : 1.0; };
-  h.pageViewFrameSize = [this] { return pdfScrollView_ ? QSizeF(pdfScrollView_->size()) : QSizeF(size()); };
-  h.zoomToRect = [this](QRectF rect, bool) {
-    if (pdfScrollView_) pdfScrollView_->zoomToRect(rect);
-  };
-
-  if (!h.removeAllCurrentDrawingObjects) h.removeAllCurrentDrawingObjects = [] {
-    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
-  };
-  if (!h.openUrl) h.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-
   if (toolBarVC_) {
-    commands_->setToolBarVC(toolBarVC_);
     QVPdfContainerVCCommands* c = commands_.get();
     toolBarVC_->actions() = {[c] { c->drawNormalShape(); }, [c] { c->markShape(); }, [c] { c->drawArea(); },
                              [c] { c->drawRuler(); },       [c] { c->drawLine(); },  [c] { c->drawText(); },
@@ -87,11 +118,11 @@ void QVPdfContainerVC::wireObjectCommands() {
   }
   QVColorPickerVC* picker = QVColorPickerVC::newInstance(this);
   picker->hide();
-  commands_->setColorPickerVC(picker);
+  picker->setCommands(commands_.get());
+  colorPicker_ = picker;
 
   if (bottomBarManager_) {
     bottomBarPort_ = std::make_unique<QVBottomBarAdapter>(bottomBarManager_.get());
-    commands_->setBottomBar(bottomBarPort_.get());
     bottomBarManager_->setTarget(new QVObjectCommandsTarget(commands_.get(), this));
     bottomBarManager_->setCurrentShapePath([this] {
       QVPdfObjectsView* v = objectsView();

@@ -66,7 +66,7 @@ QVPdfObjectsView::QVPdfObjectsView(const QRectF& frame, QObject* parent)
 }
 
 QVPdfObjectsView::~QVPdfObjectsView() {
-  if (objctx::links().canvasLayer == layer_.get()) objctx::links().canvasLayer = nullptr;
+  if (objects_ && objects_->canvasLayer() == layer_.get()) objects_->setCanvasLayer(nullptr);
   if (tempLayer_) tempLayer_->removeFromSuperlayer();
   if (shapePath_ && shapePath_->rulerTextLayer()) shapePath_->rulerTextLayer()->removeFromSuperlayer();
   host_.reset();
@@ -87,21 +87,26 @@ void QVPdfObjectsView::initializeOthers() {
   tempLayer_->setHidden(true);
   layer_->addSublayer(tempLayer_);
 
-  shapePath_ = QVShapePath::initWithValues();
+  shapePath_ = QVShapePath::initWithValues(objects(), this);
   // The page view is shown unturned in every orientation (the window turns
   // with the device), so the finger gap points up the page.
   shapePath_->setGapRotation(0.0);
-  shapePath_->hooks().updateTempLayerPath = [this](const Path& p) { updateTempLayerPath(p); };
-  shapePath_->hooks().updateShapeButtonsEnableDisable = [this](int next, int n) {
-    if (auto* s = screen()) s->bottomBar()->updateShapeButtonsEnableDisable(next, n);
-  };
   layer_->addSublayer(shapePath_->rulerTextLayer());
   // The objects and the sketch find the open page's canvas here.
-  objctx::links().canvasLayer = layer_.get();
-  objctx::links().files = QVHelperDrawingFiles::shared();
-  objctx::links().settings = QVHelperDrawingSettings::shared();
+  objects().setCanvasLayer(layer_.get());
+  objects().setFiles(QVHelperDrawingFiles::shared());
+  objects().setDrawingSettings(QVHelperDrawingSettings::shared());
 
   addGestureRecognizers();
+}
+
+QVObjectsContext& QVPdfObjectsView::objects() const {
+  if (!objects_) objects_ = &state()->objects();
+  return *objects_;
+}
+
+void QVPdfObjectsView::updateShapeButtonsEnableDisable(int next, int n) {
+  if (auto* s = screen()) s->bottomBar()->updateShapeButtonsEnableDisable(next, n);
 }
 
 void QVPdfObjectsView::addGestureRecognizers() {
@@ -216,7 +221,7 @@ void QVPdfObjectsView::startSketching() {
   doubleTap_->setEnabled(false);
   if (!s) return;
   if (QVColorPickerVC* cp = s->colorPickerVC()) cp->show();
-  if (s->hooks().setPageScrollAndZoomEnabled) s->hooks().setPageScrollAndZoomEnabled(false);
+  s->screen().setPageScrollAndZoomEnabled(false);
   QVBottomBarPort* bar = s->bottomBar();
   bar->enableAllButtons();
 
@@ -352,7 +357,7 @@ void QVPdfObjectsView::addShape() {
   const Path& path = shapePath_->getPath();
   const QRectF bb = path.boundingBox();
   const QPointF centre(bb.x() + bb.width() / 2, bb.y() + bb.height() / 2);
-  auto shape = QVShapeLayer::initWithPath(path, type, centre, true);
+  auto shape = QVShapeLayer::initWithPath(objects(), path, type, centre, true);
   shape->setShapeId(QVHelper::getUniqueId());
   shape->updateOtherInfoWithLineWidth(tempLayer_->lineWidth(), tempLayer_->strokeColor());
   shape->setStartPoint(shapePath_->startPoint());
@@ -463,7 +468,7 @@ void QVPdfObjectsView::touchesEnded(QPointF) {
     const bool dragged = shapePath_->getPath().elements().size() > 1;
     cancelSketching();
     QVPdfContainerVCCommands* s = screen();
-    if (sketching && dragged && s && s->hooks().adjustXmlPolygonsPositions) s->hooks().adjustXmlPolygonsPositions(end);
+    if (sketching && dragged && s) s->screen().adjustXmlPolygonsPositions(end);
   }
 }
 
@@ -474,7 +479,7 @@ void QVPdfObjectsView::touchesCancelled(QPointF) {
 // Placing -----------------------------------------------------------------
 
 void QVPdfObjectsView::addNormalText(QPointF point, const QString& text) {
-  auto t = QVTextLayer::initWithPosition(point, text);
+  auto t = QVTextLayer::initWithPosition(objects(), point, text);
   // Upright on the unturned page view in every orientation (see addShape).
   t->textId = QVHelper::getUniqueId();
   addOnTop(t);
@@ -483,7 +488,7 @@ void QVPdfObjectsView::addNormalText(QPointF point, const QString& text) {
 
 std::shared_ptr<QVCameraLayer> QVPdfObjectsView::addCamera(QPointF point) {
   const long n = state()->cameraNumber();
-  auto c = QVCameraLayer::initWithPosition(point, QVHelper::getStringFromNSInteger(n));
+  auto c = QVCameraLayer::initWithPosition(objects(), point, QVHelper::getStringFromNSInteger(n));
   c->cameraId = QVHelper::getUniqueId();
   addOnTop(c);
   state()->setCameraNumber(n + 1);
@@ -497,7 +502,7 @@ std::shared_ptr<QVSymbolLayer> QVPdfObjectsView::addSymbol(QPointF point) {
   // The caption is the counter's value before the increment.
   const long n = state()->symbolTextNextNumber();
   state()->setSymbolTextNextNumber(n + 1);
-  auto sym = QVSymbolLayer::initWithPosition(point, *info, QString::number(n));
+  auto sym = QVSymbolLayer::initWithPosition(objects(), point, *info, QString::number(n));
   sym->symbolId = QVHelper::getUniqueId();
   // Upright on the unturned page view, like texts.
   addOnTop(sym);
@@ -510,7 +515,7 @@ void QVPdfObjectsView::placeOnTap(QPointF p) {
   const int cmd = command();
   if (cmd == COMMAND_DRAW_TEXT) {
     if (currentTextValue_.toUpper() == QStringLiteral("PACMAN")) {
-      if (s && s->hooks().startPacman) s->hooks().startPacman();
+      if (s) s->screen().startPacman();
     } else {
       addNormalText(p, currentTextValue_);
       markChanged();
@@ -588,7 +593,7 @@ void QVPdfObjectsView::lockDeleteHiliteUnhilite(QPointF pointInPageView) {
     return;
   }
   if (dynamic_cast<QVGotoFormLayer*>(hit)) {
-    if (s && s->hooks().openPolygonInfo) s->hooks().openPolygonInfo(objkind::shape(state()->selectedObject().get()));
+    if (s) s->screen().openPolygonInfo(objkind::shape(state()->selectedObject().get()));
     return;
   }
   if (s) s->unHighlightSelectedGeometry();
@@ -634,16 +639,16 @@ void QVPdfObjectsView::handleDoubleTap(gesture::Recognizer& recognizer) {
 
 void QVPdfObjectsView::zoomToDoubleTappedPoint(QPointF point) {
   QVPdfContainerVCCommands* s = screen();
-  if (!s || !s->hooks().zoomToRect) return;
+  if (!s || !s->screen().canZoomToRect()) return;
   // The page view is never turned by a transform here (the window turns with
   // the device), so its frame has the proportions of what it shows in every
   // orientation.
-  const QSizeF frame = s->hooks().pageViewFrameSize ? s->hooks().pageViewFrameSize() : QSizeF(frame_.size());
-  const double zoom = s->hooks().pageZoomScale ? s->hooks().pageZoomScale() : 1.0;
+  const QSizeF frame = s->screen().pageViewFrameSize().value_or(frame_.size());
+  const double zoom = s->screen().pageZoomScale();
   const double z = zoom * 1.5;
   if (!(z > 0)) return;
   const double w = frame.width() / z, h = frame.height() / z;
-  s->hooks().zoomToRect(QRectF(point.x() - w / 2, point.y() - h / 2, w, h), true);
+  s->screen().zoomToRect(QRectF(point.x() - w / 2, point.y() - h / 2, w, h), true);
 }
 
 void QVPdfObjectsView::handleMove(gesture::Recognizer& recognizer) {

@@ -21,17 +21,18 @@
 
 #include "platform/Gesture.h"
 #include "platform/GestureHost.h"
+#include "document/QVShapePath.h"
 #include "platform/LayerShape.h"
 
 class QGraphicsView;
 class QVShapeLayer;
-class QVShapePath;
 class QVTextLayer;
 class QVCameraLayer;
 class QVSymbolLayer;
 class QVPdfContainerVCCommands;
+class QVObjectsContext;
 
-class QVPdfObjectsView : public QObject {
+class QVPdfObjectsView : public QObject, public QVShapePathView {
   Q_OBJECT
  public:
   static std::unique_ptr<QVPdfObjectsView> initWithFrame(const QRectF& frame);
@@ -62,7 +63,8 @@ class QVPdfObjectsView : public QObject {
   void addShape();
   QPointF startEditingObjectFromTappedLocation(QPointF point, QVShapeLayer* shapeLayer);
   bool isEditingObject(QPointF point, QVShapeLayer* shapeLayer) const;
-  void updateTempLayerPath(const Path& path);
+  void updateTempLayerPath(const Path& path) override;
+  void updateShapeButtonsEnableDisable(int nextSegmentNo, int nSegments) override;
   void updateScale(float pdfScale);
 
   // Placing.
@@ -115,10 +117,16 @@ class QVPdfObjectsView : public QObject {
   // The drawing screen's commands this canvas reports to (null: none, the
   // canvas on its own).
   void setCommands(QVPdfContainerVCCommands* c) { commands_ = c; }
+  // The context the page's objects are made against (before
+  // initializeOthers; unset: the shared drawing state's). The canvas links its
+  // layer in while it lives.
+  void setObjectsContext(QVObjectsContext* o) { objects_ = o; }
+  QVObjectsContext& objects() const;
 
  private:
   QVPdfContainerVCCommands* screen() const { return commands_; }
   QVPdfContainerVCCommands* commands_ = nullptr;
+  mutable QVObjectsContext* objects_ = nullptr;
   void placeOnTap(QPointF canvasPoint);
   void addOnTop(const std::shared_ptr<Layer>& object);
   void restoreEditedOriginal();

@@ -100,7 +100,9 @@ TEST_F(CloudSync, FileBrowserLinksThenSyncsAndTheExportArrives) {
   EXPECT_FALSE(QVHelper::instance()->isLinkedToDropbox());
 
   // Open → sync → cloud files: without an account the link question first.
-  QVPdfSelectionVC* browser = QVPdfSelectionVC::newInstance();
+  QVPdfContainerVC::instance()->btnOpenFile_click();
+  QVPdfSelectionVC* browser = QVPdfSelectionVC::existingInstance();
+  ASSERT_TRUE(browser);
   browser->loadViewIfNeeded();
   browser->btnSyncPdfs_Click();
   testsupport::answerAlert(2);
@@ -123,6 +125,11 @@ TEST_F(CloudSync, FileBrowserLinksThenSyncsAndTheExportArrives) {
   // nothing already there.
   app->dropboxTransfer().timerTriggered();
   const int downloads = cloud->count("download");
+  // The sync closed the drawing screen's popovers: Open again.
+  QVPdfContainerVC::instance()->btnOpenFile_click();
+  browser = QVPdfSelectionVC::existingInstance();
+  ASSERT_TRUE(browser);
+  browser->loadViewIfNeeded();
   browser->btnSyncPdfs_Click();
   testsupport::answerAlert(2);
   EXPECT_EQ(ui::Alert::topAlert(), nullptr);

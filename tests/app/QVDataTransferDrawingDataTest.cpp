@@ -47,7 +47,7 @@ class QVDataTransferDrawingDataTest : public testsupport::ExchangeFixture {
     server->clear();
   }
   void TearDown() override {
-    objctx::links() = objctx::Links();
+    bareObjects().setCanvasLayer(nullptr);
     ExchangeFixture::TearDown();
   }
   QVHelper* h() { return QVHelper::instance(); }
@@ -63,7 +63,7 @@ class QVDataTransferDrawingDataTest : public testsupport::ExchangeFixture {
   }
   QString photoDir;
   std::shared_ptr<QVCameraLayer> camera(const QString& photo, bool updated) {
-    auto c = QVCameraLayer::initWithPosition(QPointF(40, 50), "1");
+    auto c = QVCameraLayer::initWithPosition(bareObjects(), QPointF(40, 50), "1");
     c->cameraId = "cam-" + photo;
     c->photoFile = photo;
     c->isPhotoUpdated = updated;

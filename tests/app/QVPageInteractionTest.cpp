@@ -351,7 +351,7 @@ TEST_F(PageInteraction, MouseRulerEndsUnderThePointerTouchRulerShortOfTheFinger)
   fingerDrag({from + QPointF(0, 100)}, to - from);
   ASSERT_EQ(rulers().size(), 2u);
   // 50 screen points short on the tablet: 25 canvas units at twice the fit.
-  const double gap = QVShapePath::endGap();
+  const double gap = QVShapePath::endGap(vc->state()->objects());
   EXPECT_NEAR(gap, 25, 1e-3);
   EXPECT_NEAR(QLineF(rulers()[1]->endPoint(), canvasAt(to + QPointF(0, 100))).length(), gap, 0.6);
 }

@@ -257,7 +257,7 @@ TEST_P(MainRoad, FromTheToolboxToTheSavedPage) {
   ASSERT_TRUE(testsupport::waitFor([this] { return !st()->isPdfDataUpdated(); }, 10000));
   EXPECT_FALSE(st()->isPdfDataUpdated());
   ASSERT_TRUE(pdfdata::flush());
-  const QString file = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
+  const QString file = QVPlistPdfLayers::getLocalPdfPlistWithFullPath(vc->state()->objects());
   ASSERT_TRUE(QFile::exists(file));
   QProcess plistutil;
   plistutil.start("plistutil", {"-i", file, "-f", "xml"});

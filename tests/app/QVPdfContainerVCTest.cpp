@@ -201,7 +201,7 @@ TEST_F(DrawingScreen, FailedWriteStaysChangedAndTriesAgain) {
   EXPECT_EQ(writes(), before + 3);  // the timer's, the page change's, this one
   EXPECT_FALSE(st()->isPdfDataUpdated());
   ASSERT_TRUE(pdfdata::flush());
-  EXPECT_TRUE(QFile::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()));
+  EXPECT_TRUE(QFile::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath(vc->state()->objects())));
 }
 
 TEST_F(DrawingScreen, PageChangeSavesFirstAndKeepsTheUploadedFlag) {
@@ -301,7 +301,7 @@ TEST_F(DrawingScreen, FailedDownloadLoadsTheLocalCopy) {
   vc->openFile(drawing, 1, true, true);
   ASSERT_EQ(objects(), 0);
   // No local copy yet: the server copy from before.
-  ASSERT_FALSE(QFile::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()));
+  ASSERT_FALSE(QFile::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath(vc->state()->objects())));
   vc->downloadCurrentDrawingPlistFailed();
   EXPECT_EQ(objects(), 5) << "page 1 of the server copy";
   vc->downloadCurrentDrawingPlistFailed();
@@ -350,7 +350,7 @@ TEST_F(DrawingScreen, MarkersKeepTheirSizeOnScreenAndScaleDownForExport) {
   vc->openFile(drawing, 1, false, true);
   vc->pdfScrollView()->scrollViewWillBeginZooming();
   vc->pdfScrollView()->scrollViewDidEndZooming(2.0f);
-  auto camera = QVCameraLayer::initWithPosition(QPointF(100, 100), "1");
+  auto camera = QVCameraLayer::initWithPosition(vc->state()->objects(), QPointF(100, 100), "1");
   ASSERT_TRUE(camera);
   vc->canvas()->addSublayer(camera);
   EXPECT_NEAR(camera->transformScale(), 0.5, 1e-5);

@@ -43,7 +43,7 @@ class SameNameOtherFolderTest : public testsupport::ExchangeFixture {
   }
   void TearDown() override {
     pdfdata::flush();
-    objctx::links() = objctx::Links();
+    bareObjects().setCanvasLayer(nullptr);
     ExchangeFixture::TearDown();
   }
   QVHelper* h() { return QVHelper::instance(); }
@@ -94,7 +94,7 @@ TEST_F(SameNameOtherFolderTest, EachDrawingKeepsItsObjectsAndPhotosAndTheServerS
               (QVariantList{QVariantList{"username", "demo"}, QVariantList{"password", "demo1234"},
                             QVariantList{"path", partial}}));
     // A camera with the photo, which comes from the server.
-    auto cam = QVCameraLayer::initWithPosition(d.at, "1");
+    auto cam = QVCameraLayer::initWithPosition(bareObjects(), d.at, "1");
     cam->photoFile = kPhoto;
     canvas->addSublayer(cam);
     dt()->setPhotoFileName(kPhoto);
@@ -104,7 +104,7 @@ TEST_F(SameNameOtherFolderTest, EachDrawingKeepsItsObjectsAndPhotosAndTheServerS
               (QVariantList{QVariantList{"username", "demo"}, QVariantList{"password", "demo1234"},
                             QVariantList{"path", partial + "/" + kPhoto}}));
     // Saved and uploaded under the names the server always had.
-    ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+    ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(bareObjects()));
     const int uploads = server->count("HTTPPOST_ReceiveFile.php");
     dt()->uploadCurrentDrawingPlist();
     runUntilIdle([&] { return server->count("HTTPPOST_ReceiveFile.php") > uploads && !dt()->isProgressShown(); });
@@ -122,13 +122,13 @@ TEST_F(SameNameOtherFolderTest, EachDrawingKeepsItsObjectsAndPhotosAndTheServerS
   for (const Drawing& d : drawings) {
     SCOPED_TRACE(d.folder.toStdString());
     open(d.folder);
-    QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+    QVPlistPdfLayers::loadDataFromWhere(bareObjects(), LOAD_DATA_FROM_DEVICE);
     auto mine = cameras();
     ASSERT_EQ(mine.size(), 1u);
     EXPECT_EQ(mine[0]->position(), d.at);
     EXPECT_EQ(files::readAll(mine[0]->photoPath()).value_or(""), d.photo);
     canvas->removeAllSublayers();
-    QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_SERVER);
+    QVPlistPdfLayers::loadDataFromWhere(bareObjects(), LOAD_DATA_FROM_SERVER);
     ASSERT_EQ(cameras().size(), 1u);
     EXPECT_EQ(cameras()[0]->position(), d.at);
     // The server holds each one's data apart too.
@@ -138,14 +138,17 @@ TEST_F(SameNameOtherFolderTest, EachDrawingKeepsItsObjectsAndPhotosAndTheServerS
 
 TEST_F(SameNameOtherFolderTest, ADrawingDirectlyInTheDrawingFolderKeepsThePlainNamesAndNoNameLeavesItsFolder) {
   h()->currentfolderInfo()->updateCurrentPdfPathFile(h()->pathPdfs() + "/Floor 1.pdf");
-  EXPECT_EQ(QVPlistPdfLayers::getLocalPdfPlistWithFullPath(), h()->pathPdfDataPlists() + "/Floor 1_Local.plist");
-  EXPECT_EQ(QVPlistPdfLayers::getServerPdfPlistWithFullPath(), h()->pathPdfDataPlists() + "/Floor 1.plist");
+  EXPECT_EQ(QVPlistPdfLayers::getLocalPdfPlistWithFullPath(bareObjects()),
+            h()->pathPdfDataPlists() + "/Floor 1_Local.plist");
+  EXPECT_EQ(QVPlistPdfLayers::getServerPdfPlistWithFullPath(bareObjects()),
+            h()->pathPdfDataPlists() + "/Floor 1.plist");
   EXPECT_EQ(QVPhotoLedger::getCurrentDrawingPhotosPlistPathFile(),
             h()->pathPdfDataPlists() + "/Floor 1_AllPhotos.plist");
   EXPECT_EQ(h()->getPhotosPathFile(kPhoto), h()->pathPhotos() + "/" + kPhoto);
   // The start drawing too.
   h()->currentfolderInfo()->updateCurrentPdfPathFile(h()->getStartupPdfPathFile());
-  EXPECT_EQ(QVPlistPdfLayers::getLocalPdfPlistWithFullPath(), h()->pathPdfDataPlists() + "/startup_Local.plist");
+  EXPECT_EQ(QVPlistPdfLayers::getLocalPdfPlistWithFullPath(bareObjects()),
+            h()->pathPdfDataPlists() + "/startup_Local.plist");
 
   struct Case {
     const char* partialPath;

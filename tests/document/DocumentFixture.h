@@ -1,6 +1,6 @@
 #pragma once
-// Sets the drawing state the annotation objects read (scales, units, tool,
-// device) and puts the defaults back after each test.
+// The drawing state the annotation objects read (scales, units, tool,
+// device), this test's own: objects are made with ctx().
 
 #include "support/FreshContext.h"
 #include "support/PlainDrawingSettings.h"
@@ -19,21 +19,18 @@ class DocumentTest : public ::testing::Test {
   void SetUp() override {
     savedDevice_ = device::current();
     testsupport::freshContext();
-    objctx::links() = objctx::Links{};
-    objctx::links().drawing = &drawing_;
-    objctx::links().settings = &settings_;
     setPhone(false);
   }
   void TearDown() override {
-    objctx::links() = objctx::Links{};
     testsupport::freshContext();
     device::setCurrent(savedDevice_);
   }
 
-
  public:
   // The drawing values linked in, this test's own.
   QVDrawingContext* state() { return &drawing_; }
+  // The context the test's objects are made with.
+  QVObjectsContext& ctx() { return objects_; }
   QVSettings* settings() { return &settings_.values; }
 
   void setPhone(bool phone) {
@@ -60,6 +57,7 @@ class DocumentTest : public ::testing::Test {
   device::Profile savedDevice_;
   QVDrawingContext drawing_;
   testsupport::PlainDrawingSettings settings_;
+  QVObjectsContext objects_{&drawing_, &settings_};
 };
 
 // Runs a body under a Swedish locale (decimal comma) as a Swedish desktop

@@ -26,7 +26,7 @@ QVariantMap record() {
 
 TEST_F(Camera, PlacedAtZoomTwoDraws35PointsOnScreen) {
   ctx.state()->setPdfScale(2);
-  auto cam = QVCameraLayer::initWithPosition(QPointF(100, 100), "1");
+  auto cam = QVCameraLayer::initWithPosition(ctx.objects, QPointF(100, 100), "1");
   EXPECT_NEAR(cam->getScale(), 0.5, 1e-9);
   EXPECT_NEAR(cam->frame().width(), 17.5, 1e-9);
   // The canvas shown at zoom 2: the marker covers 35 view points.
@@ -44,7 +44,7 @@ TEST_F(Camera, PlacedAtZoomTwoDraws35PointsOnScreen) {
 
 TEST_F(Camera, RecordRoundTripAtAnotherZoom) {
   ctx.state()->setPdfScale(2);
-  auto cam = QVCameraLayer::initWithDictionary(record());
+  auto cam = QVCameraLayer::initWithDictionary(ctx.objects, record());
   ASSERT_TRUE(cam);
   EXPECT_NEAR(cam->getRotation(), 1.0, 1e-6);
   EXPECT_NEAR(cam->getScale(), 0.5, 1e-6);
@@ -53,20 +53,20 @@ TEST_F(Camera, RecordRoundTripAtAnotherZoom) {
   EXPECT_TRUE(cam->isPhotoUpdated);
   EXPECT_EQ(cam->getDictionary(), record());
   // Missing keys read as empty; a record that is no dictionary is refused.
-  auto bare = QVCameraLayer::initWithDictionary(QVariantMap{});
+  auto bare = QVCameraLayer::initWithDictionary(ctx.objects, QVariantMap{});
   ASSERT_TRUE(bare);
   EXPECT_TRUE(bare->cameraId.isEmpty());
   EXPECT_EQ(bare->position(), QPointF(0, 0));
-  EXPECT_FALSE(QVCameraLayer::initWithDictionary(QString("camera")));
+  EXPECT_FALSE(QVCameraLayer::initWithDictionary(ctx.objects, QString("camera")));
 }
 
 TEST_F(Camera, CloneTakesTheNextNumberAndNoPhoto) {
-  auto cam = QVCameraLayer::initWithDictionary(record());
+  auto cam = QVCameraLayer::initWithDictionary(ctx.objects, record());
   ctx.state()->setCameraNumber(9);
   auto copy = cam->clonedCamera();
   EXPECT_EQ(copy->number, "9");
   EXPECT_EQ(copy->camTextLayer()->text(), "9");
-  EXPECT_EQ(objctx::cameraNumber(), 10);
+  EXPECT_EQ(ctx.objects.cameraNumber(), 10);
   EXPECT_EQ(copy->position(), cam->position());
   EXPECT_NEAR(copy->getRotation(), cam->getRotation(), 1e-9);
   EXPECT_TRUE(copy->isLocked());
@@ -78,7 +78,7 @@ TEST_F(Camera, CloneTakesTheNextNumberAndNoPhoto) {
 
 TEST_F(Camera, HighlightShowsPhotoAndNumberInTheOverlay) {
   const QString photos = ctx.photosFolder();
-  auto cam = QVCameraLayer::initWithDictionary(record());
+  auto cam = QVCameraLayer::initWithDictionary(ctx.objects, record());
   cam->setIsLocked(false);
   cam->highlight();
   EXPECT_EQ(cam->depth(), 0.9);
@@ -92,13 +92,13 @@ TEST_F(Camera, HighlightShowsPhotoAndNumberInTheOverlay) {
   EXPECT_TRUE(overlay->isHidden());
   // Making a camera while something is selected hides the overlay.
   overlay->showAtPosition(QPointF(1, 1), false, 2);
-  QVCameraLayer::initWithPosition(QPointF(5, 5), "2");
+  QVCameraLayer::initWithPosition(ctx.objects, QPointF(5, 5), "2");
   EXPECT_TRUE(overlay->isHidden());
 }
 
 TEST_F(Camera, PhotoNamesStayInsideThePhotoFolder) {
   const QString photos = ctx.photosFolder();
-  auto cam = QVCameraLayer::initWithPosition(QPointF(), "1");
+  auto cam = QVCameraLayer::initWithPosition(ctx.objects, QPointF(), "1");
   for (const char* bad : {"../secret.jpg", "/etc/passwd", "a/../../b.jpg", ".."}) {
     cam->photoFile = bad;
     EXPECT_TRUE(cam->photoPath().isEmpty()) << bad;
@@ -109,7 +109,7 @@ TEST_F(Camera, PhotoNamesStayInsideThePhotoFolder) {
 }
 
 TEST_F(Camera, NumberLabelAndItsExportDrawing) {
-  auto cam = QVCameraLayer::initWithPosition(QPointF(100, 200), "12");
+  auto cam = QVCameraLayer::initWithPosition(ctx.objects, QPointF(100, 200), "12");
   const QSizeF natural = cam->camTextLayer()->preferredSize();
   EXPECT_NEAR(cam->camTextLayer()->bounds().height(), natural.height() * 0.82, 1e-9);
   ctx.state()->setTextScaleDownValueWhileExport(2);

@@ -67,7 +67,7 @@ TEST_F(PdfPlist, DrawingWithoutFile) {
   ctx.state()->setPdfScaleToScale1FromPlist(3);
   ctx.state()->setUserDrawingScale(7);
   openPage(1);
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
   EXPECT_EQ(objectCount(), 0u);
   EXPECT_EQ(ctx.state()->pdfScaleToScale1FromPlist(), 1.0f);
   EXPECT_EQ(ctx.state()->userDrawingScale(), 1.0);
@@ -78,10 +78,10 @@ TEST_F(PdfPlist, DrawingWithoutFile) {
 TEST_F(PdfPlist, SavingPageTwoAddsItAndKeepsTheRest) {
   install("paged-1-3.plist", "Plan_Local.plist");
   openPage(2);
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
   EXPECT_EQ(objectCount(), 0u);
-  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(10, 10), "1"));
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(ctx.objects, QPointF(10, 10), "1"));
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   ASSERT_TRUE(pdfdata::flush());
   auto back = testsupport::readBackThroughPlistutil(local);
   ASSERT_TRUE(back);
@@ -98,13 +98,13 @@ TEST_F(PdfPlist, CountersFromTheLoadedRecords) {
   install("paged-1-3.plist", "Plan.plist");
   ctx.settings()->setLoadDataFrom(LOAD_DATA_FROM_SERVER);
   openPage(3);
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
   EXPECT_EQ(objects<QVCameraLayer>().size(), 3u);
   EXPECT_EQ(ctx.state()->cameraNumber(), 8);  // "2", "7", "abc"
   EXPECT_EQ(ctx.state()->symbolTextNextNumber(), 1);
-  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
   openPage(1);
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
   EXPECT_EQ(objects<QVShapeLayer>().size(), 2u);
   EXPECT_EQ(objects<QVTextLayer>().size(), 1u);
   EXPECT_EQ(ctx.state()->cameraNumber(), 2);
@@ -122,7 +122,7 @@ TEST_F(PdfPlist, CountersFromTheLoadedRecords) {
 TEST_F(PdfPlist, AnotherDevicesCanvasLengthsFollowItsScale) {
   install("other-device.plist", "Plan_Local.plist");
   openPage(1);
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
   EXPECT_EQ(ctx.state()->pdfScaleToScale1FromPlist(), 2.0f);
   EXPECT_EQ(ctx.state()->userDrawingScale(), 5.0);  // 10 mm per unit there, units twice as long here
   auto shapes = objects<QVShapeLayer>();
@@ -145,17 +145,17 @@ TEST_F(PdfPlist, LoadWriteLoadWriteSettles) {
   install("paged-1-3.plist", "Plan.plist");
   ctx.settings()->setLoadDataFrom(LOAD_DATA_FROM_DEVICE);
   openPage(1);
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();  // no local copy: the server's
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);  // no local copy: the server's
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   ASSERT_TRUE(pdfdata::flush());
   const QByteArray second = *files::readAll(local);
-  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
   EXPECT_EQ(objectCount(), 0u);
   pdfdata::forgetCachedFiles();
   openPage(1);
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
   EXPECT_EQ(objectCount(), 5u);
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   ASSERT_TRUE(pdfdata::flush());
   EXPECT_EQ(*files::readAll(local), second);
   // What was stored of page 1 reads back as the records it was made from.
@@ -169,7 +169,7 @@ TEST_F(PdfPlist, MissingScaleReadsOneAndPathsKeepTheirSize) {
   install("no-scale.plist", "Plan_Local.plist");
   ctx.state()->setPdfScaleToScale1FromPlist(5);
   openPage(1);
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
   EXPECT_EQ(ctx.state()->pdfScaleToScale1FromPlist(), 1.0f);
   EXPECT_EQ(ctx.state()->userDrawingScale(), 1.0);  // stored as 0
   auto shapes = objects<QVShapeLayer>();
@@ -180,34 +180,34 @@ TEST_F(PdfPlist, MissingScaleReadsOneAndPathsKeepTheirSize) {
 TEST_F(PdfPlist, FaultyTextIsSkippedAloneAndKept) {
   install("faulty-text-colour.plist", "Plan_Local.plist");
   openPage(1);
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
   EXPECT_EQ(objects<QVShapeLayer>().size(), 1u);
   EXPECT_EQ(objects<QVCameraLayer>().size(), 1u);
   EXPECT_EQ(objects<QVTextLayer>().size(), 0u);
   EXPECT_EQ(objects<QVSymbolLayer>().size(), 1u);  // the kind after it is read
   EXPECT_EQ(ctx.state()->symbolTextNextNumber(), 5);
   // A new text placed meanwhile is stored beside the unread ones.
-  auto t = QVTextLayer::initWithPosition(QPointF(5, 5), "New");
+  auto t = QVTextLayer::initWithPosition(ctx.objects, QPointF(5, 5), "New");
   t->textId = "new";
   ctx.canvas->addSublayer(t);
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   const QVariantMap page = pages(local)["1"].toMap(), original = fixturePage("faulty-text-colour.plist", "1");
   EXPECT_EQ(page["Symbols"], original["Symbols"]);
   EXPECT_EQ(page["Texts"].toMap()["t1"], original["Texts"].toMap()["t1"]);
   EXPECT_TRUE(page["Texts"].toMap().contains("new"));
   EXPECT_EQ(page["Cameras"], original["Cameras"]);
   // Another page's load forgets them: they belong to page 1 only.
-  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
   openPage(2);
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   EXPECT_TRUE(pages(local)["2"].toMap()["Texts"].toMap().isEmpty());
 }
 
 TEST_F(PdfPlist, EmptyAndSharedIdsGetFreshOnes) {
   install("missing-ids.plist", "Plan_Local.plist");
   openPage(1);
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
   QSet<QString> cameraIds, textIds, symbolIds;
   for (auto* c : objects<QVCameraLayer>()) cameraIds.insert(c->cameraId);
   for (auto* t : objects<QVTextLayer>()) textIds.insert(t->textId);
@@ -217,7 +217,7 @@ TEST_F(PdfPlist, EmptyAndSharedIdsGetFreshOnes) {
   EXPECT_EQ(symbolIds.size(), 2);
   EXPECT_FALSE(cameraIds.contains(QString()));
   EXPECT_TRUE(cameraIds.contains("same"));  // the first keeps its id
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   const QVariantMap page = pages(local)["1"].toMap();
   EXPECT_EQ(page["Cameras"].toMap().size(), 4);
   EXPECT_EQ(page["Texts"].toMap().size(), 3);
@@ -226,12 +226,12 @@ TEST_F(PdfPlist, EmptyAndSharedIdsGetFreshOnes) {
 
 TEST_F(PdfPlist, TwoTextsWithOneIdOnTheCanvasStoreTheLater) {
   openPage(1);
-  auto a = QVTextLayer::initWithPosition(QPointF(1, 1), "first");
-  auto b = QVTextLayer::initWithPosition(QPointF(2, 2), "second");
+  auto a = QVTextLayer::initWithPosition(ctx.objects, QPointF(1, 1), "first");
+  auto b = QVTextLayer::initWithPosition(ctx.objects, QPointF(2, 2), "second");
   a->textId = b->textId = "same";
   ctx.canvas->addSublayer(a);
   ctx.canvas->addSublayer(b);
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   const QVariantMap texts = pages(local)["1"].toMap()["Texts"].toMap();
   ASSERT_EQ(texts.size(), 1);
   EXPECT_EQ(texts["same"].toMap()["TextValue"], "second");
@@ -242,10 +242,10 @@ TEST_F(PdfPlist, UnreadableLocalCopyIsSetAside) {
   const QByteArray corrupt = *files::readAll(local);
   clk::setSource([] { return QDateTime(QDate(2026, 12, 18), QTime(22, 0, 0), Qt::UTC); });
   openPage(1);
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
   EXPECT_EQ(objectCount(), 0u);
-  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(3, 3), "1"));
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(ctx.objects, QPointF(3, 3), "1"));
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   clk::setSource({});
   ASSERT_TRUE(pdfdata::flush());
   const QString aside = local + ".unreadable-20261218T220000000Z";
@@ -258,12 +258,12 @@ TEST_F(PdfPlist, DrawingNamedLikeTheVersionKeepsItsPages) {
   ctx.files.baseName = "3.1";
   install("named-3.1.plist", "3.1_Local.plist");
   openPage(2);
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
   EXPECT_EQ(objects<QVCameraLayer>().size(), 1u);
   EXPECT_EQ(ctx.state()->cameraNumber(), 6);
-  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
   openPage(3);
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   const QVariantMap p = pages(folder + "/3.1_Local.plist");
   EXPECT_EQ(p.keys(), (QStringList{"1", "2", "3"}));
   EXPECT_EQ(p["2"].toMap(), fixturePage("named-3.1.plist", "2"));
@@ -273,7 +273,7 @@ TEST_F(PdfPlist, OlderLayoutIsReadFromTheChosenCopy) {
   install("older-layout.plist", "Plan_Local.plist");
   install("paged-1-3.plist", "Plan.plist");
   openPage(2);
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
   ASSERT_EQ(objects<QVTextLayer>().size(), 1u);
   EXPECT_EQ(objects<QVTextLayer>()[0]->text(), "Old");
   EXPECT_EQ(objects<QVShapeLayer>().size(), 1u);
@@ -281,7 +281,7 @@ TEST_F(PdfPlist, OlderLayoutIsReadFromTheChosenCopy) {
   EXPECT_EQ(ctx.state()->cameraNumber(), 4);
   // The first save turns the local copy into the paged layout; every other
   // page keeps the set it showed before.
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   ASSERT_TRUE(pdfdata::flush());
   auto back = testsupport::readBackThroughPlistutil(local);
   ASSERT_TRUE(back);
@@ -302,11 +302,11 @@ TEST_F(PdfPlist, OlderLayoutFaultySkippedAloneAndKept) {
   entry["Cameras"] = cameras;
   ASSERT_TRUE(plist::writeXmlFile(local, QVariantMap{{"Plan", entry}}));
   openPage(1);
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
   EXPECT_EQ(objects<QVShapeLayer>().size(), 1u);
   EXPECT_EQ(objects<QVCameraLayer>().size(), 1u);  // all but the faulty one
   EXPECT_EQ(objects<QVTextLayer>().size(), 1u);
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   const QVariantMap page = pages(local)["1"].toMap();
   EXPECT_EQ(page["Cameras"].toMap(), cameras);
   EXPECT_EQ(page["Texts"], entry["Texts"]);
@@ -315,13 +315,13 @@ TEST_F(PdfPlist, OlderLayoutFaultySkippedAloneAndKept) {
 
 TEST_F(PdfPlist, WriterReportsFailure) {
   openPage(1);
-  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(3, 3), "1"));
+  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(ctx.objects, QPointF(3, 3), "1"));
   files::remove(folder);
   ASSERT_TRUE(files::writeAtomic(folder, "a file where the folder should be"));
   // The save is queued; its failure reaches the flush and the drawing, which
   // counts as changed again so the next save writes it again.
   ctx.state()->setIsPdfDataUpdated(false);
-  EXPECT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  EXPECT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   EXPECT_FALSE(pdfdata::flush());
   EXPECT_TRUE(ctx.state()->isPdfDataUpdated());
   EXPECT_TRUE(pdfdata::flush());  // reported once
@@ -329,12 +329,12 @@ TEST_F(PdfPlist, WriterReportsFailure) {
   files::remove(folder);
   files::makePath(folder);
   ctx.state()->setIsPdfDataUpdated(false);
-  EXPECT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  EXPECT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   EXPECT_EQ(pages(local)["1"].toMap()["Cameras"].toMap().size(), 1);
   EXPECT_FALSE(ctx.state()->isPdfDataUpdated());
   // No canvas: nothing to write from, and nothing is overwritten.
-  objctx::links().canvasLayer = nullptr;
-  EXPECT_FALSE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ctx.objects.setCanvasLayer(nullptr);
+  EXPECT_FALSE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
 }
 
 namespace {
@@ -351,16 +351,16 @@ Path squareOf50() {
 TEST_F(PdfPlist, RemoveAllKeepsRoomAreasWhichAreNeverStored) {
   openPage(1);
   install("paged-1-3.plist", "Plan_Local.plist");
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
-  auto room = QVShapeLayer::initWithPath(squareOf50(), SHAPE_TYPE_AREA, QPointF(25, 25), true);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
+  auto room = QVShapeLayer::initWithPath(ctx.objects, squareOf50(), SHAPE_TYPE_AREA, QPointF(25, 25), true);
   room->setIsPlacedFromXml(true);
   ctx.canvas->addSublayer(room);
   ctx.overlay->showAtPosition(QPointF(1, 1), false, 2);
-  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
   EXPECT_TRUE(ctx.overlay->isHidden());
   EXPECT_EQ(objectCount(), 1u);
   EXPECT_EQ(ctx.canvas->sublayers().size(), 2u);  // the overlay and the room
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   EXPECT_TRUE(pages(local)["1"].toMap()["Shapes"].toList().isEmpty());
 }
 
@@ -369,22 +369,22 @@ TEST_F(PdfPlist, RemoveAllKeepsRoomAreasWhichAreNeverStored) {
 TEST_F(PdfPlist, SavesAreSeenByTheNextLoadAndBothPagesLand) {
   install("paged-1-3.plist", "Plan_Local.plist");
   openPage(1);
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
   ASSERT_EQ(objectCount(), 5u);
-  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(QPointF(30, 30), "9"));
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
-  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+  ctx.canvas->addSublayer(QVCameraLayer::initWithPosition(ctx.objects, QPointF(30, 30), "9"));
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
   EXPECT_EQ(objectCount(), 6u);
   EXPECT_EQ(ctx.state()->cameraNumber(), 10);
 
-  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
   openPage(2);
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
-  auto t = QVTextLayer::initWithPosition(QPointF(5, 5), "Second page");
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
+  auto t = QVTextLayer::initWithPosition(ctx.objects, QPointF(5, 5), "Second page");
   t->textId = "t2";
   ctx.canvas->addSublayer(t);
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   const QVariantMap p = pages(local);
   EXPECT_EQ(p.keys(), (QStringList{"1", "2", "3"}));
   EXPECT_EQ(p["1"].toMap()["Cameras"].toMap().size(), fixturePage("paged-1-3.plist", "1")["Cameras"].toMap().size() + 1);
@@ -397,8 +397,8 @@ TEST_F(PdfPlist, SavesAreSeenByTheNextLoadAndBothPagesLand) {
 TEST_F(PdfPlist, PageRecordFollowsEveryStoredChange) {
   install("paged-1-3.plist", "Plan_Local.plist");
   openPage(1);
-  QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
-  auto room = QVShapeLayer::initWithPath(squareOf50(), SHAPE_TYPE_AREA, QPointF(25, 25), true);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
+  auto room = QVShapeLayer::initWithPath(ctx.objects, squareOf50(), SHAPE_TYPE_AREA, QPointF(25, 25), true);
   room->addAreaTextAtPosition(QPointF(25, 25), 2500);
   ctx.canvas->addSublayer(room);
   QVShapeLayer *free = nullptr, *ruler = nullptr, *area = nullptr;
@@ -456,14 +456,15 @@ TEST_F(PdfPlist, PageRecordFollowsEveryStoredChange) {
       {"page scale", [&] { ctx.state()->setPdfScaleToScale1(ctx.state()->pdfScaleToScale1() * 2); }},
   };
   for (const Change& c : changes) {
-    const QVariantMap before = QVPlistPdfLayers::getCurrentPageRecord();
+    const QVariantMap before = QVPlistPdfLayers::getCurrentPageRecord(ctx.objects);
     c.apply();
-    EXPECT_NE(QVPlistPdfLayers::getCurrentPageRecord(), before) << c.what;
+    EXPECT_NE(QVPlistPdfLayers::getCurrentPageRecord(ctx.objects), before) << c.what;
   }
   // Nothing changed: the same record, built from the same objects.
-  EXPECT_EQ(QVPlistPdfLayers::getCurrentPageRecord(), QVPlistPdfLayers::getCurrentPageRecord());
+  EXPECT_EQ(QVPlistPdfLayers::getCurrentPageRecord(ctx.objects),
+            QVPlistPdfLayers::getCurrentPageRecord(ctx.objects));
   // What is written reads back as the same objects.
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   const QVariantMap saved = pages(local)["1"].toMap();
   EXPECT_EQ(saved["Texts"].toMap().first().toMap()["TextValue"], "Changed");
   EXPECT_EQ(saved["Cameras"].toMap()[camera->cameraId].toMap()["PhotoFile"], "new.jpg");
@@ -536,19 +537,19 @@ TEST_F(PdfPlist, DamagedRecordIsSkippedAloneAndWrittenBackUnchanged) {
     }
     pdfdata::forgetCachedFiles();
     ASSERT_TRUE(plist::writeXmlFile(local, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", page}}}}}}));
-    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
     openPage(1);
-    QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+    QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
     EXPECT_EQ(objects<QVShapeLayer>().size(), 2u);
     EXPECT_EQ(objects<QVCameraLayer>().size(), 1u);
     EXPECT_EQ(objects<QVTextLayer>().size(), 1u);
     EXPECT_EQ(objects<QVSymbolLayer>().size(), 1u);
     EXPECT_EQ(ctx.state()->symbolTextNextNumber(), 2);
 
-    auto added = QVCameraLayer::initWithPosition(QPointF(40, 40), "2");
+    auto added = QVCameraLayer::initWithPosition(ctx.objects, QPointF(40, 40), "2");
     added->cameraId = "added";
     ctx.canvas->addSublayer(added);
-    ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+    ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
     const QVariantMap saved = pages(local)["1"].toMap();
     if (c.kind == "Shapes") {
       EXPECT_EQ(saved["Shapes"].toList().size(), 3);
@@ -560,16 +561,16 @@ TEST_F(PdfPlist, DamagedRecordIsSkippedAloneAndWrittenBackUnchanged) {
 
     // The next open shows everything that was shown and the new camera; the
     // damaged record is still kept at the save after it.
-    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
     pdfdata::forgetCachedFiles();
     openPage(1);
-    QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+    QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
     EXPECT_EQ(objects<QVShapeLayer>().size(), 2u);
     EXPECT_EQ(objects<QVCameraLayer>().size(), 2u);
     EXPECT_EQ(objects<QVTextLayer>().size(), 1u);
     EXPECT_EQ(objects<QVSymbolLayer>().size(), 1u);
     EXPECT_EQ(ctx.state()->cameraNumber(), 3);
-    ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+    ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
     const QVariantMap again = pages(local)["1"].toMap();
     if (c.kind == "Shapes") EXPECT_TRUE(again["Shapes"].toList().contains(c.damaged));
     else EXPECT_EQ(again[c.kind].toMap().value("bad"), c.damaged);
@@ -589,20 +590,20 @@ TEST_F(PdfPlist, PageOfAnotherDeviceReadsAtTheSamePlaceAndLengths) {
   ctx.state()->setUserDrawingScale(12.5);
   openPage(1);
   const QPointF rs(30, 40), re(150, 200);  // 200 canvas units
-  auto r = QVShapeLayer::initWithPath(QVShapePath::rulerPathForPerpLines(rs, re), SHAPE_TYPE_RULER,
-                                      (rs + re) / 2, true);
+  auto r = QVShapeLayer::initWithPath(ctx.objects, QVShapePath::rulerPathForPerpLines(ctx.objects, rs, re),
+                                      SHAPE_TYPE_RULER, (rs + re) / 2, true);
   r->setShapeId("ruler");
   r->addRulerTextAtStartPoint(rs, re, false, 0);
-  auto a = QVShapeLayer::initWithPath(squareOf50(), SHAPE_TYPE_AREA, QPointF(25, 25), true);
+  auto a = QVShapeLayer::initWithPath(ctx.objects, squareOf50(), SHAPE_TYPE_AREA, QPointF(25, 25), true);
   a->setShapeId("area");
   a->addAreaTextAtPosition(QPointF(25, 25), 2500);
-  auto t = QVTextLayer::initWithPosition(QPointF(60, 90), "Door");
+  auto t = QVTextLayer::initWithPosition(ctx.objects, QPointF(60, 90), "Door");
   t->textId = "text";
   t->updateFontSizeTo(18);
   for (const auto& l : std::initializer_list<std::shared_ptr<Layer>>{r, a, t}) ctx.canvas->addSublayer(l);
   const QString rulerText = r->rulerTextLayer()->text(), areaText = a->rulerTextLayer()->text();
   ASSERT_EQ(rulerText, "2500 mm");
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   ASSERT_TRUE(pdfdata::flush());
   const QVariantMap written = pages(local)["1"].toMap();
 
@@ -620,10 +621,10 @@ TEST_F(PdfPlist, PageOfAnotherDeviceReadsAtTheSamePlaceAndLengths) {
     }
     pdfdata::forgetCachedFiles();
     ASSERT_TRUE(plist::writeXmlFile(local, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", page}}}}}}));
-    QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+    QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
     useScale(tablet);
     openPage(1);
-    QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+    QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
     QVShapeLayer *r2 = nullptr, *a2 = nullptr;
     for (auto* s : objects<QVShapeLayer>()) (s->shapeId() == "ruler" ? r2 : a2) = s;
     ASSERT_TRUE(r2 && a2 && r2->rulerTextLayer() && a2->rulerTextLayer());
@@ -650,7 +651,7 @@ TEST_F(PdfPlist, PageOfAnotherDeviceReadsAtTheSamePlaceAndLengths) {
     }
     // The file keeps its format: canvas units of the device that writes it,
     // with that device's scale.
-    ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+    ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
     const QVariantMap rewritten = pages(local)["1"].toMap();
     EXPECT_FLOAT_EQ(float(rewritten["General Info"].toMap()["PdfScaleToScale1"].toDouble()), float(tablet));
     QVariantMap rulerRecord;
@@ -667,7 +668,7 @@ TEST_F(PdfPlist, UnwritableValuesReadAsMissingAndTheSaveWorks) {
   install("unwritable-values.plist", "Plan_Local.plist");
   LogCapture log;
   openPage(1);
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
   EXPECT_EQ(ctx.state()->userDrawingScale(), 1.0);
   QVShapeLayer *free = nullptr, *ruler = nullptr;
   for (auto* s : objects<QVShapeLayer>()) (s->shapeType() == SHAPE_TYPE_RULER ? ruler : free) = s;
@@ -683,11 +684,11 @@ TEST_F(PdfPlist, UnwritableValuesReadAsMissingAndTheSaveWorks) {
   EXPECT_EQ(objects<QVTextLayer>()[0]->fontSize(), 0);
   EXPECT_EQ(objects<QVSymbolLayer>().size(), 1u);
 
-  auto added = QVCameraLayer::initWithPosition(QPointF(40, 40), "2");
+  auto added = QVCameraLayer::initWithPosition(ctx.objects, QPointF(40, 40), "2");
   added->cameraId = "added";
   ctx.canvas->addSublayer(added);
   ctx.state()->setIsPdfDataUpdated(false);
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   ASSERT_TRUE(pdfdata::flush());
   EXPECT_FALSE(ctx.state()->isPdfDataUpdated());
   auto back = testsupport::readBackThroughPlistutil(local);
@@ -708,8 +709,8 @@ TEST_F(PdfPlist, UnwritableValuesReadAsMissingAndTheSaveWorks) {
   // Read again from the original: each kind of replacement was logged once.
   install("unwritable-values.plist", "Plan_Local.plist");
   pdfdata::forgetCachedFiles();
-  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
   EXPECT_EQ(objects<QVTextLayer>().size(), 1u);
   EXPECT_EQ(log.count("\"Rotation\" beyond single precision"), 1);
   EXPECT_LE(log.count("non-finite real"), 1);
@@ -721,12 +722,12 @@ TEST_F(PdfPlist, OlderLayoutSymbolsAreShownAndKept) {
   install("older-layout-symbols.plist", "Plan.plist");
   ctx.settings()->setLoadDataFrom(LOAD_DATA_FROM_DEVICE);
   openPage(1);
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
   ASSERT_EQ(objects<QVSymbolLayer>().size(), 1u);
   EXPECT_EQ(objects<QVSymbolLayer>()[0]->captionText(), "7");
   EXPECT_EQ(ctx.state()->symbolTextNextNumber(), 8);
   EXPECT_EQ(objects<QVTextLayer>().size(), 1u);
-  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist());
+  ASSERT_TRUE(QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(ctx.objects));
   const QVariantMap stored =
       plist::readDictFile(testsupport::pdfDataFixture("older-layout-symbols.plist"))->value("Plan").toMap();
   EXPECT_EQ(pages(local)["1"].toMap()["Symbols"], stored["Symbols"]);

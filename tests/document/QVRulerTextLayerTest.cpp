@@ -27,7 +27,7 @@ void checkTexts(DocumentTest& t) {
   for (const auto& c : lengths) {
     t.setDrawingScale(c.drawingScale);
     t.setMetric(c.metric);
-    auto l = QVRulerTextLayer::initWithValues();
+    auto l = QVRulerTextLayer::initWithValues(t.ctx());
     l->setActualValue(c.actualValue);
     EXPECT_EQ(l->getRulerLengthWithUnits(), QString::fromUtf8(c.text)) << c.actualValue;
     l->updateRulerText();
@@ -41,7 +41,8 @@ void checkTexts(DocumentTest& t) {
   } typed[] = {{995, true, "990 mm"}, {995, false, "40 in"}, {1000, true, "1000 mm"}, {1000, false, "40 in"}};
   for (const auto& c : typed) {
     t.setMetric(c.metric);
-    auto l = QVRulerTextLayer::initWithStartEndPointsForTextUnderline(QPointF(0, 0), QPointF(100, 0), c.mm);
+    auto l = QVRulerTextLayer::initWithStartEndPointsForTextUnderline(t.ctx(), QPointF(0, 0), QPointF(100, 0),
+                                                                      c.mm);
     EXPECT_EQ(l->text(), QString::fromUtf8(c.text)) << c.mm;
     EXPECT_TRUE(l->isUnderlined());
     EXPECT_EQ(l->getUserDefinedLengthWithUnits(), QString::fromUtf8(c.text));
@@ -62,7 +63,7 @@ void checkTexts(DocumentTest& t) {
   for (const auto& c : areas) {
     t.setDrawingScale(c.drawingScale);
     t.setMetric(c.metric);
-    auto l = QVRulerTextLayer::initWithAreaTextPosition(QPointF(5, 5), c.area);
+    auto l = QVRulerTextLayer::initWithAreaTextPosition(t.ctx(), QPointF(5, 5), c.area);
     EXPECT_EQ(l->text(), QString::fromUtf8(c.screen));
     EXPECT_EQ(l->getAreaTextWithUnitsForPdf(), QString::fromUtf8(c.pdf));
   }
@@ -85,15 +86,15 @@ TEST_F(QVRulerTextLayerTest, RoundingToTensIsGuarded) {
       {1234.7, 1230}, {1234.9, 1230}, {1235.0, 1230}, {1235.01, 1240}, {1235.1, 1240}, {1239, 1240},
       {-1236.0, -1230}, {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(objctx::getRoundNumberFromDouble(c.value, 10), c.result) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(objgeom::getRoundNumberFromDouble(c.value, 10), c.result) << c.value;
   // Beyond the integer range the value clamps instead of overflowing.
-  EXPECT_GT(objctx::getRoundNumberFromDouble(1e300, 10), 0);
-  EXPECT_LT(objctx::getRoundNumberFromDouble(-1e300, 10), 0);
+  EXPECT_GT(objgeom::getRoundNumberFromDouble(1e300, 10), 0);
+  EXPECT_LT(objgeom::getRoundNumberFromDouble(-1e300, 10), 0);
 }
 
 TEST_F(QVRulerTextLayerTest, StandsBesideItsSegmentAndKeepsScreenSize) {
   // A zero-length ruler: above the point, unrotated.
-  auto l = QVRulerTextLayer::initWithStartEndPoints(QPointF(50, 50), QPointF(50, 50));
+  auto l = QVRulerTextLayer::initWithStartEndPoints(ctx(), QPointF(50, 50), QPointF(50, 50));
   EXPECT_EQ(l->text(), "0 mm");
   EXPECT_NEAR(l->position().x(), 50, 1e-4);
   EXPECT_NEAR(l->position().y(), 50 - 0.7 * 15, 1e-4);
@@ -123,7 +124,7 @@ TEST_F(QVRulerTextLayerTest, StandsBesideItsSegmentAndKeepsScreenSize) {
 }
 
 TEST_F(QVRulerTextLayerTest, TypedLengthKeepsItsUnderlineThroughColourChanges) {
-  auto l = QVRulerTextLayer::initWithStartEndPoints(QPointF(0, 0), QPointF(200, 0));
+  auto l = QVRulerTextLayer::initWithStartEndPoints(ctx(), QPointF(0, 0), QPointF(200, 0));
   EXPECT_FALSE(l->isUnderlined());
   l->updateUserDefinedLength(2500);
   EXPECT_TRUE(l->isUserDefinedLength());

@@ -50,9 +50,10 @@ QVariantMap element(qint64 type, std::vector<float> coords) {
   return QVariantMap{{"type", type}, {"points", bytes}};
 }
 
-std::shared_ptr<QVShapeLayer> ruler(QPointF s, QPointF e) {
-  auto l = QVShapeLayer::initWithPath(QVShapePath::rulerPathForPerpLines(s, e), SHAPE_TYPE_RULER,
-                                      QPointF((s.x() + e.x()) / 2, (s.y() + e.y()) / 2), true);
+std::shared_ptr<QVShapeLayer> ruler(QVObjectsContext& objects, QPointF s, QPointF e) {
+  auto l = QVShapeLayer::initWithPath(objects, QVShapePath::rulerPathForPerpLines(objects, s, e),
+                                      SHAPE_TYPE_RULER, QPointF((s.x() + e.x()) / 2, (s.y() + e.y()) / 2),
+                                      true);
   l->setShapeId("r1");
   l->updateOtherInfoWithLineWidth(2, QColor(255, 0, 0));
   l->addRulerTextAtStartPoint(s, e, false, 0);
@@ -64,7 +65,8 @@ std::shared_ptr<QVShapeLayer> ruler(QPointF s, QPointF e) {
 
 TEST_F(QVShapeLayerTest, CreationRaisesOneThinSideToTheMinimum) {
   setPhone(true);
-  auto dot = QVShapeLayer::initWithPath(polyline({{40, 60}}), SHAPE_TYPE_NORMAL, QPointF(40, 60), true);
+  auto dot = QVShapeLayer::initWithPath(ctx(), polyline({{40, 60}}), SHAPE_TYPE_NORMAL, QPointF(40, 60),
+                                        true);
   EXPECT_EQ(dot->bounds(), QRectF(40, 60, 10, 0));
   EXPECT_EQ(dot->position(), QPointF(45, 60));
   EXPECT_EQ(dot->name(), "SHAPE_LAYER");
@@ -72,7 +74,8 @@ TEST_F(QVShapeLayerTest, CreationRaisesOneThinSideToTheMinimum) {
   EXPECT_EQ(dot->lineCap(), Qt::RoundCap);
 
   setPhone(false);
-  auto line = QVShapeLayer::initWithPath(polyline({{0, 100}, {200, 100}}), SHAPE_TYPE_NORMAL, QPointF(100, 100), true);
+  auto line = QVShapeLayer::initWithPath(ctx(), polyline({{0, 100}, {200, 100}}), SHAPE_TYPE_NORMAL,
+                                         QPointF(100, 100), true);
   EXPECT_DOUBLE_EQ(line->bounds().width(), 200);
   EXPECT_NEAR(line->bounds().height(), 50.0 / 3, 1e-12);
   EXPECT_NEAR(line->position().y(), 100 + 25.0 / 3, 1e-12);
@@ -80,11 +83,12 @@ TEST_F(QVShapeLayerTest, CreationRaisesOneThinSideToTheMinimum) {
   EXPECT_NEAR(line->convertPointTo(QPointF(0, 100), nullptr).y(), 100, 1e-9);
 
   // Without the flag the given position stays.
-  auto kept = QVShapeLayer::initWithPath(polyline({{0, 0}, {3, 3}}), SHAPE_TYPE_AREA, QPointF(7, 8), false);
+  auto kept = QVShapeLayer::initWithPath(ctx(), polyline({{0, 0}, {3, 3}}), SHAPE_TYPE_AREA, QPointF(7, 8),
+                                         false);
   EXPECT_EQ(kept->position(), QPointF(7, 8));
 
   // A ruler keeps its path's exact box, however thin.
-  auto r = ruler(QPointF(0, 0), QPointF(100, 0));
+  auto r = ruler(ctx(), QPointF(0, 0), QPointF(100, 0));
   expectRect(r->bounds(), QRectF(0, -5, 100, 10));
   EXPECT_EQ(r->position(), QPointF(50, 0));
 }
@@ -100,7 +104,7 @@ TEST_F(QVShapeLayerTest, RecordRoundTripKeepsTheBytes) {
   curved.cubicTo(QPointF(70, 80), QPointF(90, 100), QPointF(110, 120.75));
   curved.lineTo(QPointF(11, 140));
   curved.close();
-  auto area = QVShapeLayer::initWithPath(curved, SHAPE_TYPE_AREA, curved.boundingBox().center(), true);
+  auto area = QVShapeLayer::initWithPath(ctx(), curved, SHAPE_TYPE_AREA, curved.boundingBox().center(), true);
   area->setShapeId("a1");
   area->updateOtherInfoWithLineWidth(3.3, QColor::fromRgbF(0.2f, 0.4f, 0.6f, 1));
   area->updateAreaFillColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 1));
@@ -111,16 +115,17 @@ TEST_F(QVShapeLayerTest, RecordRoundTripKeepsTheBytes) {
   area->setIsLocked(true);
   shapes.push_back(area);
 
-  shapes.push_back(ruler(QPointF(1.5, 2.5), QPointF(301.7, 99.1)));
+  shapes.push_back(ruler(ctx(), QPointF(1.5, 2.5), QPointF(301.7, 99.1)));
 
-  auto free = QVShapeLayer::initWithPath(polyline({{5, 5}, {17.3, 9.9}, {33, 2}}), SHAPE_TYPE_NORMAL,
+  auto free = QVShapeLayer::initWithPath(ctx(), polyline({{5, 5}, {17.3, 9.9}, {33, 2}}), SHAPE_TYPE_NORMAL,
                                          QPointF(19, 5.5), true);
   free->setShapeId("f1");
   free->updateShapeScale(2);
   free->updateShapeRotation(-1.1);
   shapes.push_back(free);
 
-  auto line = QVShapeLayer::initWithPath(polyline({{0, 50}, {120, 50}}), SHAPE_TYPE_LINE, QPointF(60, 50), true);
+  auto line = QVShapeLayer::initWithPath(ctx(), polyline({{0, 50}, {120, 50}}), SHAPE_TYPE_LINE,
+                                         QPointF(60, 50), true);
   line->setShapeId("l1");
   line->setStartPoint(QPointF(0, 50));
   line->setEndPoint(QPointF(120, 50));
@@ -130,7 +135,7 @@ TEST_F(QVShapeLayerTest, RecordRoundTripKeepsTheBytes) {
     const QVariantMap first = s->getDictionary();
     const QByteArray bytes = xml(first);
     ASSERT_FALSE(bytes.isEmpty());
-    auto back = QVShapeLayer::initWithDictionary(*plist::dictFromData(bytes));
+    auto back = QVShapeLayer::initWithDictionary(ctx(), *plist::dictFromData(bytes));
     ASSERT_TRUE(back) << s->shapeType();
     const QVariantMap second = back->getDictionary();
     for (auto it = first.begin(); it != first.end(); ++it)
@@ -139,22 +144,23 @@ TEST_F(QVShapeLayerTest, RecordRoundTripKeepsTheBytes) {
     const QByteArray again = xml(second);
     EXPECT_EQ(again, bytes) << s->shapeType();
     // Written again from the record read back, it still holds.
-    auto third = QVShapeLayer::initWithDictionary(*plist::dictFromData(again));
+    auto third = QVShapeLayer::initWithDictionary(ctx(), *plist::dictFromData(again));
     EXPECT_EQ(xml(third->getDictionary()), bytes);
   }
 
   // A typed ruler length comes back; the measured value is not restored for
   // it, so from the second writing on the bytes hold.
-  auto typed = ruler(QPointF(1.5, 2.5), QPointF(301.7, 99.1));
+  auto typed = ruler(ctx(), QPointF(1.5, 2.5), QPointF(301.7, 99.1));
   typed->rulerTextLayer()->updateUserDefinedLength(2500);
-  auto typedBack = QVShapeLayer::initWithDictionary(typed->getDictionary());
+  auto typedBack = QVShapeLayer::initWithDictionary(ctx(), typed->getDictionary());
   EXPECT_TRUE(typedBack->rulerTextLayer()->isUserDefinedLength());
   EXPECT_EQ(typedBack->rulerTextLayer()->text(), "2500 mm");
   const QByteArray typedBytes = xml(typedBack->getDictionary());
-  EXPECT_EQ(xml(QVShapeLayer::initWithDictionary(*plist::dictFromData(typedBytes))->getDictionary()), typedBytes);
+  EXPECT_EQ(xml(QVShapeLayer::initWithDictionary(ctx(), *plist::dictFromData(typedBytes))->getDictionary()),
+            typedBytes);
 
   // Quadratic and close elements came through as they were.
-  auto back = QVShapeLayer::initWithDictionary(area->getDictionary());
+  auto back = QVShapeLayer::initWithDictionary(ctx(), area->getDictionary());
   EXPECT_EQ(back->path(), curved);
   EXPECT_EQ(back->pathRef(), curved);
   EXPECT_TRUE(back->isLocked());
@@ -166,11 +172,12 @@ TEST_F(QVShapeLayerTest, RecordRoundTripKeepsTheBytes) {
 
 TEST_F(QVShapeLayerTest, PathsAndRulerEndsFollowTheWritersScale) {
   setDrawingScale(10);
-  auto r = ruler(QPointF(10, 10), QPointF(110, 10));
-  auto f = QVShapeLayer::initWithPath(polyline({{10, 20}, {30, 40}}), SHAPE_TYPE_NORMAL, QPointF(20, 30), true);
+  auto r = ruler(ctx(), QPointF(10, 10), QPointF(110, 10));
+  auto f = QVShapeLayer::initWithPath(ctx(), polyline({{10, 20}, {30, 40}}), SHAPE_TYPE_NORMAL,
+                                      QPointF(20, 30), true);
   Path square = polyline({{0, 0}, {100, 0}, {100, 50}});
   square.close();
-  auto a = QVShapeLayer::initWithPath(square, SHAPE_TYPE_AREA, QPointF(50, 25), true);
+  auto a = QVShapeLayer::initWithPath(ctx(), square, SHAPE_TYPE_AREA, QPointF(50, 25), true);
   a->addAreaTextAtPosition(QPointF(50, 25), 5000);
   const QString rulerText = r->rulerTextLayer()->text(), areaText = a->rulerTextLayer()->text();
   ASSERT_EQ(rulerText, "1000 mm");
@@ -182,22 +189,22 @@ TEST_F(QVShapeLayerTest, PathsAndRulerEndsFollowTheWritersScale) {
   // has turned the drawing scale into millimetres per unit of this canvas.
   setScales(1.0, 2.0);
   setDrawingScale(5);
-  auto f2 = QVShapeLayer::initWithDictionary(fRec);
+  auto f2 = QVShapeLayer::initWithDictionary(ctx(), fRec);
   EXPECT_EQ(f2->path(), polyline({{20, 40}, {60, 80}}));
   EXPECT_EQ(f2->position(), QPointF(20, 30));  // page units divided by 1.0
-  auto r2 = QVShapeLayer::initWithDictionary(rRec);
+  auto r2 = QVShapeLayer::initWithDictionary(ctx(), rRec);
   EXPECT_EQ(r2->startPoint(), QPointF(20, 20));
   EXPECT_EQ(r2->endPoint(), QPointF(220, 20));
   EXPECT_EQ(r2->position(), QPointF(120, 20));  // the midpoint wins over "Position"
   EXPECT_EQ(r2->rulerTextLayer()->text(), rulerText);
-  auto a2 = QVShapeLayer::initWithDictionary(aRec);
+  auto a2 = QVShapeLayer::initWithDictionary(ctx(), aRec);
   EXPECT_EQ(a2->rulerTextLayer()->actualValue(), 20000.0);
   EXPECT_EQ(a2->rulerTextLayer()->position(), QPointF(100, 50));  // the centre of the doubled path
   EXPECT_EQ(a2->rulerTextLayer()->text(), areaText);
 
   // Nothing stored about the writer: the canvas lengths are taken as stored.
   setScales(1.0, 1.0);
-  auto r3 = QVShapeLayer::initWithDictionary(rRec);
+  auto r3 = QVShapeLayer::initWithDictionary(ctx(), rRec);
   EXPECT_EQ(r3->startPoint(), QPointF(10, 10));
   EXPECT_EQ(r3->endPoint(), QPointF(110, 10));
 }
@@ -217,7 +224,7 @@ TEST_F(QVShapeLayerTest, RecordReadingRules) {
   for (const auto& c : widths) {
     QVariantMap d = base();
     if (c.value.isValid()) d["LineWidthUserDefined"] = c.value;
-    auto l = QVShapeLayer::initWithDictionary(d);
+    auto l = QVShapeLayer::initWithDictionary(ctx(), d);
     ASSERT_TRUE(l);
     EXPECT_DOUBLE_EQ(l->lineWidthUserDefined(), c.width);
     EXPECT_DOUBLE_EQ(l->lineWidth(), c.width);
@@ -229,7 +236,7 @@ TEST_F(QVShapeLayerTest, RecordReadingRules) {
   for (QVariant scale : {QVariant(), QVariant(0.0), QVariant(std::numeric_limits<double>::quiet_NaN())}) {
     QVariantMap d = base();
     if (scale.isValid()) d["Scale"] = scale;
-    auto l = QVShapeLayer::initWithDictionary(d);
+    auto l = QVShapeLayer::initWithDictionary(ctx(), d);
     ASSERT_TRUE(l);
     EXPECT_DOUBLE_EQ(l->getScale(), 1.0);
   }
@@ -237,7 +244,7 @@ TEST_F(QVShapeLayerTest, RecordReadingRules) {
   // Only the flag: an empty path.
   QVariantMap empty = base();
   empty["ShapeData"] = QVariantList{true};
-  auto e = QVShapeLayer::initWithDictionary(empty);
+  auto e = QVShapeLayer::initWithDictionary(ctx(), empty);
   ASSERT_TRUE(e);
   EXPECT_TRUE(e->path().isEmpty());
 
@@ -245,13 +252,13 @@ TEST_F(QVShapeLayerTest, RecordReadingRules) {
   // the record faulty.
   QVariantMap unknown = base();
   unknown["ShapeData"] = QVariantList{true, element(0, {1, 2}), element(7, {9, 9}), element(1, {3, 4})};
-  EXPECT_EQ(QVShapeLayer::initWithDictionary(unknown)->path(), polyline({{1, 2}, {3, 4}}));
+  EXPECT_EQ(QVShapeLayer::initWithDictionary(ctx(), unknown)->path(), polyline({{1, 2}, {3, 4}}));
   QVariantMap shortData = base();
   shortData["ShapeData"] = QVariantList{true, element(0, {1, 2}), element(3, {1, 2, 3, 4, 5})};
-  EXPECT_EQ(QVShapeLayer::initWithDictionary(shortData), nullptr);
+  EXPECT_EQ(QVShapeLayer::initWithDictionary(ctx(), shortData), nullptr);
   QVariantMap nan = base();
   nan["ShapeData"] = QVariantList{true, element(1, {1, std::numeric_limits<float>::quiet_NaN()})};
-  EXPECT_EQ(QVShapeLayer::initWithDictionary(nan), nullptr);
+  EXPECT_EQ(QVShapeLayer::initWithDictionary(ctx(), nan), nullptr);
 
   // An older area record: square metres at the loader's drawing scale.
   setDrawingScale(10);
@@ -259,12 +266,12 @@ TEST_F(QVShapeLayerTest, RecordReadingRules) {
   old["ShapeType"] = qint64(SHAPE_TYPE_AREA);
   old["ActualValue"] = 0.0;
   old["RulerLength"] = 12.5;
-  auto a = QVShapeLayer::initWithDictionary(old);
+  auto a = QVShapeLayer::initWithDictionary(ctx(), old);
   ASSERT_TRUE(a && a->rulerTextLayer());
   EXPECT_NEAR(a->rulerTextLayer()->actualValue(), 125000, 1e-6);
   EXPECT_EQ(a->rulerTextLayer()->text(), QString::fromUtf8("12.5 m\u00B2"));
   setDrawingScale(0);
-  EXPECT_EQ(QVShapeLayer::initWithDictionary(old)->rulerTextLayer()->actualValue(), 0);
+  EXPECT_EQ(QVShapeLayer::initWithDictionary(ctx(), old)->rulerTextLayer()->actualValue(), 0);
 
   // A typed ruler length beyond 32 bits clamps.
   QVariantMap r = base();
@@ -272,7 +279,7 @@ TEST_F(QVShapeLayerTest, RecordReadingRules) {
   r["RulerEndPoint"] = "{100, 0}";
   r["IsUserDefinedRulerLength"] = true;
   r["UserDefinedRulerLength"] = qint64(1) << 40;
-  EXPECT_EQ(QVShapeLayer::initWithDictionary(r)->rulerTextLayer()->userDefinedLength(),
+  EXPECT_EQ(QVShapeLayer::initWithDictionary(ctx(), r)->rulerTextLayer()->userDefinedLength(),
             std::numeric_limits<qint32>::max());
 }
 
@@ -280,12 +287,12 @@ TEST_F(QVShapeLayerTest, AThinLineReadBackLiesOnItsEndPoints) {
   for (bool phone : {true, false}) {
     setPhone(phone);
     for (auto [s, e] : {std::pair{QPointF(10, 50), QPointF(130, 50)}, std::pair{QPointF(40, 10), QPointF(40, 90)}}) {
-      auto line = QVShapeLayer::initWithPath(polyline({s, e}), SHAPE_TYPE_LINE, QPointF(), false);
+      auto line = QVShapeLayer::initWithPath(ctx(), polyline({s, e}), SHAPE_TYPE_LINE, QPointF(), false);
       line->setPosition(line->bounds().center());
       line->setStartPoint(s);
       line->setEndPoint(e);
       const QVariantMap rec = line->getDictionary();
-      auto back = QVShapeLayer::initWithDictionary(rec);
+      auto back = QVShapeLayer::initWithDictionary(ctx(), rec);
       ASSERT_TRUE(back);
       for (QPointF p : {s, e}) {
         const QPointF onCanvas = back->convertPointTo(p, nullptr);
@@ -299,10 +306,11 @@ TEST_F(QVShapeLayerTest, AThinLineReadBackLiesOnItsEndPoints) {
 
 TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   auto canvas = std::make_shared<Layer>();
-  auto overlay = QVSubSymbolsLayer::initWithSubSymbols();
-  objctx::links().subSymbolsLayer = overlay.get();
-  objctx::links().canvasLayer = canvas.get();
-  auto f = QVShapeLayer::initWithPath(polyline({{0, 0}, {40, 40}}), SHAPE_TYPE_NORMAL, QPointF(20, 20), true);
+  auto overlay = QVSubSymbolsLayer::initWithSubSymbols(ctx());
+  ctx().setSubSymbolsLayer(overlay.get());
+  ctx().setCanvasLayer(canvas.get());
+  auto f = QVShapeLayer::initWithPath(ctx(), polyline({{0, 0}, {40, 40}}), SHAPE_TYPE_NORMAL, QPointF(20, 20),
+                                      true);
   f->updateOtherInfoWithLineWidth(3, Qt::red);
   f->updateShapeScale(2);  // pinched
   canvas->addSublayer(f);
@@ -328,7 +336,7 @@ TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   EXPECT_DOUBLE_EQ(c->lineWidth(), f->lineWidth());
   EXPECT_EQ(c->superlayer(), nullptr);
 
-  auto r = ruler(QPointF(0, 0), QPointF(100, 0));
+  auto r = ruler(ctx(), QPointF(0, 0), QPointF(100, 0));
   canvas->addSublayer(r);
   r->highlight();
   EXPECT_DOUBLE_EQ(r->lineWidth(), 2.0);  // rulers keep their width
@@ -344,7 +352,8 @@ TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   r->updateObjectScale(3.0);
   EXPECT_EQ(r->affineTransform(), QTransform());
 
-  auto room = QVShapeLayer::initWithPath(polyline({{0, 0}, {10, 0}, {10, 10}}), SHAPE_TYPE_AREA, QPointF(5, 5), true);
+  auto room = QVShapeLayer::initWithPath(ctx(), polyline({{0, 0}, {10, 0}, {10, 10}}), SHAPE_TYPE_AREA,
+                                         QPointF(5, 5), true);
   room->setIsPlacedFromXml(true);
   room->highlight();
   EXPECT_FALSE(overlay->gotoFormLayer()->isHidden());
@@ -355,10 +364,11 @@ TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   EXPECT_TRUE(overlay->isHidden());
 
   // A line clone keeps its end points, so its record reads back in place.
-  auto line = QVShapeLayer::initWithPath(polyline({{10, 10}, {90, 70}}), SHAPE_TYPE_LINE, QPointF(50, 40), true);
+  auto line = QVShapeLayer::initWithPath(ctx(), polyline({{10, 10}, {90, 70}}), SHAPE_TYPE_LINE,
+                                         QPointF(50, 40), true);
   line->setStartPoint(QPointF(10, 10));
   line->setEndPoint(QPointF(90, 70));
-  auto lc = QVShapeLayer::initWithDictionary(line->clonedShape()->getDictionary());
+  auto lc = QVShapeLayer::initWithDictionary(ctx(), line->clonedShape()->getDictionary());
   EXPECT_EQ(lc->position(), QPointF(50, 40));
   EXPECT_EQ(lc->endPoint(), QPointF(90, 70));
 
@@ -370,19 +380,19 @@ TEST_F(QVShapeLayerTest, HighlightDrivesTheOverlayAndWidths) {
   EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(rc.get()));
   EXPECT_FALSE(QVAnnotationLayer::isPelkoLayer(canvas.get()));
   EXPECT_FALSE(QVAnnotationLayer::isPelkoLayer(rc->rulerTextLayer().get()));
-  EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(std::make_shared<QVTextLayer>().get()));
-  EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(std::make_shared<QVCameraLayer>().get()));
+  EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(std::make_shared<QVTextLayer>(ctx()).get()));
+  EXPECT_TRUE(QVAnnotationLayer::isPelkoLayer(std::make_shared<QVCameraLayer>(ctx()).get()));
 }
 
 TEST_F(QVShapeLayerTest, ZoomKeepsTicksAndLabelAtScreenSize) {
-  auto r = ruler(QPointF(0, 0), QPointF(100, 0));
+  auto r = ruler(ctx(), QPointF(0, 0), QPointF(100, 0));
   setZoom(2);
   r->updateForZoom();
   expectRect(r->bounds(), QRectF(0, -2.5, 100, 5));
   EXPECT_DOUBLE_EQ(r->rulerTextLayer()->fontSize(), 7.5);
   EXPECT_NEAR(r->rulerTextLayer()->position().y(), -0.7 * 7.5, 1e-9);
   // A sketch on display is left alone by the refresh.
-  QVShapePath sketch;
+  QVShapePath sketch(ctx());
   setCommand(COMMAND_DRAW_SHAPE);
   sketch.setPathStartPoint(QPointF(1, 1));
   sketch.addToShapePath(QPointF(5, 5));
@@ -395,7 +405,7 @@ TEST_F(QVShapeLayerTest, RendersARulerAndItsLabel) {
   auto canvas = std::make_shared<Layer>();
   canvas->setBounds(QRectF(0, 0, 200, 100));
   canvas->setPosition(QPointF(100, 50));
-  auto r = ruler(QPointF(20, 70), QPointF(180, 70));
+  auto r = ruler(ctx(), QPointF(20, 70), QPointF(180, 70));
   canvas->addSublayer(r);
   scene.addItem(canvas.get());
   QImage img(200, 100, QImage::Format_ARGB32);
@@ -430,7 +440,7 @@ TEST_F(QVShapeLayerTest, RendersARulerAndItsLabel) {
 TEST_F(QVShapeLayerTest, LabelDrawsIntoTheExport) {
   QImage img(300, 200, QImage::Format_ARGB32);
   img.fill(Qt::white);
-  auto r = ruler(QPointF(50, 150), QPointF(250, 150));
+  auto r = ruler(ctx(), QPointF(50, 150), QPointF(250, 150));
   {
     QPainter p(&img);
     EXPECT_EQ(r->rulerTextLayer()->getTextContext(&p, r.get()), &p);
@@ -453,10 +463,11 @@ TEST_F(QVShapeLayerTest, HitTestThroughTheOverlayFindsItsMarker) {
   auto canvas = std::make_shared<Layer>();
   canvas->setAnchorPoint(QPointF(0, 0));
   canvas->setBounds(QRectF(0, 0, 500, 500));
-  auto overlay = QVSubSymbolsLayer::initWithSubSymbols();
-  objctx::links().subSymbolsLayer = overlay.get();
-  objctx::links().canvasLayer = canvas.get();
-  auto shape = QVShapeLayer::initWithPath(polyline({{100, 100}, {200, 160}}), SHAPE_TYPE_NORMAL, QPointF(150, 130), true);
+  auto overlay = QVSubSymbolsLayer::initWithSubSymbols(ctx());
+  ctx().setSubSymbolsLayer(overlay.get());
+  ctx().setCanvasLayer(canvas.get());
+  auto shape = QVShapeLayer::initWithPath(ctx(), polyline({{100, 100}, {200, 160}}), SHAPE_TYPE_NORMAL,
+                                          QPointF(150, 130), true);
   canvas->addSublayer(shape);
   canvas->addSublayer(overlay);
   EXPECT_TRUE(overlay->bounds().isEmpty());
@@ -473,7 +484,7 @@ TEST_F(QVShapeLayerTest, HitTestThroughTheOverlayFindsItsMarker) {
 
 TEST_F(QVShapeLayerTest, ExportPlacesLabelsUprightBesideTheirShapes) {
   // A ruler drawn at 135 degrees reads left to right: turned by alpha + pi.
-  auto r = ruler(QPointF(100, 100), QPointF(0, 200));
+  auto r = ruler(ctx(), QPointF(100, 100), QPointF(0, 200));
   const double alpha = 3 * kPi / 4;
   auto e = r->rulerTextLayer()->getExportText(r.get());
   EXPECT_NEAR(e.rotation, alpha + kPi, 1e-5);
@@ -484,7 +495,7 @@ TEST_F(QVShapeLayerTest, ExportPlacesLabelsUprightBesideTheirShapes) {
 
   // Horizontal either way: unturned, above and left of the middle.
   for (auto [s, t] : {std::pair{QPointF(0, 50), QPointF(200, 50)}, std::pair{QPointF(200, 50), QPointF(0, 50)}}) {
-    auto h = ruler(s, t);
+    auto h = ruler(ctx(), s, t);
     h->rulerTextLayer()->updateUserDefinedLength(3000);
     const auto x = h->rulerTextLayer()->getExportText(h.get());
     EXPECT_NEAR(x.rotation, 0, 1e-9);
@@ -503,7 +514,8 @@ TEST_F(QVShapeLayerTest, ExportPlacesLabelsUprightBesideTheirShapes) {
 
   // An area label turned by 45 degrees: no offset; unturned: a quarter of
   // its width left and up by the size over 1.7.
-  auto a = QVShapeLayer::initWithPath(polyline({{0, 0}, {100, 0}, {100, 100}}), SHAPE_TYPE_AREA, QPointF(50, 50), true);
+  auto a = QVShapeLayer::initWithPath(ctx(), polyline({{0, 0}, {100, 0}, {100, 100}}), SHAPE_TYPE_AREA,
+                                      QPointF(50, 50), true);
   a->addAreaTextAtPosition(QPointF(50, 50), 1e6);
   auto ae = a->rulerTextLayer()->getExportText(a.get());
   const double w = a->rulerTextLayer()->frame().width();
@@ -517,6 +529,7 @@ TEST_F(QVShapeLayerTest, ExportPlacesLabelsUprightBesideTheirShapes) {
   EXPECT_NEAR(ae.rotation, kPi / 4, 1e-9);
 
   // Other kinds draw nothing.
-  auto line = QVShapeLayer::initWithPath(polyline({{0, 0}, {10, 10}}), SHAPE_TYPE_LINE, QPointF(5, 5), true);
+  auto line = QVShapeLayer::initWithPath(ctx(), polyline({{0, 0}, {10, 10}}), SHAPE_TYPE_LINE, QPointF(5, 5),
+                                         true);
   EXPECT_TRUE(r->rulerTextLayer()->getExportText(line.get()).text.isEmpty());
 }

@@ -9,6 +9,14 @@ constexpr double kPi = 3.14159265358979323846;
 
 class QVShapePathTest : public DocumentTest {};
 
+// What the canvas would be told: the sketch shown and the buttons' counts.
+struct SketchView : QVShapePathView {
+  Path shown;
+  std::vector<std::pair<int, int>> buttons;
+  void updateTempLayerPath(const Path& p) override { shown = p; }
+  void updateShapeButtonsEnableDisable(int next, int n) override { buttons.emplace_back(next, n); }
+};
+
 void expectNear(QPointF a, QPointF b, double eps = 1e-4) {
   EXPECT_NEAR(a.x(), b.x(), eps) << "y " << a.y();
   EXPECT_NEAR(a.y(), b.y(), eps) << "x " << a.x();
@@ -24,7 +32,7 @@ void stroke(QVShapePath& s, std::initializer_list<QPointF> points) {
 }  // namespace
 
 TEST_F(QVShapePathTest, OrthoSnapsHorizontalOrVertical) {
-  QVShapePath s;
+  QVShapePath s{ctx()};
   EXPECT_EQ(s.getOrthoPointFrom(QPointF(0, 0), QPointF(10, 20)), QPointF(10, 20));  // off
   s.setIsOrthoOn(true);
   struct Case {
@@ -37,7 +45,7 @@ TEST_F(QVShapePathTest, OrthoSnapsHorizontalOrVertical) {
 
 TEST_F(QVShapePathTest, LinearStrokeDrawsToAboveTheFingerAndOrthoWins) {
   setCommand(COMMAND_DRAW_SHAPE);
-  QVShapePath s;
+  QVShapePath s{ctx()};
   s.setIsLinearOn(true);
   s.setPathStartPoint(QPointF(100, 200));
   s.addToShapePath(QPointF(120, 150));
@@ -61,7 +69,7 @@ TEST_F(QVShapePathTest, LinearStrokeDrawsToAboveTheFingerAndOrthoWins) {
   EXPECT_EQ(s.currentBezierPath().allPointsArray().size(), 2);
 
   // Free-hand takes the touch points themselves.
-  QVShapePath f;
+  QVShapePath f{ctx()};
   f.setPathStartPoint(QPointF(0, 0));
   f.addToShapePath(QPointF(5, 5));
   f.addToShapePath(QPointF(9, 2));
@@ -71,9 +79,9 @@ TEST_F(QVShapePathTest, LinearStrokeDrawsToAboveTheFingerAndOrthoWins) {
 
 TEST_F(QVShapePathTest, CommitsStrokesButNotTaps) {
   setCommand(COMMAND_DRAW_SHAPE);
-  QVShapePath s;
-  std::vector<std::pair<int, int>> buttons;
-  s.hooks().updateShapeButtonsEnableDisable = [&](int next, int n) { buttons.emplace_back(next, n); };
+  SketchView view;
+  QVShapePath s{ctx(), &view};
+  std::vector<std::pair<int, int>>& buttons = view.buttons;
   s.setPathStartPoint(QPointF(5, 5));
   s.addCurrentPathToAllPaths();  // a tap
   EXPECT_EQ(s.nextSegmentNo(), 1);
@@ -88,7 +96,7 @@ TEST_F(QVShapePathTest, CommitsStrokesButNotTaps) {
 
 TEST_F(QVShapePathTest, ContinueStartsAtTheLastEnd) {
   setCommand(COMMAND_DRAW_SHAPE);
-  QVShapePath s;
+  QVShapePath s{ctx()};
   s.setIsContinueOn(true);
   stroke(s, {{0, 0}, {50, 60}});
   s.setPathStartPoint(QPointF(300, 300));
@@ -98,9 +106,9 @@ TEST_F(QVShapePathTest, ContinueStartsAtTheLastEnd) {
 
 TEST_F(QVShapePathTest, UndoThenANewStrokeDropsTheUndoneSegment) {
   setCommand(COMMAND_DRAW_SHAPE);
-  QVShapePath s;
-  Path shown;
-  s.hooks().updateTempLayerPath = [&](const Path& p) { shown = p; };
+  SketchView view;
+  QVShapePath s{ctx(), &view};
+  const Path& shown = view.shown;
   stroke(s, {{0, 0}, {10, 0}});
   stroke(s, {{0, 10}, {10, 10}});
   s.setNextSegmentNo(s.nextSegmentNo() - 1);  // undo
@@ -138,7 +146,7 @@ TEST_F(QVShapePathTest, RulerEndsShortOfTheFingerWithTicks) {
   };
   for (const auto& c : cases) {
     setZoom(c.k);
-    QVShapePath s;
+    QVShapePath s{ctx()};
     s.setIsOrthoOn(true);
     s.setPathStartPoint(QPointF(0, 0));
     EXPECT_FALSE(s.rulerTextLayer()->isHidden());
@@ -163,7 +171,7 @@ TEST_F(QVShapePathTest, RulerEndsShortOfTheFingerWithTicks) {
   setPhone(false);
   setZoom(1);
   setCommand(COMMAND_DRAW_LINE);
-  QVShapePath s;
+  QVShapePath s{ctx()};
   s.setPathStartPoint(QPointF(0, 0));
   EXPECT_TRUE(s.rulerTextLayer()->isHidden());
   s.addToShapePath(QPointF(0, 200));
@@ -173,7 +181,7 @@ TEST_F(QVShapePathTest, RulerEndsShortOfTheFingerWithTicks) {
 
 TEST_F(QVShapePathTest, AreaClosesOverDistinctPoints) {
   setCommand(COMMAND_DRAW_AREA);
-  QVShapePath s;
+  QVShapePath s{ctx()};
   s.setIsContinueOn(true);
   stroke(s, {{0, 0}, {100, 0}});
   s.setPathStartPoint(QPointF(400, 400));  // continue: starts at (100, 0)
@@ -192,7 +200,7 @@ TEST_F(QVShapePathTest, AreaClosesOverDistinctPoints) {
 
 TEST_F(QVShapePathTest, NewPathKeepsModesAndLabel) {
   setCommand(COMMAND_DRAW_SHAPE);
-  QVShapePath s;
+  QVShapePath s{ctx()};
   s.setIsOrthoOn(true);
   stroke(s, {{0, 0}, {10, 0}});
   auto label = s.rulerTextLayer();

@@ -27,7 +27,7 @@ void expectNear(QPointF got, QPointF want, double tol = 0.02) {
 }  // namespace
 
 TEST_F(Overlay, MadeHiddenWithEveryMarkerInOrder) {
-  auto bare = std::make_shared<QVSubSymbolsLayer>();
+  auto bare = std::make_shared<QVSubSymbolsLayer>(ctx.objects);
   EXPECT_TRUE(bare->isHidden());
   EXPECT_TRUE(bare->sublayers().empty());
   EXPECT_EQ(bare->depth(), 1.0);
@@ -183,7 +183,7 @@ TEST_F(Overlay, GoToFormShowsAlone) {
 
 TEST_F(Overlay, PhoneSizes) {
   ctx.drawingSettings.phone = true;
-  auto phone = QVSubSymbolsLayer::initWithSubSymbols();
+  auto phone = QVSubSymbolsLayer::initWithSubSymbols(ctx.objects);
   EXPECT_EQ(phone->circleLayer1()->bounds().width(), 30);
   EXPECT_EQ(phone->photoLayer()->bounds().width(), 105);
   EXPECT_EQ(phone->gotoFormLayer()->bounds().width(), 20);

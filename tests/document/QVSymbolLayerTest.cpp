@@ -24,7 +24,7 @@ struct Symbol : ::testing::Test {
 
 TEST_F(Symbol, RestoredAtTwiceTheZoom) {
   ctx.state()->setPdfScale(2);
-  auto s = QVSymbolLayer::initWithDictionary(record());
+  auto s = QVSymbolLayer::initWithDictionary(ctx.objects, record());
   ASSERT_TRUE(s);
   EXPECT_NEAR(s->getRotation(), 0.5, 1e-6);
   EXPECT_NEAR(s->getScale(), 0.5, 1e-6);
@@ -35,7 +35,7 @@ TEST_F(Symbol, RestoredAtTwiceTheZoom) {
   EXPECT_TRUE(s->contents().isNull());  // no icon file: caption only
   // Saving again and again keeps the record, the escaped icon address too.
   QVariantMap d = s->getDictionary();
-  for (int i = 0; i < 3; ++i) d = QVSymbolLayer::initWithDictionary(d)->getDictionary();
+  for (int i = 0; i < 3; ++i) d = QVSymbolLayer::initWithDictionary(ctx.objects, d)->getDictionary();
   EXPECT_EQ(d, record());
 }
 
@@ -43,7 +43,7 @@ TEST_F(Symbol, IconFromTheUsersSymbolsFolder) {
   // The symbols folder is the logged-in user's.
   QVHelper::instance()->readLoginInfo(QVariantMap{
       {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Sorel"}, {"UserID", "u1"}}}});
-  auto s = QVSymbolLayer::initWithDictionary(record());
+  auto s = QVSymbolLayer::initWithDictionary(ctx.objects, record());
   QImage icon(8, 8, QImage::Format_ARGB32);
   icon.fill(Qt::blue);
   ASSERT_TRUE(icon.save(s->symbolInfo->symbolPathFile()));
@@ -52,19 +52,20 @@ TEST_F(Symbol, IconFromTheUsersSymbolsFolder) {
 }
 
 TEST_F(Symbol, RecordWithoutGeneralInfo) {
-  auto s = QVSymbolLayer::initWithDictionary(QVariantMap{{"SymbolInfo", record()["SymbolInfo"]}});
+  auto s = QVSymbolLayer::initWithDictionary(ctx.objects,
+                                             QVariantMap{{"SymbolInfo", record()["SymbolInfo"]}});
   ASSERT_TRUE(s);
   EXPECT_FALSE(s->isLocked());
   EXPECT_NEAR(s->getRotation(), 0, 1e-12);
   EXPECT_EQ(s->position(), QPointF(0, 0));
   EXPECT_TRUE(s->captionText().isEmpty());
   EXPECT_TRUE(s->symbolId.isEmpty());
-  EXPECT_FALSE(QVSymbolLayer::initWithDictionary(QVariantMap{{"GeneralInfo", "x"}}));
-  EXPECT_FALSE(QVSymbolLayer::initWithDictionary(QVariantList{}));
+  EXPECT_FALSE(QVSymbolLayer::initWithDictionary(ctx.objects, QVariantMap{{"GeneralInfo", "x"}}));
+  EXPECT_FALSE(QVSymbolLayer::initWithDictionary(ctx.objects, QVariantList{}));
 }
 
 TEST_F(Symbol, CloneTakesTheNextCaption) {
-  auto s = QVSymbolLayer::initWithDictionary(record());
+  auto s = QVSymbolLayer::initWithDictionary(ctx.objects, record());
   ctx.state()->setSymbolTextNextNumber(5);
   auto c = s->clonedSymbol();
   EXPECT_EQ(c->captionText(), "5");
@@ -79,7 +80,7 @@ TEST_F(Symbol, CloneTakesTheNextCaption) {
 }
 
 TEST_F(Symbol, SelectedLookAndOverlay) {
-  auto s = QVSymbolLayer::initWithDictionary(record());
+  auto s = QVSymbolLayer::initWithDictionary(ctx.objects, record());
   s->highlight();
   EXPECT_EQ(s->depth(), 0.9);
   EXPECT_FALSE(ctx.overlay->isHidden());

@@ -31,7 +31,7 @@ TEST_F(Text, NewTextFollowsTheSettings) {
   ctx.settings()->setTextFontSize(22);
   ctx.state()->setPdfScale(3);
   ctx.state()->setPdfScaleToScale1(0.5);
-  auto t = QVTextLayer::initWithPosition(QPointF(10, 20), "Door");
+  auto t = QVTextLayer::initWithPosition(ctx.objects, QPointF(10, 20), "Door");
   EXPECT_EQ(t->textColor(), QColor::fromRgbF(0, 1, 0, 1));
   EXPECT_EQ(t->fontSize(), 22);
   EXPECT_EQ(t->anchorPoint(), QPointF(0, 0.5));
@@ -45,8 +45,8 @@ TEST_F(Text, NewTextFollowsTheSettings) {
 }
 
 TEST_F(Text, HeightWithoutDescendersIsShorter) {
-  auto plain = QVTextLayer::initWithPosition(QPointF(), "abc");
-  auto low = QVTextLayer::initWithPosition(QPointF(), "abcg");
+  auto plain = QVTextLayer::initWithPosition(ctx.objects, QPointF(), "abc");
+  auto low = QVTextLayer::initWithPosition(ctx.objects, QPointF(), "abcg");
   EXPECT_NEAR(plain->bounds().height(), low->bounds().height() * 0.82, 1e-9);
   // A quarter turn keeps the text's own width and height.
   const QSizeF before = low->bounds().size();
@@ -57,7 +57,7 @@ TEST_F(Text, HeightWithoutDescendersIsShorter) {
 }
 
 TEST_F(Text, PinchDoublesFontAndBorder) {
-  auto t = QVTextLayer::initWithPosition(QPointF(), "Pinch");
+  auto t = QVTextLayer::initWithPosition(ctx.objects, QPointF(), "Pinch");
   t->highlight();
   const double border = t->borderWidth(), size = t->fontSize(), width = t->bounds().width();
   t->updateScale(2);
@@ -69,13 +69,13 @@ TEST_F(Text, PinchDoublesFontAndBorder) {
 TEST_F(Text, RecordRoundTripAndFaults) {
   auto info = QVTextInfo::initWithTextDictionary(record());
   ASSERT_TRUE(info);
-  auto t = QVTextLayer::initWithTextInfo(*info);
+  auto t = QVTextLayer::initWithTextInfo(ctx.objects, *info);
   EXPECT_EQ(t->textColor(), QColor::fromRgbF(0, 0, 1, 1));
   EXPECT_EQ(t->fontSize(), 14);
   EXPECT_EQ(t->getTextInfo().getSymbolInfoDictionary(), record());
   // Saved where positions were halved: same place on the page, same size.
   ctx.state()->setPdfScaleToScale1(2);
-  auto far = QVTextLayer::initWithTextInfo(*info);
+  auto far = QVTextLayer::initWithTextInfo(ctx.objects, *info);
   EXPECT_EQ(far->position(), QPointF(25, 200));
   EXPECT_EQ(far->fontSize(), 14);
   EXPECT_EQ(far->getTextInfo().getSymbolInfoDictionary(), record());
@@ -93,7 +93,7 @@ TEST_F(Text, RecordRoundTripAndFaults) {
 }
 
 TEST_F(Text, CloneHasANewIdAndEverythingElse) {
-  auto t = QVTextLayer::initWithTextInfo(*QVTextInfo::initWithTextDictionary(record()));
+  auto t = QVTextLayer::initWithTextInfo(ctx.objects, *QVTextInfo::initWithTextDictionary(record()));
   t->updateTextRotation(M_PI / 2);
   t->setIsLocked(true);
   auto c = t->clonedText();
@@ -107,7 +107,7 @@ TEST_F(Text, CloneHasANewIdAndEverythingElse) {
 }
 
 TEST_F(Text, HighlightFramesAndShowsTheOverlayAtTheCorner) {
-  auto t = QVTextLayer::initWithPosition(QPointF(100, 100), "Frame");
+  auto t = QVTextLayer::initWithPosition(ctx.objects, QPointF(100, 100), "Frame");
   t->highlight();
   EXPECT_DOUBLE_EQ(t->borderWidth(), t->fontSize() / 15);
   EXPECT_EQ(t->depth(), 0.9);
@@ -125,7 +125,7 @@ TEST_F(Text, ExportShiftsByHalfTheLineHeightTowardsTheTop) {
   // A text of a size the user would place, measured against the font the
   // drawing resolves to, whatever face the machine gives "Helvetica".
   ctx.settings()->setTextFontSize(24);
-  auto t = QVTextLayer::initWithPosition(QPointF(200, 300), "Wall");
+  auto t = QVTextLayer::initWithPosition(ctx.objects, QPointF(200, 300), "Wall");
   const double s = t->frame().height();  // the line height the export draws at
   ASSERT_GT(s, 10);
   QFont font(QStringLiteral("Helvetica"));

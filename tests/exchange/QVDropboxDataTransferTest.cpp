@@ -35,9 +35,10 @@ class QVDropboxDataTransferTest : public ::testing::Test {
         {QStringLiteral("LoginInfo"), QVariantMap{{QStringLiteral("LoggedIn"), true},
                                                   {QStringLiteral("Application"), QStringLiteral("Sorel")},
                                                   {QStringLiteral("UserID"), QStringLiteral("u1")}}}});
-    objctx::links().files = QVHelperDrawingFiles::shared();
-    objctx::links().settings = QVHelperDrawingSettings::shared();
+    ctx->objects.setFiles(QVHelperDrawingFiles::shared());
+    ctx->objects.setDrawingSettings(QVHelperDrawingSettings::shared());
     QVDataTransfer::releaseInstance();
+    QVDataTransfer::instance()->setOpenObjects([this] { return &ctx->objects; });
     files::makePath(h()->pathDropboxFiles());
     files::makePath(cloudFolder());
     cloud = std::make_unique<testsupport::LocalCloud>(cloudFolder());

@@ -42,9 +42,10 @@ class QVPhotoLedgerTest : public ::testing::Test {
                                                   {QStringLiteral("Application"), QStringLiteral("Sorel")},
                                                   {QStringLiteral("UserID"), QStringLiteral("u1")}}}});
     h()->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension("Plan");
-    objctx::links().files = QVHelperDrawingFiles::shared();
-    objctx::links().settings = QVHelperDrawingSettings::shared();
+    ctx->objects.setFiles(QVHelperDrawingFiles::shared());
+    ctx->objects.setDrawingSettings(QVHelperDrawingSettings::shared());
     QVDataTransfer::releaseInstance();
+    QVDataTransfer::instance()->setOpenObjects([this] { return &ctx->objects; });
     openDrawing("Office/Plan.pdf", 1);
   }
   void TearDown() override {
@@ -65,7 +66,7 @@ class QVPhotoLedgerTest : public ::testing::Test {
   }
 
   std::shared_ptr<QVCameraLayer> camera(const QString& photo, bool updated, bool withFile = true) {
-    auto c = QVCameraLayer::initWithPosition(QPointF(10, 10), "1");
+    auto c = QVCameraLayer::initWithPosition(ctx->objects, QPointF(10, 10), "1");
     c->photoFile = photo;
     c->isPhotoUpdated = updated;
     ctx->canvas->addSublayer(c);

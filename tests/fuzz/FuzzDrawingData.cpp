@@ -35,6 +35,7 @@ struct Context {
   QVDrawingContext drawing;
   testsupport::PlainDrawingSettings settings;
   testsupport::FolderDrawingFiles files{dir.path() + "/data", dir.path() + "/photos", "Plan", "Fuzz"};
+  QVObjectsContext objects{&drawing, &settings, &files};
   QString local;
 
   Context() {
@@ -49,14 +50,11 @@ struct Context {
     if (h->currentfolderInfo()) h->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension("Plan");
     canvas = std::make_shared<Layer>();
     canvas->setBounds(QRectF(0, 0, 1000, 1000));
-    overlay = QVSubSymbolsLayer::initWithSubSymbols();
+    overlay = QVSubSymbolsLayer::initWithSubSymbols(objects);
     canvas->addSublayer(overlay);
-    objctx::links().canvasLayer = canvas.get();
-    objctx::links().subSymbolsLayer = overlay.get();
-    objctx::links().files = &files;
-    objctx::links().drawing = &drawing;
-    objctx::links().settings = &settings;
-    local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
+    objects.setCanvasLayer(canvas.get());
+    objects.setSubSymbolsLayer(overlay.get());
+    local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath(objects);
     QDir().mkpath(QFileInfo(local).path());
   }
 };
@@ -89,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state->setCameraNumber(1);
   state->setSymbolTextNextNumber(1);
   context->settings.values.setLoadDataFrom(LOAD_DATA_FROM_DEVICE);
-  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist();
-  QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist();
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(context->objects);
+  QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(context->objects);
   pdfdata::flush();
-  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(context->objects);
   // The writer sets an unreadable file aside beside it: nothing may pile up.
   QDir folder(QFileInfo(context->local).path());
   for (const QString& name : folder.entryList(QDir::Files)) folder.remove(name);

@@ -35,8 +35,7 @@ class QVPdfSelectionVCTest : public ShellFixture {
     logIn();
     QVPdfContainerState::setInstance(std::make_shared<QVPdfContainerState>());
     QVPdfContainerState::instance()->setIsCurrentDrawingPlistUploaded(true);
-    auto& l = QVPdfSelectionVC::links();
-    l = QVPdfSelectionVC::Links();
+    auto& l = links;
     l.btnOpenFileClose_Click = [this] { ++closes; };
     l.closeAllPopoverControllers = [this] { ++closeAll; };
     l.drawingViewHeight = [] { return 960.0; };
@@ -49,15 +48,17 @@ class QVPdfSelectionVCTest : public ShellFixture {
   }
   void TearDown() override {
     delete stack;
-    QVPdfSelectionVC::links() = QVPdfSelectionVC::Links();
     ShellFixture::TearDown();
   }
   QVHelper* h() { return QVHelper::instance(); }
   QVFolderInfo* f() { return h()->currentfolderInfo(); }
+  // What the browsers this test opens are linked to.
+  QVPdfSelectionVC::Links links;
 
   QVPdfSelectionVC* open(const QString& folder) {
     f()->setPath(folder);
     browser = QVPdfSelectionVC::newInstance();
+    browser->links() = links;
     stack = new ui::NavigationStack(browser);
     stack->resize(500, 600);
     stack->loadViewIfNeeded();
@@ -226,8 +227,8 @@ TEST_F(QVPdfSelectionVCTest, CloudFolderWithoutLinkAsksAndSyncOffersTheSources) 
   files::makePath(pdfs + "/Dropbox Files");
   int linked = 0;
   bool downloadAll = false;
-  QVPdfSelectionVC::links().linkDropbox = [&] { ++linked; };
-  QVPdfSelectionVC::links().setIsDownloadAllDropboxFiles = [&](bool v) { downloadAll = v; };
+  links.linkDropbox = [&] { ++linked; };
+  links.setIsDownloadAllDropboxFiles = [&](bool v) { downloadAll = v; };
   f()->setSelectedPdfOnList("Plan");
   open(pdfs);
   browser->tableViewDidSelectRow(rowOf("Dropbox Files", CONTENT_TYPE_FOLDER));

@@ -95,10 +95,13 @@ std::shared_ptr<Layer> ExchangeFixture::linkBareCanvas() {
   auto canvas = std::make_shared<Layer>();
   canvas->setAnchorPoint(QPointF(0, 0));
   canvas->setBounds(QRectF(0, 0, 1000, 1000));
-  objctx::links().canvasLayer = canvas.get();
-  objctx::links().files = QVHelperDrawingFiles::shared();
-  objctx::links().settings = QVHelperDrawingSettings::shared();
+  QVObjectsContext& objects = bareObjects();
+  objects.setCanvasLayer(canvas.get());
+  objects.setFiles(QVHelperDrawingFiles::shared());
+  objects.setDrawingSettings(QVHelperDrawingSettings::shared());
   return canvas;
 }
+
+QVObjectsContext& ExchangeFixture::bareObjects() { return QVPdfContainerState::instance()->objects(); }
 
 }  // namespace testsupport

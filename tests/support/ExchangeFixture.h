@@ -34,8 +34,10 @@ class ExchangeFixture : public ::testing::Test {
   void startApplication();
   // A bare 1000 x 1000 canvas with no drawing screen, that the objects of
   // the open drawing are built on (its files and settings as the context
-  // has them). Unlink it (objctx::links() = {}) before the tear-down.
+  // has them), linked into the shared drawing state's objects context,
+  // which the test's objects are made with (bareObjects()).
   std::shared_ptr<Layer> linkBareCanvas();
+  static QVObjectsContext& bareObjects();
 
   QString store() const { return tmp.path() + "/store"; }
   QString data() const { return tmp.path() + "/data"; }

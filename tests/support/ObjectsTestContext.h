@@ -1,7 +1,8 @@
 #pragma once
 // A fresh context for the annotation object tests, with nobody logged in: a
 // tablet, default settings and drawing values, the open drawing's files in a
-// temporary folder, a selection overlay and a canvas layer plugged in.
+// temporary folder, a selection overlay and a canvas layer plugged into the
+// objects context (`objects`) the test makes its objects with.
 #include <memory>
 
 #include "context/QVHelper.h"
@@ -33,17 +34,13 @@ class ObjectsTestContext {
     canvas = std::make_shared<Layer>();
     canvas->setAnchorPoint(QPointF(0, 0));
     canvas->setBounds(QRectF(0, 0, 1000, 1000));
-    overlay = QVSubSymbolsLayer::initWithSubSymbols();
+    overlay = QVSubSymbolsLayer::initWithSubSymbols(objects);
     canvas->addSublayer(overlay);
-    objctx::links().canvasLayer = canvas.get();
-    objctx::links().subSymbolsLayer = overlay.get();
-    objctx::links().files = &files;
-    objctx::links().drawing = &drawing;
-    objctx::links().settings = &drawingSettings;
+    objects.setCanvasLayer(canvas.get());
+    objects.setSubSymbolsLayer(overlay.get());
   }
   ~ObjectsTestContext() {
     pdfdata::flush();  // no save of this test may land after its folder is gone
-    objctx::links() = objctx::Links();
     testsupport::freshContext();
     QVHelper::setStorageRoot(QString());
   }
@@ -53,7 +50,7 @@ class ObjectsTestContext {
   QVSettings* settings() { return &drawingSettings.values; }
   // The drawing values linked in: this context's own unless a test links
   // others (the drawing screen's state).
-  QVDrawingContext* state() const { return objctx::links().drawing; }
+  QVDrawingContext* state() const { return objects.drawing(); }
   QString file(const QString& name) const { return dir_.file(name); }
   // The open drawing's data folder and photo folder.
   QString dataFolder() const { return files.dataFolder; }
@@ -69,6 +66,7 @@ class ObjectsTestContext {
   FolderDrawingFiles files;
   QVDrawingContext drawing;
   PlainDrawingSettings drawingSettings;
+  QVObjectsContext objects{&drawing, &drawingSettings, &files};
 };
 
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 
 #include "support/FreshContext.h"
 #include "support/Input.h"
+#include "support/ScreenStandIn.h"
 #include "context/QVHelper.h"
 #include "workspace/QVPdfContainerState.h"
 #include "context/QVSettings.h"
@@ -38,18 +39,19 @@ class CanvasFixture : public ::testing::Test {
     QVPdfContainerState::setInstance(state);
     screenView = std::make_unique<QWidget>();
     screenView->resize(768, 1024);
-    commands = std::make_unique<QVPdfContainerVCCommands>(state);
+    commands = std::make_unique<QVPdfContainerVCCommands>(state, &screen);
     canvas = QVPdfObjectsView::initWithFrame(QRectF(0, 0, 768, 1024));
     canvas->setCommands(commands.get());
     canvas->initializeOthers();
     scene.addItem(canvas->layer());
-    overlay = QVSubSymbolsLayer::initWithSubSymbols();
+    overlay = QVSubSymbolsLayer::initWithSubSymbols(state->objects());
     canvas->layer()->addSublayer(overlay);
     commands->setSubSymbolsLayer(overlay);
     colorPicker = QVColorPickerVC::newInstance(screenView.get());
-    commands->setColorPickerVC(colorPicker);
-    commands->hooks().canvas = [this] { return canvas.get(); };
-    commands->hooks().screenView = [this] { return screenView.get(); };
+    colorPicker->setCommands(commands.get());
+    screen.picker = colorPicker;
+    screen.canvasView = canvas.get();
+    screen.view = screenView.get();
     canvas->setUserInteractionEnabled(true);
   }
 
@@ -59,7 +61,6 @@ class CanvasFixture : public ::testing::Test {
     canvas.reset();
     commands.reset();
     screenView.reset();
-    objctx::links() = objctx::Links{};
     testsupport::freshContext();
     device::setCurrent(savedDevice_);
   }
@@ -94,7 +95,7 @@ class CanvasFixture : public ::testing::Test {
     p.lineTo(r.bottomRight());
     p.lineTo(r.bottomLeft());
     p.close();
-    auto s = QVShapeLayer::initWithPath(p, type, r.center(), true);
+    auto s = QVShapeLayer::initWithPath(state->objects(), p, type, r.center(), true);
     s->setShapeId(QVHelper::getUniqueId());
     s->updateOtherInfoWithLineWidth(2, Qt::red);
     canvas->layer()->addSublayer(s);
@@ -112,6 +113,9 @@ class CanvasFixture : public ::testing::Test {
   device::Profile savedDevice_;
   std::shared_ptr<QVPdfContainerState> state;
   std::unique_ptr<QWidget> screenView;
+  // The screen the commands reach, and a photo exchange a test may hand it.
+  testsupport::ScreenStandIn screen;
+  testsupport::PhotoStandIn photos;
   std::unique_ptr<QVPdfContainerVCCommands> commands;
   std::unique_ptr<QVPdfObjectsView> canvas;
   QGraphicsScene scene;

@@ -117,7 +117,8 @@ TEST_F(BottomBar, UndoRedoAcceptRule) {
 }
 
 TEST_F(BottomBar, ModeButtonsFollowTheSketch) {
-  QVShapePath path;
+  QVObjectsContext objects;
+  QVShapePath path(objects);
   bar.setCurrentShapePath([&] { return &path; });
   EXPECT_EQ(bar.tintOf(B::Accept), bar.colorGreen());
   EXPECT_EQ(bar.tintOf(B::Reject), bar.colorRed());

@@ -92,7 +92,7 @@ TEST_F(ColorPanel, PickingForASelectedAreaColoursOutlineLabelAndFillButNotTheAre
 }
 
 TEST_F(ColorPanel, ATextTakesTheColourAndItsSelectedBorder) {
-  auto text = QVTextLayer::initWithPosition(QPointF(300, 300), "Door");
+  auto text = QVTextLayer::initWithPosition(state->objects(), QPointF(300, 300), "Door");
   canvas->layer()->addSublayer(text);
   finger.tap(text->position() + QPointF(3, 0));
   ASSERT_EQ(state->selectedObject(), text);

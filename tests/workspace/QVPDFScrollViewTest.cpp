@@ -35,15 +35,15 @@ class PageView : public ::testing::Test {
     pdf::TileCache::shared().clear();
     ASSERT_TRUE(testsupport::writeDrawnPdf(a4, {QSizeF(595, 842), QSizeF(842, 595), QSizeF(595, 842)}));
   }
-  void TearDown() override {
-    QVPDFScrollView::rendererForTests = nullptr;
-    device::setOrientation(1);
-  }
+  void TearDown() override { device::setOrientation(1); }
   QVPdfContainerState* st() { return QVPdfContainerState::instance(); }
   QVSettings* settings() { return QVHelper::instance()->settings(); }
   std::unique_ptr<QVPDFScrollView> open(const QString& path, long page = 1, QSizeF size = QSizeF(768, 1024)) {
-    return QVPDFScrollView::initWithFrame(QRectF(QPointF(0, 0), size), path, page);
+    return QVPDFScrollView::initWithFrame(QRectF(QPointF(0, 0), size), path, page, nullptr, nullptr,
+                                          renderer);
   }
+  // Where the tiles of the views opened come from (unset: MuPDF).
+  QVPDFScrollView::TileRenderer renderer;
 
   testsupport::TempDir dir;
   QString a4 = dir.file("three.pdf");
@@ -235,7 +235,7 @@ TEST_F(PageView, DiscardedTiledViewDeliversNoTile) {
   auto gate = std::make_shared<Gate>();
   std::atomic<bool>& block = gate->block;
   QSemaphore &started = gate->started, &release = gate->release;
-  QVPDFScrollView::rendererForTests = [gate](std::shared_ptr<const pdf::PageContent>) {
+  renderer = [gate](std::shared_ptr<const pdf::PageContent>) {
     return pdf::RenderFn([gate](const QRect& region, double, pdf::Cancel&) {
       if (gate->block) {
         gate->started.release();
@@ -281,7 +281,7 @@ TEST_F(PageView, SharpTilesAppearAfterAZoomEnd) {
   auto fit = std::make_shared<std::atomic<float>>(0.0f);
   // At the fit scale the tiles are red, so a placeholder shows where a sharp
   // tile is missing.
-  QVPDFScrollView::rendererForTests = [fit](std::shared_ptr<const pdf::PageContent> content) {
+  renderer = [fit](std::shared_ptr<const pdf::PageContent> content) {
     return pdf::RenderFn([content, fit](const QRect& region, double scale, pdf::Cancel& cancel) {
       if (float(scale) == fit->load()) {
         QImage red(region.size(), QImage::Format_ARGB32_Premultiplied);

@@ -256,7 +256,7 @@ TEST_F(DrawingScreenBars, PhonePushesANewScreenEachTimeAndCloseGoesBack) {
 TEST_F(DrawingScreenBars, CameraOnlyForASelectedCameraMarker) {
   vc->btnStartCam_click();
   EXPECT_TRUE(made.isEmpty());
-  auto cam = QVCameraLayer::initWithPosition(QPointF(10, 10), "1");
+  auto cam = QVCameraLayer::initWithPosition(vc->state()->objects(), QPointF(10, 10), "1");
   vc->state()->setSelectedObject(cam);
   vc->btnStartCam_click();
   EXPECT_EQ(made, QList<int>{QVPdfContainerVC::SCREEN_CAMERA});
@@ -290,7 +290,7 @@ TEST_F(DrawingScreenBars, RemoveAllAndLogoutAsk) {
   ui::Alert::topAlert()->clickButton(0);
   // The open drawing's changes are written before the user goes.
   EXPECT_EQ(log, (QStringList{"write", "login screen"}));
-  EXPECT_TRUE(QFile::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath()));
+  EXPECT_TRUE(QFile::exists(QVPlistPdfLayers::getLocalPdfPlistWithFullPath(vc->state()->objects())));
   EXPECT_FALSE(h->loginCredentialsInfo()->isLoggedIn());
   const auto stored = plist::readDictFile(h->pathFileLoginCredentialsPlist());
   ASSERT_TRUE(stored);

@@ -224,7 +224,7 @@ TEST_F(Canvas, RejectingAnEndPointEditPutsTheOriginalBack) {
 TEST_F(Canvas, TapCandidatesAreInDrawingOrderAndCycle) {
   auto area = addRect(QRectF(100, 100, 400, 400), SHAPE_TYPE_AREA);
   auto small = addRect(QRectF(250, 250, 40, 40), SHAPE_TYPE_NORMAL);
-  auto text = QVTextLayer::initWithPosition(QPointF(600, 600), "T");
+  auto text = QVTextLayer::initWithPosition(state->objects(), QPointF(600, 600), "T");
   canvas->layer()->addSublayer(text);
   finger.tap({270, 270});
   ASSERT_EQ(state->objectsAtSelection().size(), 2u);
@@ -333,7 +333,7 @@ TEST_F(Canvas, TextPlacedFromTheQuestionMovesTurnsAndScalesByIncrements) {
 
 TEST_F(Canvas, PacmanInAnyCaseStartsTheAnimationAndPlacesNothing) {
   int started = 0;
-  commands->hooks().startPacman = [&] { ++started; };
+  screen.onStartPacman = [&] { ++started; };
   struct Case {
     const char* text;
     bool pacman;
@@ -417,9 +417,9 @@ TEST_F(Canvas, TwoPinchStepsMultiplyAndACancelledDragStillMarksTheDrawingChanged
 
 TEST_F(Canvas, DoubleTapZoomsByOneAndAHalfBelowTwelve) {
   std::vector<QRectF> zooms;
-  commands->hooks().zoomToRect = [&](QRectF r, bool) { zooms.push_back(r); };
-  commands->hooks().pageZoomScale = [] { return 1.0; };
-  commands->hooks().pageViewFrameSize = [] { return QSizeF(768, 1024); };
+  screen.onZoomToRect = [&](QRectF r) { zooms.push_back(r); };
+  screen.zoomScale = 1.0;
+  screen.frameSize = QSizeF(768, 1024);
   finger.doubleTap({300, 400});
   ASSERT_EQ(zooms.size(), 1u);
   EXPECT_NEAR(zooms[0].width(), 768 / 1.5, 1e-9);
@@ -530,7 +530,7 @@ TEST_F(Canvas, DeleteAsksAndRemovesTheSelection) {
 }
 
 TEST_F(Canvas, InPlaceEditingKeepsGoingOnAnEmptyReturnAndAppliesAText) {
-  auto text = QVTextLayer::initWithPosition(QPointF(300, 300), "Old");
+  auto text = QVTextLayer::initWithPosition(state->objects(), QPointF(300, 300), "Old");
   canvas->layer()->addSublayer(text);
   finger.tap(text->position() + QPointF(3, 0));
   ASSERT_EQ(state->selectedObject(), text);
@@ -572,8 +572,8 @@ TEST_F(Canvas, SymbolCaptionsTakeTheCounterBeforeTheIncrement) {
 TEST_F(Canvas, QuestionsAnswerByTag) {
   QUrl opened;
   int removed = 0;
-  commands->hooks().openUrl = [&](const QUrl& u) { opened = u; };
-  commands->hooks().removeAllCurrentDrawingObjects = [&] { ++removed; };
+  screen.onOpenUrl = [&](const QUrl& u) { opened = u; };
+  screen.onRemoveAll = [&] { ++removed; };
   commands->showDoYouWantYourSymbolsHereMessage();
   ASSERT_NE(topAlert(), nullptr);
   EXPECT_EQ(topAlert()->tag(), DRAWING_ALERT_SYMBOLS_OFFER);
@@ -591,8 +591,9 @@ TEST_F(Canvas, QuestionsAnswerByTag) {
 
   // A camera whose photo is due asks before it is highlighted.
   QStringList asked;
-  commands->hooks().isPhotoDueForDownload = [](const QString& n) { return n == "p1.jpg"; };
-  commands->hooks().setPhotoFileNameToDownload = [&](const QString& n) { asked << n; };
+  screen.photos = &photos;
+  photos.isDue = [](const QString& n) { return n == "p1.jpg"; };
+  photos.onNameToDownload = [&](const QString& n) { asked << n; };
   commands->downloadPhoto("");
   commands->downloadPhoto("p2.jpg");
   EXPECT_TRUE(asked.isEmpty());
@@ -649,10 +650,10 @@ TEST_F(Canvas, MarkersAndLabelsOfTheSelection) {
 }
 
 TEST_F(Canvas, DoubleTapOnATextEditsItAndATapElsewhereDiscardsTheEdit) {
-  auto text = QVTextLayer::initWithPosition(QPointF(300, 300), "Old");
+  auto text = QVTextLayer::initWithPosition(state->objects(), QPointF(300, 300), "Old");
   canvas->layer()->addSublayer(text);
   std::vector<bool> scrolling;
-  commands->hooks().setPageScrollEnabled = [&](bool on) { scrolling.push_back(on); };
+  screen.onPageScrollEnabled = [&](bool on) { scrolling.push_back(on); };
   finger.doubleTap(text->position() + QPointF(3, 0));
   ASSERT_EQ(state->selectedObject(), text);
   EXPECT_TRUE(text->isHidden());

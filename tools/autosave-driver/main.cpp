@@ -51,11 +51,11 @@ int main(int argc, char** argv) {
   auto canvas = std::make_shared<Layer>();
   canvas->setAnchorPoint(QPointF(0, 0));
   canvas->setBounds(QRectF(0, 0, 1000, 1000));
-  objctx::links().canvasLayer = canvas.get();
-  objctx::links().files = QVHelperDrawingFiles::shared();
-  objctx::links().settings = QVHelperDrawingSettings::shared();
+  QVObjectsContext& objects = state->objects();
+  objects.setCanvasLayer(canvas.get());
+  objects.setFiles(QVHelperDrawingFiles::shared());
 
-  const QString local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath();
+  const QString local = QVPlistPdfLayers::getLocalPdfPlistWithFullPath(objects);
   std::printf("%s\n", qPrintable(local));
   std::fflush(stdout);
   const int log = ::open(argv[2], O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   std::vector<std::shared_ptr<QVCameraLayer>> cameras;
   auto add = [&] {
     const int n = int(cameras.size()) + 1;
-    auto c = QVCameraLayer::initWithPosition(QPointF(n % 900, (n / 900) % 900), QString::number(n));
+    auto c = QVCameraLayer::initWithPosition(objects, QPointF(n % 900, (n / 900) % 900), QString::number(n));
     c->cameraId = QStringLiteral("cam-%1").arg(n);
     canvas->addSublayer(c);
     cameras.push_back(c);
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     add();
     auto& moved = cameras[size_t(step) % cameras.size()];
     moved->setPosition(moved->position() + QPointF(1, 1));
-    if (!QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist() || !pdfdata::flush()) continue;
+    if (!QVPlistPdfLayers::writeCurrentPdfObjectsInfoToPlist(objects) || !pdfdata::flush()) continue;
     const QByteArray line = QByteArray::number(qulonglong(cameras.size())) + '\n';
     if (::write(log, line.constData(), size_t(line.size())) != line.size()) return 1;
     ::fdatasync(log);

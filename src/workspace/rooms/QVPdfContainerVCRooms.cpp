@@ -19,10 +19,8 @@ void QVPdfContainerVC::wireRoomsOverlay() {
   // The existing connection points of the bars and the canvas, set here
   // alone until they become objects of their own.
   if (bottomBarManager_)
-    bottomBarManager_->setHasRoomsFile([self] { return self && self->rooms_ && self->rooms_->hasRoomsFile(); });
-  QVPdfContainerVCCommands::Hooks& h = commands_->hooks();
-  h.adjustXmlPolygonsPositions = [this](QPointF end) { rooms_->adjustXmlPolygonsPositions(end); };
-  h.openPolygonInfo = [this](QVShapeLayer*) { QVHelper::navigateToView(QVPolygonInfoVC::newInstance(), this); };
+    bottomBarManager_->setHasRoomsFile(
+        [self] { return self && self->rooms_ && self->rooms_->hasRoomsFile(); });
   setSecondaryScreenMaker(SCREEN_LEGEND, [self]() -> ui::Screen* {
     QVLegendVC* legend = QVLegendVC::newInstance();
     legend->setCloseAction([self] {

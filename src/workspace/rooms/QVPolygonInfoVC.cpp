@@ -48,7 +48,7 @@ void QVPolygonInfoVC::loadLayout(bool) {
 }
 
 void QVPolygonInfoVC::viewDidLoad() {
-  if (QVSubSymbolsLayer* overlay = objctx::subSymbolsLayer()) overlay->hideGotoFormImage();
+  if (auto overlay = overlay_.lock()) overlay->hideGotoFormImage();
   btnBack_ = ui::barButtonWithTitle(tr5("10013"), [this] { btnBack_Click(); });
   btnBack_->setObjectName("btnBack");
   setLeftBarItems({btnBack_});

@@ -12,12 +12,16 @@
 #include <QLineEdit>
 #include <QToolButton>
 struct QVPolygon;
+class QVSubSymbolsLayer;
 
 class QVPolygonInfoVC : public ui::Screen {
   Q_OBJECT
  public:
   static QVPolygonInfoVC* newInstance();
   static QVPolygonInfoVC* instance();
+  // The drawing screen's selection overlay, whose go-to-form marker goes
+  // when this screen opens.
+  void setSelectionOverlay(std::weak_ptr<QVSubSymbolsLayer> overlay) { overlay_ = std::move(overlay); }
 
   void loadLayout(bool phone) override;
   void viewDidLoad() override;
@@ -42,4 +46,5 @@ class QVPolygonInfoVC : public ui::Screen {
   QPointer<QLabel> lblRoomNo_, lblRoomName_, lblArea_;
   QPointer<QLineEdit> txtRoomNoValue_, txtRoomNameValue_, txtAreaValue_;
   QPointer<QToolButton> btnBack_;
+  std::weak_ptr<QVSubSymbolsLayer> overlay_;
 };

@@ -81,7 +81,8 @@ std::shared_ptr<QVShapeLayer> QVRoomsOverlay::addXmlPolygonShape(const Path& pat
   if (!canvas || !polygon) return nullptr;
   const QVSettings* s = QVHelper::instance()->settings();
   const QRectF box = path.boundingBox();
-  auto shape = QVShapeLayer::initWithPath(path, SHAPE_TYPE_AREA, box.center(), true);
+  QVPdfObjectsView* view = canvas_();  // there: it gave the canvas layer
+  auto shape = QVShapeLayer::initWithPath(view->objects(), path, SHAPE_TYPE_AREA, box.center(), true);
   shape->setIsPlacedFromXml(true);
   shape->setIsLocked(true);
   shape->setPolygonInfoFromXml(polygon);

@@ -24,7 +24,7 @@ class RoomsOverlay : public CanvasFixture {
     CanvasFixture::SetUp();
     drawing = dir.file("A.pdf");
     overlay = std::make_unique<QVRoomsOverlay>([this] { return canvas.get(); }, [this] { return drawing; });
-    commands->hooks().adjustXmlPolygonsPositions = [this](QPointF end) { overlay->adjustXmlPolygonsPositions(end); };
+    screen.onAdjustXmlPolygons = [this](QPointF end) { overlay->adjustXmlPolygonsPositions(end); };
     state->setUserDrawingScale(20);
   }
   void writeRooms(const QString& drawingPath, const QString& rooms) {
@@ -123,9 +123,10 @@ TEST_F(RoomsOverlay, KeptOutOfTheDataFileAndOutOfRemoveAll) {
   overlay->addPolygonsFromXml();
   addRect(QRectF(10, 10, 50, 50), SHAPE_TYPE_AREA);
   ASSERT_EQ(roomsAreas().size(), 1u);
-  const QVariantList shapes = QVPlistPdfLayers::getCurrentPageRecord().value("Shapes").toList();
+  const QVariantList shapes =
+      QVPlistPdfLayers::getCurrentPageRecord(state->objects()).value("Shapes").toList();
   EXPECT_EQ(shapes.size(), 1);  // the drawn area alone
-  QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(state->objects());
   EXPECT_EQ(objects().size(), 1u);
   EXPECT_EQ(roomsAreas().size(), 1u);
 }
