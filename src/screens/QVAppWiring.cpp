@@ -220,7 +220,8 @@ QVPdfSelectionVC* QVApp::makeFileBrowser(QVPdfContainerVC* vc) {
   QPointer<QVPdfContainerVC> drawing(vc);
   l.showScanBarcode = [source, drawing] {
     if (!drawing) return;
-    QVHelper::navigateToView(QVScanBarcodeVC::newInstance(*source, QVDataTransfer::instance(), drawing), drawing);
+    QVHelper::navigateToView(QVScanBarcodeVC::newInstance(*source, QVDataTransfer::instance(), drawing),
+                             drawing);
   };
   // The cloud sync and its link question.
   cloud::OAuthLink* link = cloudLink_.get();

@@ -317,9 +317,11 @@ TEST_F(SettingsScreen, ServerSwitchReloadsThePageFromTheServerCopy) {
   drawRuler({40, 60}, {260, 60});
   vc->timerSaveDataTriggered();
   ASSERT_TRUE(pdfdata::flush());
-  const auto local = pdfdata::readRoot(QVPlistPdfLayers::getLocalPdfPlistWithFullPath(QVPdfContainerState::instance()->objects()));
+  const auto local = pdfdata::readRoot(
+      QVPlistPdfLayers::getLocalPdfPlistWithFullPath(QVPdfContainerState::instance()->objects()));
   ASSERT_TRUE(local);
-  ASSERT_TRUE(pdfdata::writeRoot(QVPlistPdfLayers::getServerPdfPlistWithFullPath(QVPdfContainerState::instance()->objects()), *local));
+  ASSERT_TRUE(pdfdata::writeRoot(
+      QVPlistPdfLayers::getServerPdfPlistWithFullPath(QVPdfContainerState::instance()->objects()), *local));
   const QStringList onServer = rulerIds();
   drawRuler({40, 200}, {260, 200});
   const QStringList onDevice = rulerIds();
