@@ -10,7 +10,11 @@
 
 class QVAppDelegate;
 class QVDataTransfer;
+class QVExportCloud;
 class QVPdfContainerVC;
+namespace mail {
+class Composer;
+}
 
 class QVApp : public QObject {
   Q_OBJECT
@@ -30,6 +34,10 @@ class QVApp : public QObject {
   QVDataTransfer* transfer() const;
   // The drawing screen when one is made.
   QVPdfContainerVC* drawingScreen() const;
+  // The cloud transfer as the export reaches it (not owned; null: the
+  // application's own).
+  void setExportCloud(QVExportCloud* cloud) { exportCloud_ = cloud; }
+  QVExportCloud* exportCloud() const;
 
  signals:
   // A drawing screen was made and joined (at each login, or on first use).
@@ -44,4 +52,9 @@ class QVApp : public QObject {
 
   std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<QVAppDelegate> delegate_;
+  // The export's cloud and mail composer.
+  class LinkedCloud;
+  std::unique_ptr<LinkedCloud> linkedCloud_;
+  QVExportCloud* exportCloud_ = nullptr;
+  std::unique_ptr<mail::Composer> mailComposer_;
 };

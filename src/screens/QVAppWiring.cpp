@@ -3,15 +3,19 @@
 #include <QCoreApplication>
 
 #include "context/QVHelper.h"
+#include "context/QVLocalizationSystem.h"
 #include "context/QVNavigator.h"
 #include "workspace/QVPdfContainerState.h"
 #include "context/QVScreenFactory.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVPdfDataFile.h"
 #include "exchange/QVDataTransfer.h"
+#include "exchange/QVExportCloud.h"
+#include "exchange/QVExportVC.h"
 #include "exchange/QVPhotoInfo.h"
 #include "exchange/QVPhotoLedger.h"
 #include "platform/CloudLink.h"
+#include "platform/MailComposer.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "screens/QVApp.h"
@@ -55,7 +59,24 @@ class QVApp::Navigator : public QVNavigator {
 
 QVApp* QVApp::current() { return g_app; }
 
-QVApp::QVApp() : navigator_(std::make_unique<Navigator>()) {
+// The export's way to the cloud: the link says whether an account is there;
+// the transfer itself is joined here once it is built.
+class QVApp::LinkedCloud : public QVExportCloud {
+ public:
+  bool isLinked() const override {
+    cloud::Link* link = cloud::sharedLink();
+    return link && link->isLinked();
+  }
+  void uploadAttachments(const std::vector<QVMailAttachmentInfo>&) override { wiring::missing("cloud transfer"); }
+  void uploadCurrentDrawingPlist() override { wiring::missing("cloud transfer"); }
+};
+
+QVExportCloud* QVApp::exportCloud() const { return exportCloud_ ? exportCloud_ : linkedCloud_.get(); }
+
+QVApp::QVApp()
+    : navigator_(std::make_unique<Navigator>()),
+      linkedCloud_(std::make_unique<LinkedCloud>()),
+      mailComposer_(std::make_unique<mail::Composer>()) {
   if (g_app) qFatal("one application object at a time");
   g_app = this;
   // Whatever an earlier application of this process left is gone.
@@ -92,6 +113,8 @@ QVApp::~QVApp() {
   QVPdfContainerVC::releaseInstance();
   pdfdata::flush();
   for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+  // The export screen holds this application's cloud and mail composer.
+  QVExportVC::releaseInstance();
   if (ui::Window::exists()) ui::Window::instance()->setRootScreen(nullptr);
   QVScreenFactory::reset();
   delegate_.reset();
@@ -149,6 +172,12 @@ void QVApp::connectTransfer(QVDataTransfer* t) {
   connect(t, &QVDataTransfer::showTarnoProjectUrlOnWebViewWanted, this, [] {
     if (QVPdfContainerVC* vc = existingDrawing()) vc->showTarnoProjectUrlOnWebView();
   });
+  connect(t, &QVDataTransfer::showPhotosDoesNotExistMessageWanted, this, [](bool isNewPhotos) {
+    if (QVExportVC* e = QVExportVC::instance())
+      e->showPhotosDoesNotExistMessageIsNewPhotos(isNewPhotos);
+    else
+      QVHelper::instance()->showInformationMessage(tr5(isNewPhotos ? "00619" : "00618"));
+  });
   connect(t, &QVDataTransfer::barcodePdfDownloaded, this, [](const QString& path) {
     auto* vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::instance(QVScreenFactory::PdfContainerScreen));
     if (!vc) return;
@@ -172,6 +201,12 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   // camera objects.
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_FILE_BROWSER,
                               [] { return static_cast<ui::Screen*>(QVPdfSelectionVC::newInstance()); });
+  const QPointer<QVPdfContainerVC> drawing(vc);
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_EXPORT, [this, drawing, t]() -> ui::Screen* {
+    // Mail folders an earlier run left behind go first.
+    mail::Composer::removeLeftovers(QVHelper::instance()->pathTemp(), 60 * 60 * 1000);
+    return QVExportVC::newInstance({drawing, t, exportCloud(), mailComposer_.get()});
+  });
   QVPdfContainerVCCommands::Hooks& c = vc->commands().hooks();
   c.uploadNonUploadedPhotosInAllPdfs = [] { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); };
   c.isPhotoDueForDownload = [](const QString& name) {
