@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "document/QVCameraLayer.h"
 #include "document/QVObjectsContext.h"
@@ -29,6 +30,12 @@
 #include "workspace/QVToolBarVC.h"
 
 namespace {
+
+// The drawing on screen (not the one the next start would open).
+QString openDrawingPath() {
+  const QVFolderInfo* folder = QVHelper::instance()->currentfolderInfo();
+  return folder ? folder->currentPdfPathFile() : QString();
+}
 
 // The label layer an object shows beside itself, if any.
 Layer* labelOf(Layer* object) {
@@ -99,7 +106,7 @@ QString QVExportVC::appendPageNumberToPdfName(const QString& name) const {
 
 QString QVExportVC::getUploadPath() const {
   if (!parts_.drawing) return QString();
-  return QVHelper::instance()->getDrawingPartialPath(parts_.drawing->getPdfPathFile());
+  return QVHelper::instance()->getDrawingPartialPath(openDrawingPath());
 }
 
 QByteArray QVExportVC::getPdfFromView(QString* error) { return getPdfFromViewForPortraitOnly(error); }
@@ -195,7 +202,7 @@ QByteArray QVExportVC::getPdfFromViewForPortraitOnly(QString* error) {
   if (!painted || overlay.isEmpty()) return fail("the overlay could not be written");
 
   pdf::SnapshotPage page;
-  page.sourcePath = vc->getPdfPathFile();
+  page.sourcePath = openDrawingPath();
   page.pageIndex = int(vc->state()->currentPageNo()) - 1;
   page.size = size;
   page.frameToOutput = frameToOut;
@@ -217,7 +224,7 @@ std::vector<QVMailAttachmentInfo> QVExportVC::getCurrentPdfData() {
 
   QString error;
   const QByteArray bytes = getPdfFromView(&error);
-  const QString name = appendPageNumberToPdfName(QFileInfo(vc->getPdfPathFile()).fileName());
+  const QString name = appendPageNumberToPdfName(QFileInfo(openDrawingPath()).fileName());
   const QString temp = QVHelper::instance()->pathTemp();
   const QString path = temp.isEmpty() || !files::isSafeName(name) ? QString() : temp + "/" + name;
   const bool stored = !bytes.isEmpty() && !path.isEmpty() && files::makePath(temp) && files::writeAtomic(path, bytes);
