@@ -49,7 +49,8 @@ void QVExportVC::releaseInstance() {
 
 QVExportVC::QVExportVC(const Parts& parts) : parts_(parts) {
   if (ui::Window::exists())
-    connect(ui::Window::instance(), &ui::Window::orientationChanged, this, [this] { dismissOpenQuestions(); });
+    connect(ui::Window::instance(), &ui::Window::orientationChanged, this,
+            [this] { dismissOpenQuestions(); });
 }
 
 QVExportVC::~QVExportVC() { dismissOpenQuestions(); }
@@ -99,8 +100,9 @@ void QVExportVC::viewWillAppear(bool) {
   for (QWidget* p = parentWidget(); p; p = p->parentWidget())
     if (auto* pop = qobject_cast<ui::Popover*>(p)) {
       const QWidget* navBar = navigationStack() ? navigationStack()->navigationBar() : nullptr;
-      const int barHeight =
-          navBar && !navBar->isHidden() ? std::max(navBar->minimumHeight(), navBar->sizeHint().height()) : 0;
+      const int barHeight = navBar && !navBar->isHidden()
+                                ? std::max(navBar->minimumHeight(), navBar->sizeHint().height())
+                                : 0;
       const QSize s = popoverContentSize();
       pop->setPopoverContentSize(QSize(s.width(), s.height() + barHeight));
       break;
@@ -195,14 +197,17 @@ void QVExportVC::alertView(ui::Alert& alert, int index) {
       alertViewExportOptions_ = nullptr;
       btnExportClose_Click();
       if (index < 1 || index > 3) return;
-      t->setExportOptionOrder2(index == 1 ? EXPORT_CONTENT_PDF : index == 2 ? EXPORT_CONTENT_DATA
-                                                                            : EXPORT_CONTENT_PDF_AND_DATA);
+      t->setExportOptionOrder2(index == 1   ? EXPORT_CONTENT_PDF
+                               : index == 2 ? EXPORT_CONTENT_DATA
+                                            : EXPORT_CONTENT_PDF_AND_DATA);
       uploadDataAsPerOption();
       return;
     case ALERT_TAG_EXPORT_PHOTOS_DATA:
     case ALERT_TAG_EXPORT_PHOTOS_BOTH:
       alertViewExportPhotos_ = nullptr;
-      t->setExportPhotosOption(index == 1 ? EXPORT_PHOTOS_NEW : index == 2 ? EXPORT_PHOTOS_ALL : EXPORT_PHOTOS_NONE);
+      t->setExportPhotosOption(index == 1   ? EXPORT_PHOTOS_NEW
+                               : index == 2 ? EXPORT_PHOTOS_ALL
+                                            : EXPORT_PHOTOS_NONE);
       if (alert.tag() == ALERT_TAG_EXPORT_PHOTOS_DATA)
         uploadDataAsPerPhotosOption();
       else
@@ -214,7 +219,8 @@ void QVExportVC::alertView(ui::Alert& alert, int index) {
 }
 
 void QVExportVC::dismissOpenQuestions() {
-  for (QPointer<ui::Alert>* a : {&alertViewExportOptions_, &alertViewExportNotAllowed_, &alertViewExportPhotos_}) {
+  for (QPointer<ui::Alert>* a :
+       {&alertViewExportOptions_, &alertViewExportNotAllowed_, &alertViewExportPhotos_}) {
     if (*a && (*a)->isOpen()) (*a)->dismiss();
     *a = nullptr;
   }

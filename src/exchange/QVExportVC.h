@@ -15,7 +15,6 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Screen.h"
 
-
 class QVDataTransfer;
 class QVExportCloud;
 class QVPdfContainerVC;

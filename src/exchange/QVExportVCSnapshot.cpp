@@ -126,9 +126,11 @@ QByteArray QVExportVC::getPdfFromViewForPortraitOnly(QString* error) {
 
   // Scene -> the drawing screen's view (the output page, in points).
   const QPoint offset = pageView->viewport()->mapTo(vc, QPoint(0, 0));
-  const QTransform sceneToOut = pageView->viewportTransform() * QTransform::fromTranslate(offset.x(), offset.y());
+  const QTransform sceneToOut = pageView->viewportTransform() *
+                                QTransform::fromTranslate(offset.x(), offset.y());
   const double tileScale = tiles->frameSize().width() / pageView->mediaBox().width();
-  const QTransform frameToOut = QTransform::fromScale(tileScale, tileScale) * tiles->sceneTransform() * sceneToOut;
+  const QTransform frameToOut = QTransform::fromScale(tileScale, tileScale) * tiles->sceneTransform() *
+                                sceneToOut;
 
   // What shows before the export: hidden objects and labels stay out.
   struct Shown {
@@ -140,7 +142,8 @@ QByteArray QVExportVC::getPdfFromViewForPortraitOnly(QString* error) {
     Layer* object = sub.get();
     if (!objkind::isObjectLayer(object) || object->isHidden()) continue;
     const Layer* label = labelOf(object);
-    shown.push_back({object, objkind::kindOf(object) == SELECTED_OBJECT_TEXT || (label && !label->isHidden())});
+    shown.push_back(
+        {object, objkind::kindOf(object) == SELECTED_OBJECT_TEXT || (label && !label->isHidden())});
   }
 
   QByteArray overlay;
@@ -227,7 +230,8 @@ std::vector<QVMailAttachmentInfo> QVExportVC::getCurrentPdfData() {
   const QString name = appendPageNumberToPdfName(QFileInfo(openDrawingPath()).fileName());
   const QString temp = QVHelper::instance()->pathTemp();
   const QString path = temp.isEmpty() || !files::isSafeName(name) ? QString() : temp + "/" + name;
-  const bool stored = !bytes.isEmpty() && !path.isEmpty() && files::makePath(temp) && files::writeAtomic(path, bytes);
+  const bool stored = !bytes.isEmpty() && !path.isEmpty() && files::makePath(temp) &&
+                      files::writeAtomic(path, bytes);
 
   vc->btnZoomExtents_click();
   if (toolbox && !toolboxHidden) toolbox->show();
@@ -239,5 +243,6 @@ std::vector<QVMailAttachmentInfo> QVExportVC::getCurrentPdfData() {
     parts_.transfer->showInternetConnectionErrorMessage();
     return {};
   }
-  return {QVMailAttachmentInfo::initWithData(bytes, "application/pdf", "Pelko_" + name, path, getUploadPath())};
+  return {
+      QVMailAttachmentInfo::initWithData(bytes, "application/pdf", "Pelko_" + name, path, getUploadPath())};
 }

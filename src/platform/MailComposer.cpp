@@ -22,11 +22,13 @@ QString program() { return QStandardPaths::findExecutable(QStringLiteral("xdg-em
 // A mail name as one plain file name; distinct within one message.
 QString fileNameFor(const QString& wanted, int index, QSet<QString>& taken) {
   QString name = QFileInfo(wanted).fileName();
-  if (!files::isSafeName(name) || name.startsWith(u'-')) name = QStringLiteral("attachment-%1").arg(index + 1);
+  if (!files::isSafeName(name) || name.startsWith(u'-'))
+    name = QStringLiteral("attachment-%1").arg(index + 1);
   QString unique = name;
   for (int n = 2; taken.contains(unique.toLower()); ++n) {
     const QFileInfo fi(name);
-    unique = fi.completeBaseName() + QStringLiteral(" (%1)").arg(n) + (fi.suffix().isEmpty() ? "" : "." + fi.suffix());
+    unique = fi.completeBaseName() + QStringLiteral(" (%1)").arg(n) +
+             (fi.suffix().isEmpty() ? "" : "." + fi.suffix());
   }
   taken.insert(unique.toLower());
   return unique;
@@ -43,8 +45,8 @@ bool Composer::compose(const Message& message, const QString& tempFolder) {
   if (exe.isEmpty() || tempFolder.isEmpty() || !files::makePath(tempFolder)) return false;
   QTemporaryDir dir(tempFolder + "/" + folderPrefix() + "XXXXXX");
   if (!dir.isValid()) return false;
-  QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), message.subject, QStringLiteral("--body"),
-                   message.body};
+  QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), message.subject,
+                   QStringLiteral("--body"), message.body};
   QSet<QString> taken;
   for (int i = 0; i < message.attachments.size(); ++i) {
     const QString path = dir.path() + "/" + fileNameFor(message.attachments[i].fileName, i, taken);
@@ -57,13 +59,14 @@ bool Composer::compose(const Message& message, const QString& tempFolder) {
   process->setStandardInputFile(QProcess::nullDevice());
   const QString folder = dir.path();
   const int keep = keepForMs_;
-  connect(process, &QProcess::finished, this, [this, process, folder, keep](int code, QProcess::ExitStatus status) {
-    const bool ok = status == QProcess::NormalExit && code == 0;
-    if (!ok) qCWarning(lcMail) << "xdg-email ended with" << code;
-    process->deleteLater();
-    QTimer::singleShot(keep, this, [folder] { files::remove(folder); });
-    emit finished(ok);
-  });
+  connect(process, &QProcess::finished, this,
+          [this, process, folder, keep](int code, QProcess::ExitStatus status) {
+            const bool ok = status == QProcess::NormalExit && code == 0;
+            if (!ok) qCWarning(lcMail) << "xdg-email ended with" << code;
+            process->deleteLater();
+            QTimer::singleShot(keep, this, [folder] { files::remove(folder); });
+            emit finished(ok);
+          });
   process->start();
   if (!process->waitForStarted(5000)) {
     qCWarning(lcMail) << "xdg-email did not start:" << process->errorString();

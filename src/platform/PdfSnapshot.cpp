@@ -106,7 +106,8 @@ Snapshot makeSnapshot(const SnapshotPage& page) {
       fz_throw(ctx, FZ_ERROR_GENERIC, "no page %d", page.pageIndex + 1);
     pageForm = pageAsForm(ctx, out, src, page.pageIndex, &media);
     if (!overlay.isEmpty()) {
-      ostream = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(overlay.constData()), size_t(overlay.size()));
+      ostream = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(overlay.constData()),
+                               size_t(overlay.size()));
       odoc = pdf_open_document_with_stream(ctx, ostream);
       if (pdf_count_pages(ctx, odoc) < 1) fz_throw(ctx, FZ_ERROR_GENERIC, "overlay without a page");
       overForm = pageAsForm(ctx, out, odoc, 0, &omedia);
@@ -128,7 +129,8 @@ Snapshot makeSnapshot(const SnapshotPage& page) {
     if (overForm) {
       const double ow = double(omedia.x1 - omedia.x0), oh = double(omedia.y1 - omedia.y0);
       if (ow > 0 && oh > 0) {
-        const QTransform stretch = QTransform::fromTranslate(-omedia.x0, -omedia.y0) * QTransform::fromScale(w / ow, h / oh);
+        const QTransform stretch = QTransform::fromTranslate(-omedia.x0, -omedia.y0) *
+                                   QTransform::fromScale(w / ow, h / oh);
         ops += "q " + matrixText(stretch) + " cm /Ov Do Q\n";
       }
     }

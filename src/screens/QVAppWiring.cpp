@@ -67,7 +67,9 @@ class QVApp::LinkedCloud : public QVExportCloud {
     cloud::Link* link = cloud::sharedLink();
     return link && link->isLinked();
   }
-  void uploadAttachments(const std::vector<QVMailAttachmentInfo>&) override { wiring::missing("cloud transfer"); }
+  void uploadAttachments(const std::vector<QVMailAttachmentInfo>&) override {
+    wiring::missing("cloud transfer");
+  }
   void uploadCurrentDrawingPlist() override { wiring::missing("cloud transfer"); }
 };
 
