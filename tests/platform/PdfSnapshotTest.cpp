@@ -55,6 +55,11 @@ TEST(PdfSnapshot, PageAndOverlayInOneVectorPage) {
   // Fonts stay embedded (both the page number and the overlay text).
   const QString fonts = run("pdffonts", {out});
   EXPECT_TRUE(fonts.contains(" yes ")) << fonts.toStdString();
+  // Both texts are still text.
+  const QString text = run("pdftotext", {out, "-"});
+  EXPECT_TRUE(text.contains("overlay text")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("^1$", QRegularExpression::MultilineOption)))
+      << text.toStdString();
 
   ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "72", "-png", "-singlefile", out, dir.file("shot")}), 0);
   QImage img(dir.file("shot.png"));
