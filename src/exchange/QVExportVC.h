@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "exchange/QVMailAttachmentInfo.h"
+#include "platform/MailComposer.h"
+#include "platform/PdfSnapshot.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Screen.h"
 
@@ -19,9 +21,6 @@ class QVDataTransfer;
 class QVExportCloud;
 class QVPdfContainerVC;
 class Layer;
-namespace mail {
-class Composer;
-}
 
 enum QVExportRow : int {
   EXPORT_ROW_DROPBOX = 0,
@@ -86,6 +85,9 @@ class QVExportVC : public ui::Screen, public ui::AlertDelegate {
   // The snapshot's bytes; empty on failure.
   QByteArray getPdfFromView(QString* error = nullptr);
   QByteArray getPdfFromViewForPortraitOnly(QString* error = nullptr);
+  // Its two halves: the overlay painted from the page view (objects and
+  // labels), and where the drawing's page goes; false on failure.
+  bool getOverlayFromView(pdf::SnapshotPage* page, QString* error = nullptr);
   void showHideAllTextsWhileExportToPdfIsHide(bool hide);
   QString appendPageNumberToPdfName(const QString& name) const;
   QString getUploadPath() const;

@@ -112,9 +112,20 @@ QString QVExportVC::getUploadPath() const {
 QByteArray QVExportVC::getPdfFromView(QString* error) { return getPdfFromViewForPortraitOnly(error); }
 
 QByteArray QVExportVC::getPdfFromViewForPortraitOnly(QString* error) {
+  pdf::SnapshotPage page;
+  if (!getOverlayFromView(&page, error)) return QByteArray();
+  const pdf::Snapshot s = pdf::makeSnapshot(page);
+  if (!s.ok()) {
+    if (error) *error = s.error;
+    return QByteArray();
+  }
+  return s.bytes;
+}
+
+bool QVExportVC::getOverlayFromView(pdf::SnapshotPage* page, QString* error) {
   auto fail = [error](const QString& m) {
     if (error) *error = m;
-    return QByteArray();
+    return false;
   };
   QVPdfContainerVC* vc = parts_.drawing;
   QVPDFScrollView* pageView = vc ? vc->pdfScrollView() : nullptr;
@@ -204,15 +215,13 @@ QByteArray QVExportVC::getPdfFromViewForPortraitOnly(QString* error) {
   }
   if (!painted || overlay.isEmpty()) return fail("the overlay could not be written");
 
-  pdf::SnapshotPage page;
-  page.sourcePath = openDrawingPath();
-  page.pageIndex = int(vc->state()->currentPageNo()) - 1;
-  page.size = size;
-  page.frameToOutput = frameToOut;
-  page.overlayData = overlay;
-  const pdf::Snapshot s = pdf::makeSnapshot(page);
-  if (!s.ok()) return fail(s.error);
-  return s.bytes;
+  page->sourcePath = openDrawingPath();
+  page->pageIndex = int(vc->state()->currentPageNo()) - 1;
+  page->size = size;
+  page->frameToOutput = frameToOut;
+  page->overlayData = overlay;
+  page->overlayPath.clear();
+  return true;
 }
 
 std::vector<QVMailAttachmentInfo> QVExportVC::getCurrentPdfData() {

@@ -10,8 +10,8 @@ namespace pdf {
 
 namespace {
 
-// The first page of `src` as a form XObject of `out`: its content streams in
-// one, its resources copied over, its media box as the form's box. Throws
+// A page of `src` as a form XObject of `out`: its content (streams in one),
+// its resources copied over, its media box as the form's box. Throws
 // (MuPDF's way) on a broken page.
 pdf_obj* pageAsForm(fz_context* ctx, pdf_document* out, pdf_document* src, int index, fz_rect* mediaOut) {
   pdf_graft_map* volatile map = nullptr;
@@ -23,23 +23,35 @@ pdf_obj* pageAsForm(fz_context* ctx, pdf_document* out, pdf_document* src, int i
     pdf_obj* page = pdf_lookup_page_obj(ctx, src, index);
     fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
     if (fz_is_empty_rect(media)) media = fz_make_rect(0, 0, 612, 792);
-    content = fz_new_buffer(ctx, 4096);
     pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
-    const int n = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
-    for (int i = 0; i < n; ++i) {
-      pdf_obj* s = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents;
-      if (!pdf_is_stream(ctx, s)) continue;
-      part = pdf_load_stream(ctx, s);
-      fz_append_buffer(ctx, content, part);
-      fz_drop_buffer(ctx, part);
-      part = nullptr;
-      // Streams of one page may split anywhere between tokens.
-      fz_append_byte(ctx, content, '\n');
-    }
+    if (pdf_is_array(ctx, contents) && pdf_array_len(ctx, contents) == 1)
+      contents = pdf_array_get(ctx, contents, 0);
     map = pdf_new_graft_map(ctx, out);
     pdf_obj* own = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
     res = own ? pdf_graft_mapped_object(ctx, map, own) : pdf_new_dict(ctx, out, 1);
-    form = pdf_new_xobject(ctx, out, media, fz_identity, res, content);
+    if (pdf_is_stream(ctx, contents)) {
+      // One stream: its bytes go over as they are stored (no decoding and
+      // compressing again); its dictionary becomes the form's.
+      form = pdf_graft_mapped_object(ctx, map, contents);
+      pdf_dict_put(ctx, form, PDF_NAME(Type), PDF_NAME(XObject));
+      pdf_dict_put(ctx, form, PDF_NAME(Subtype), PDF_NAME(Form));
+      pdf_dict_put_rect(ctx, form, PDF_NAME(BBox), media);
+      pdf_dict_put(ctx, form, PDF_NAME(Resources), res);
+    } else {
+      content = fz_new_buffer(ctx, 4096);
+      const int n = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 0;
+      for (int i = 0; i < n; ++i) {
+        pdf_obj* s = pdf_array_get(ctx, contents, i);
+        if (!pdf_is_stream(ctx, s)) continue;
+        part = pdf_load_stream(ctx, s);
+        fz_append_buffer(ctx, content, part);
+        fz_drop_buffer(ctx, part);
+        part = nullptr;
+        // Streams of one page may split anywhere between tokens.
+        fz_append_byte(ctx, content, '\n');
+      }
+      form = pdf_new_xobject(ctx, out, media, fz_identity, res, content);
+    }
     *mediaOut = media;
   }
   fz_always(ctx) {
