@@ -476,6 +476,22 @@ TEST_F(Export, TheSnapshotIsTheVectorPageWithItsObjectsAndLabels) {
   EXPECT_LT(qGray(wall.rgb()), 60);
   const QColor paper = img.pixelColor((inView + QPointF(40 * fit, -60 * fit)).toPoint());
   EXPECT_GT(qGray(paper.rgb()), 200);
+  // Nothing of the switched-off text where it stands; the shown one is there.
+  auto inkIn = [&](QVTextLayer* t) {
+    const QRectF box = t->mapRectToScene(t->boundingRect());
+    const QPoint at = pv->viewport()->mapTo(vc(), pv->mapFromScene(box.topLeft()));
+    int ink = 0;
+    for (int y = 0; y < int(box.height()); ++y)
+      for (int x = 0; x < int(box.width()); ++x)
+        if (img.valid(at + QPoint(x, y)) && qGray(img.pixel(at + QPoint(x, y))) < 200) ++ink;
+    return ink;
+  };
+  EXPECT_EQ(inkIn(secret), 0);
+  QVTextLayer* shown = nullptr;
+  for (const auto& l : vc()->canvas()->sublayers())
+    if (auto* t = dynamic_cast<QVTextLayer*>(l.get()); t && t->text() == "Doorway") shown = t;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_GT(inkIn(shown), 20);
   messages();
 }
 
