@@ -62,6 +62,10 @@ void QVExportVC::loadLayout(bool phone) {
   tvwExportOptions_ = new QListWidget(this);
   tvwExportOptions_->setObjectName("tvwExportOptions");
   tvwExportOptions_->setUniformItemSizes(true);
+  // Four rows of 44 fill the popover exactly.
+  tvwExportOptions_->setFrameShape(QFrame::NoFrame);
+  tvwExportOptions_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  tvwExportOptions_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->addWidget(tvwExportOptions_);
   for (int row = 0; row < kRows; ++row) {
     auto* cell = new QListWidgetItem(tvwExportOptions_);

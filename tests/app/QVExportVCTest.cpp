@@ -360,6 +360,9 @@ TEST_F(Export, ScreenRowsRefusalsAndTheApplicationsWithOneRow) {
   EXPECT_EQ(e->popoverContentSize(), QSize(327, 176));
   ASSERT_NE(vc()->popControllerExport(), nullptr);
   EXPECT_TRUE(vc()->popControllerExport()->isPopoverVisible());
+  // All four rows show without scrolling.
+  settle();
+  EXPECT_GE(e->tvwExportOptions()->viewport()->height(), 176);
 
   // Not upright: each row answers with its own text; upside down too.
   for (int o : {2, 3, 4}) {
