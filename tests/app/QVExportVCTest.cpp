@@ -36,6 +36,7 @@
 #include "support/Input.h"
 #include "support/LoginInput.h"
 #include "support/Wait.h"
+#include "platform/ui/NavigationStack.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfContainerState.h"
 #include "workspace/QVPdfContainerVC.h"
@@ -537,6 +538,48 @@ TEST_F(Export, TheMailCarriesSubjectBodyAndEachAttachment) {
   EXPECT_EQ(QFileInfo(args[6]).path(), QFileInfo(args[8]).path());
   EXPECT_EQ(QFileInfo(QFileInfo(args[6]).path()).path(), QVHelper::instance()->pathTemp());
   EXPECT_EQ(args[9], "--end--");
+  messages();
+}
+
+// On the phone the export screen is pushed, and the snapshot is of the
+// drawing screen's view there.
+class ExportOnThePhone : public Export {
+ protected:
+  void SetUp() override {
+    saved_ = device::current();
+    device::setCurrent(*device::profileNamed("phone"));
+    Export::SetUp();
+  }
+  void TearDown() override {
+    Export::TearDown();
+    device::setCurrent(saved_);
+  }
+  device::Profile saved_;
+};
+
+TEST_F(ExportOnThePhone, TheScreenIsPushedAndTheSnapshotHasThePhonesView) {
+  ASSERT_TRUE(QVHelper::instance()->isIPhone());
+  QVExportVC* e = openExport();
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(vc()->navigationStack(), nullptr);
+  EXPECT_EQ(vc()->navigationStack()->topScreen(), e);
+  ASSERT_EQ(e->leftBarItems().size(), 1);
+  EXPECT_EQ(e->leftBarItems()[0]->text(), "Back");
+  server->clear();
+  e->startExport(1, true);
+  top()->clickButton(1);
+  waitForTheExport();
+  const QString out = uploads() + "/Floor 1-2.pdf";
+  ASSERT_TRUE(QFile::exists(out)) << server->received().join(";").toStdString();
+  const QString info = run("pdfinfo", {out});
+  EXPECT_TRUE(info.contains(
+      QRegularExpression(QStringLiteral("Page size:\\s+%1 x %2 pts").arg(vc()->width()).arg(vc()->height()))))
+      << info.toStdString();
+  EXPECT_TRUE(run("pdftotext", {out, "-"}).contains("Ground floor plan 2"));
+  // Its close button pops it.
+  e->leftBarItems()[0]->click();
+  settle();
+  EXPECT_EQ(vc()->navigationStack()->topScreen(), vc());
   messages();
 }
 
