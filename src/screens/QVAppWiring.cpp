@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "context/QVHelper.h"
+#include "context/QVLocalizationSystem.h"
 #include "context/QVNavigator.h"
 #include "workspace/QVPdfContainerState.h"
 #include "context/QVScreenFactory.h"
@@ -10,10 +11,13 @@
 #include "document/QVPdfDataFile.h"
 #include "exchange/QVDataTransfer.h"
 #include "exchange/QVDropboxDataTransfer.h"
+#include "exchange/QVExportCloud.h"
+#include "exchange/QVExportVC.h"
 #include "exchange/QVPhotoInfo.h"
 #include "exchange/QVPhotoLedger.h"
 #include "platform/CloudLink.h"
 #include "platform/Config.h"
+#include "platform/MailComposer.h"
 #include "platform/camera/ImageSource.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
@@ -84,10 +88,28 @@ class QVApp::Navigator : public QVNavigator {
 
 QVApp* QVApp::current() { return g_app; }
 
+// The export's way to the cloud: this run's account link and cloud transfer.
+class QVApp::LinkedCloud : public QVExportCloud {
+ public:
+  explicit LinkedCloud(QVApp& app) : app_(app) {}
+  bool isLinked() const override { return app_.cloudLink_->isLinked(); }
+  void uploadAttachments(const std::vector<QVMailAttachmentInfo>& attachments) override {
+    app_.dropbox_->uploadAttachments(attachments);
+  }
+  void uploadCurrentDrawingPlist() override { app_.dropbox_->uploadCurrentDrawingPlist(); }
+
+ private:
+  QVApp& app_;
+};
+
+QVExportCloud* QVApp::exportCloud() const { return exportCloud_ ? exportCloud_ : linkedCloud_.get(); }
+
 QVApp::QVApp()
     : cloudLink_(std::make_unique<cloud::OAuthLink>(config::dropboxAppKey())),
       navigator_(std::make_unique<Navigator>(*cloudLink_)),
-      imageSource_(std::make_unique<camera::ImageSource>()) {
+      imageSource_(std::make_unique<camera::ImageSource>()),
+      linkedCloud_(std::make_unique<LinkedCloud>(*this)),
+      mailComposer_(std::make_unique<mail::Composer>()) {
   if (g_app) qFatal("one application object at a time");
   g_app = this;
   // Whatever an earlier application of this process left is gone.
@@ -125,6 +147,8 @@ QVApp::~QVApp() {
   QVPdfContainerVC::releaseInstance();
   pdfdata::flush();
   for (ui::Alert* a : ui::Alert::openAlerts()) a->dismiss();
+  // The export screen holds this application's cloud and mail composer.
+  QVExportVC::releaseInstance();
   if (ui::Window::exists()) ui::Window::instance()->setRootScreen(nullptr);
   releaseSettingsScreen();
   QVScreenFactory::reset();
@@ -186,6 +210,12 @@ void QVApp::connectTransfer(QVDataTransfer* t) {
   });
   connect(t, &QVDataTransfer::showTarnoProjectUrlOnWebViewWanted, this, [] {
     if (QVPdfContainerVC* vc = existingDrawing()) vc->showTarnoProjectUrlOnWebView();
+  });
+  connect(t, &QVDataTransfer::showPhotosDoesNotExistMessageWanted, this, [](bool isNewPhotos) {
+    if (QVExportVC* e = QVExportVC::instance())
+      e->showPhotosDoesNotExistMessageIsNewPhotos(isNewPhotos);
+    else
+      QVHelper::instance()->showInformationMessage(tr5(isNewPhotos ? "00619" : "00618"));
   });
   connect(t, &QVDataTransfer::barcodePdfDownloaded, this, [](const QString& path) {
     auto* vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::instance(QVScreenFactory::PdfContainerScreen));
@@ -260,5 +290,11 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   });
   connect(vc, &QVPdfContainerVC::pacmanWanted, vc, [vc] { QVPacmanAnimationView::startOver(vc); });
   vc->setPhotoExchange(std::make_unique<PhotoExchange>(t));
+  const QPointer<QVPdfContainerVC> drawing(vc);
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_EXPORT, [this, drawing, t]() -> ui::Screen* {
+    // Mail folders an earlier run left behind go first.
+    mail::Composer::removeLeftovers(QVHelper::instance()->pathTemp(), 60 * 60 * 1000);
+    return QVExportVC::newInstance({drawing, t, exportCloud(), mailComposer_.get()});
+  });
   emit drawingScreenMade(vc);
 }

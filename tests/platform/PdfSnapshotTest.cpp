@@ -55,6 +55,11 @@ TEST(PdfSnapshot, PageAndOverlayInOneVectorPage) {
   // Fonts stay embedded (both the page number and the overlay text).
   const QString fonts = run("pdffonts", {out});
   EXPECT_TRUE(fonts.contains(" yes ")) << fonts.toStdString();
+  // Both texts are still text.
+  const QString text = run("pdftotext", {out, "-"});
+  EXPECT_TRUE(text.contains("overlay text")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("^1$", QRegularExpression::MultilineOption)))
+      << text.toStdString();
 
   ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "72", "-png", "-singlefile", out, dir.file("shot")}), 0);
   QImage img(dir.file("shot.png"));
@@ -65,6 +70,58 @@ TEST(PdfSnapshot, PageAndOverlayInOneVectorPage) {
   const QColor bar = img.pixelColor(400, 420);
   EXPECT_GT(bar.red(), 200);
   EXPECT_LT(bar.green(), 60);
+}
+
+// A page whose content is split over two streams (the colour set in the
+// first paints the square of the second).
+TEST(PdfSnapshot, ContentInSeveralStreamsStaysOnePage) {
+  testsupport::TempDir dir;
+  const QString source = dir.file("split.pdf");
+  QByteArray pdf = "%PDF-1.4\n";
+  QList<int> offsets;
+  auto object = [&](const QByteArray& body) {
+    offsets << int(pdf.size());
+    pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  auto stream = [&](const QByteArray& data) {
+    object("<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream");
+  };
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents [4 0 R 5 0 R] >>");
+  stream("0 0 1 rg");
+  stream("10 10 40 40 re f");
+  const int xref = int(pdf.size());
+  pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (int o : offsets) pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+  pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         QByteArray::number(xref) + "\n%%EOF\n";
+  QFile f(source);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(pdf);
+  f.close();
+
+  pdf::SnapshotPage page;
+  page.sourcePath = source;
+  page.size = QSizeF(400, 200);
+  page.frameToOutput = QTransform::fromScale(2, 2);
+  const pdf::Snapshot s = pdf::makeSnapshot(page);
+  ASSERT_TRUE(s.ok()) << s.error.toStdString();
+  const QString out = dir.file("out.pdf");
+  QFile o(out);
+  ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+  o.write(s.bytes);
+  o.close();
+  ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "72", "-png", "-singlefile", out, dir.file("shot")}), 0);
+  QImage img(dir.file("shot.png"));
+  ASSERT_EQ(img.size(), QSize(400, 200));
+  // The square (10..50 up from the bottom) doubled: 20..100 from the left,
+  // 100..180 from the top.
+  const QColor in = img.pixelColor(60, 140);
+  EXPECT_GT(in.blue(), 200);
+  EXPECT_LT(in.red(), 60);
+  EXPECT_GT(qGray(img.pixel(60, 60)), 230);
+  EXPECT_GT(qGray(img.pixel(150, 140)), 230);
 }
 
 TEST(PdfSnapshot, FailureLeavesNoFile) {

@@ -76,6 +76,13 @@ int LocalServer::count(const QString& script) {
   return int(plist::integer(plist::dict(stats(), "Counts").value_or(QVariantMap()), script, 0));
 }
 
+QStringList LocalServer::received() {
+  int status = 0;
+  auto b = get("/_control/received", &status);
+  if (!b || status != 200) return {};
+  return plist::dictFromData(*b).value_or(QVariantMap()).value("Received").toStringList();
+}
+
 QVariantMap LocalServer::last(const QString& script) {
   int status = 0;
   auto b = get("/_control/last?script=" + script, &status);

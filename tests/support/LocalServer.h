@@ -37,6 +37,9 @@ class LocalServer {
   // "FileName", "FileSize"}; empty when none came.
   QVariantMap last(const QString& script);
   int count(const QString& script);
+  // Files the upload script stored since the start or the last clear, in
+  // the order they arrived ("path/name").
+  QStringList received();
 
   // A plain GET on the server (test side, synchronous).
   std::optional<QByteArray> get(const QString& pathAndQuery, int* status = nullptr);

@@ -69,6 +69,8 @@ std::mutex g_mutex;
 std::vector<Fault> g_faults;
 std::map<std::string, int> g_counts;
 std::map<std::string, Last> g_last;
+// Files stored by the upload script, in the order they arrived (path/name).
+std::vector<std::string> g_received;
 std::atomic<int> g_inFlight{0};
 std::atomic<int> g_maxInFlight{0};
 std::atomic<bool> g_stopping{false};
@@ -391,6 +393,10 @@ void receiveFile(const httplib::Request& req, httplib::Response& res, bool refus
   files::makePath(folder);
   if (!files::writeAtomic(folder + "/" + name, QByteArray::fromStdString(file.content)))
     return sendText(res, 500, "Cannot store");
+  {
+    std::lock_guard lock(g_mutex);
+    g_received.push_back((rel.isEmpty() ? name : rel + "/" + name).toStdString());
+  }
   sendText(res, 200, "Stored");
 }
 
@@ -486,6 +492,7 @@ void control(httplib::Server& srv) {
     g_faults.clear();
     g_counts.clear();
     g_last.clear();
+    g_received.clear();
     g_maxInFlight = 0;
     res.set_content("ok", "text/plain");
   });
@@ -496,6 +503,14 @@ void control(httplib::Server& srv) {
       for (const auto& [k, v] : g_counts) counts[q(k)] = qint64(v);
     }
     sendPlist(res, QVariantMap{{"MaxConcurrent", qint64(g_maxInFlight.load())}, {"Counts", counts}});
+  });
+  srv.Get("/_control/received", [](const httplib::Request&, httplib::Response& res) {
+    QVariantList names;
+    {
+      std::lock_guard lock(g_mutex);
+      for (const std::string& n : g_received) names << q(n);
+    }
+    sendPlist(res, QVariantMap{{"Received", names}});
   });
   srv.Get("/_control/last", [](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(g_mutex);
