@@ -6,7 +6,12 @@
 // go), and the next one starts fresh on whatever storage root is set.
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+
+namespace ui {
+class Screen;
+}
 
 class QVAppDelegate;
 class QVDataTransfer;
@@ -30,6 +35,13 @@ class QVApp : public QObject {
   QVDataTransfer* transfer() const;
   // The drawing screen when one is made.
   QVPdfContainerVC* drawingScreen() const;
+  // A new terms screen (the settings screen's terms button pushes it).
+  static ui::Screen* newTermsScreen();
+  // The export to the company server that the start/stop page's export
+  // link starts: the export screen's startExport(row, isFromExportVC).
+  void setStartExport(std::function<void(int row, bool isFromExportVC)> startExport) {
+    startExport_ = std::move(startExport);
+  }
 
  signals:
   // A drawing screen was made and joined (at each login, or on first use).
@@ -44,4 +56,5 @@ class QVApp : public QObject {
 
   std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<QVAppDelegate> delegate_;
+  std::function<void(int, bool)> startExport_;
 };

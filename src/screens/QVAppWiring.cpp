@@ -12,6 +12,7 @@
 #include "exchange/QVPhotoInfo.h"
 #include "exchange/QVPhotoLedger.h"
 #include "platform/CloudLink.h"
+#include "platform/Wiring.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "screens/QVApp.h"
@@ -20,6 +21,10 @@
 #include "screens/QVLoginScreens.h"
 #include "screens/QVLoginVC.h"
 #include "screens/QVPdfSelectionVC.h"
+#include "screens/QVTermsAndConditionsVC.h"
+#include "screens/QVWebPageVCs.h"
+#include "workspace/QVSymbolFormVC.h"
+#include "workspace/QVSymbolSelectionVC.h"
 #include "workspace/QVPDFScrollView.h"  // QVPdfContainerVC.h holds a QPointer to it
 #include "workspace/QVPdfContainerVC.h"
 
@@ -65,6 +70,8 @@ QVApp::QVApp() : navigator_(std::make_unique<Navigator>()) {
   QVDataTransfer::releaseInstance();
   QVScreenFactory::reset();
   QVHelper::setNavigator(navigator_.get());
+  // The start/stop page's links, known to the web engine before any page.
+  QVStartStopVC::registerLinkSchemes();
 
   // Root screens: splash and login, then a new drawing screen at each login.
   QVInitialVC::newInstance();
@@ -111,6 +118,8 @@ bool QVApp::launch(const QString& launchUrl) {
   if (!launchUrl.isEmpty()) delegate_->applicationOpenURL(launchUrl, QVAppDelegate::inferSourceApplication(launchUrl));
   return ok;
 }
+
+ui::Screen* QVApp::newTermsScreen() { return QVTermsAndConditionsVC::newInstance(); }
 
 QVDataTransfer* QVApp::transfer() const { return QVDataTransfer::instance(); }
 
@@ -172,6 +181,46 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   // camera objects.
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_FILE_BROWSER,
                               [] { return static_cast<ui::Screen*>(QVPdfSelectionVC::newInstance()); });
+  // The web pages, the symbol picker and the symbol form.
+  QPointer<QVPdfContainerVC> drawing = vc;
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_HELP, [drawing] {
+    QVHelpVC* s = QVHelpVC::newInstance();
+    s->setParentControllerView(drawing);
+    s->setCloseAction([drawing] {
+      if (drawing) drawing->btnHelpClose_click();
+    });
+    return static_cast<ui::Screen*>(s);
+  });
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_TARNO_PROJECT_WEB, [drawing] {
+    QVTarnoProjectWebVC* s = QVTarnoProjectWebVC::newInstance();
+    s->setParentControllerView(drawing);
+    s->setCloseAction([drawing] {
+      if (drawing) drawing->TarnoProjectWebViewClose_click();
+    });
+    return static_cast<ui::Screen*>(s);
+  });
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_START_STOP, [this, drawing] {
+    QVStartStopVC* s = QVStartStopVC::newInstance();
+    s->setCloseAction([drawing] {
+      if (drawing) drawing->btnStartStopClose_click();
+    });
+    s->setSaveAction([drawing] {
+      if (drawing) drawing->btnSave_click();
+    });
+    s->setExportAction([this](int row, bool isFromExportVC) {
+      if (startExport_)
+        startExport_(row, isFromExportVC);
+      else
+        wiring::missing("start/stop page export");
+    });
+    return static_cast<ui::Screen*>(s);
+  });
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_SYMBOLS, [drawing] {
+    return static_cast<ui::Screen*>(QVSymbolSelectionVC::newInstance(drawing));
+  });
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_SYMBOL_FORM, [drawing] {
+    return static_cast<ui::Screen*>(QVSymbolFormVC::newInstance(drawing));
+  });
   QVPdfContainerVCCommands::Hooks& c = vc->commands().hooks();
   c.uploadNonUploadedPhotosInAllPdfs = [] { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); };
   c.isPhotoDueForDownload = [](const QString& name) {
