@@ -95,6 +95,9 @@ QVApp::QVApp() : navigator_(std::make_unique<Navigator>()) {
 }
 
 QVApp::~QVApp() {
+  // Its popovers (web pages among them) go with the drawing screen: no page
+  // may outlive the web engine's profile.
+  if (QVPdfContainerVC* vc = existingDrawing()) vc->releasePopoverControllers();
   // The open drawing is written and on disk before anything goes.
   QVPdfContainerVC::releaseInstance();
   pdfdata::flush();

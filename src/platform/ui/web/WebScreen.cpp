@@ -110,6 +110,8 @@ QUrl WebScreen::currentUrl() const { return webView_ ? webView_->url() : QUrl();
 
 void WebScreen::loadUrl(const QUrl& url) {
   if (!webView_) return;
+  // Under way from now on, before the engine reports its start.
+  loading_ = true;
   webView_->load(url);
 }
 
@@ -119,7 +121,9 @@ QString WebScreen::errorPageHtml(const QString& description) {
 }
 
 void WebScreen::loadErrorPage(const QString& description) {
-  if (webView_) webView_->setHtml(errorPageHtml(description), QUrl());
+  if (!webView_) return;
+  loading_ = true;
+  webView_->setHtml(errorPageHtml(description), QUrl());
 }
 
 void WebScreen::stopLoading() {
