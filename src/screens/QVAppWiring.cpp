@@ -21,12 +21,12 @@
 #include "screens/QVLoginScreens.h"
 #include "screens/QVLoginVC.h"
 #include "screens/QVPdfSelectionVC.h"
+#include "workspace/QVPDFScrollView.h"  // QVPdfContainerVC.h holds a QPointer to it
+#include "workspace/QVPdfContainerVC.h"
 #include "screens/QVTermsAndConditionsVC.h"
 #include "screens/QVWebPageVCs.h"
 #include "workspace/QVSymbolFormVC.h"
 #include "workspace/QVSymbolSelectionVC.h"
-#include "workspace/QVPDFScrollView.h"  // QVPdfContainerVC.h holds a QPointer to it
-#include "workspace/QVPdfContainerVC.h"
 
 namespace {
 QVApp* g_app = nullptr;
