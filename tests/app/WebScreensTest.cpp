@@ -15,8 +15,10 @@
 #include "context/QVSettings.h"
 #include "context/QVSymbolAllGroups.h"
 #include "context/QVSymbolInfo.h"
+#include "context/QVWebAddress.h"
 #include "document/QVSymbolLayer.h"
 #include "exchange/QVDataTransfer.h"
+#include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/Popover.h"
@@ -87,6 +89,8 @@ class WebScreens : public testsupport::ExchangeFixture {
     ui::Window* w = ui::Window::instance();
     w->applyDeviceProfile();
     w->show();
+    QVHelper::instance()->setDeviceTypeAndIsValid();
+    QVHelper::instance()->setIsIPhone(device::current().phone);
     // A user whose name and password hold a blank and the query's delimiters.
     ASSERT_TRUE(login("a b", "p&q+r=#%"));
     ASSERT_TRUE(waitFor(
@@ -259,10 +263,20 @@ TEST_F(WebScreens, AStartStopLoadReplacedByTheNextAppearanceShowsNoError) {
   const int asked = server->count("pages");
   page->dispatchDidAppear(false);
   ASSERT_TRUE(waitFor([&] { return server->count("pages") > asked; }));
+  EXPECT_TRUE(ui::WebScreen::isNetworkActivityIndicatorVisible());
   page->dispatchDidAppear(false);
   ASSERT_TRUE(showsText(page, "Export the drawing"));
   settle(300);
   EXPECT_FALSE(pageHtml(page).contains("color=\"red\""));
+  EXPECT_FALSE(ui::WebScreen::isNetworkActivityIndicatorVisible());
+
+  // Leaving stops a load under way and hides the indicator.
+  server->fault("startstop.html", "stall", 500, 2000, 1);
+  page->dispatchDidAppear(false);
+  ASSERT_TRUE(waitFor([&] { return ui::WebScreen::isNetworkActivityIndicatorVisible(); }));
+  vc()->btnStartStopClose_click();
+  EXPECT_FALSE(page->isLoading());
+  EXPECT_FALSE(ui::WebScreen::isNetworkActivityIndicatorVisible());
 }
 
 TEST_F(WebScreens, PickedSymbolIsPlacedByOneTapAndItsFormShowsItsPlace) {
@@ -332,6 +346,13 @@ TEST_F(WebScreens, FormQueryKeepsEachValueWholeOnEveryDrawing) {
   EXPECT_EQ(got[3], qMakePair(QString("symbol"), QString("Fire & smoke #2 +")));
   EXPECT_EQ(got[4], qMakePair(QString("symbolId"), QString("S&1=2")));
   EXPECT_EQ(got[5], qMakePair(QString("drawingpath"), QString("Pelko Zezare Files/Office/Floor 1.pdf")));
+  // A drawing from outside the drawing folder (a mail attachment) is named
+  // by its file name, never by where it lies on the device.
+  QVFolderInfo* folder = QVHelper::instance()->currentfolderInfo();
+  const QString open = folder->currentPdfPathFile();
+  folder->setCurrentPdfPathFile(tmp.path() + "/mail/Plan B.pdf");
+  EXPECT_EQ(webaddress::drawingPathForQuery(), "Plan B.pdf");
+  folder->setCurrentPdfPathFile(open);
   form->btnBack_Click();
   ASSERT_TRUE(waitFor([&] { return vc()->navigationStack()->topScreen() == vc(); }));
 
@@ -375,6 +396,46 @@ TEST_F(WebScreens, APresentationFromTheFormHappensAfterTheCallerReturned) {
   EXPECT_TRUE(terms->txtViwContent()->isReadOnly());
   terms->leftBarItems().first()->click();
   ASSERT_TRUE(waitFor([&] { return vc()->navigationStack()->topScreen() == form; }));
+}
+
+// On the phone the screens are pushed, their close item is the left one.
+class WebScreensOnPhone : public WebScreens {
+ protected:
+  void SetUp() override {
+    device::setCurrent(*device::profileNamed("phone"));
+    WebScreens::SetUp();
+  }
+  void TearDown() override {
+    WebScreens::TearDown();
+    device::setCurrent(*device::profileNamed("tablet"));
+    ui::Window::instance()->applyDeviceProfile();
+  }
+};
+
+TEST_F(WebScreensOnPhone, PagesAndThePickerArePushedAndCloseOnTheLeft) {
+  ASSERT_TRUE(QVHelper::instance()->isIPhone());
+  ui::NavigationStack* nav = vc()->navigationStack();
+  vc()->btnHelp_click();
+  auto* help = qobject_cast<QVHelpVC*>(nav->topScreen());
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(showsText(help, "drawingpath=startup.pdf"));
+  EXPECT_EQ(help->minimumZoomScale(), 0.5);
+  help->zoomBy(100);
+  EXPECT_NEAR(help->zoomScale(), help->maximumZoomScale(), 1e-6);
+  ASSERT_EQ(help->leftBarItems().size(), 1);
+  EXPECT_EQ(help->leftBarItems().first()->text(), "Back");
+  help->leftBarItems().first()->click();
+  ASSERT_TRUE(waitFor([&] { return nav->topScreen() == vc(); }));
+
+  vc()->btnSymbols_click();
+  auto* picker = qobject_cast<QVSymbolSelectionVC*>(nav->topScreen());
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(picker->rightBarItems().isEmpty());
+  ASSERT_EQ(picker->leftBarItems().size(), 1);
+  QTreeWidgetItem* row = picker->tvwPlacemarks()->topLevelItem(0)->child(1);
+  emit picker->tvwPlacemarks()->itemClicked(row, 0);
+  ASSERT_TRUE(waitFor([&] { return nav->topScreen() == vc(); }));
+  EXPECT_EQ(QVHelper::instance()->settings()->currentCommand(), COMMAND_PLACE_SYMBOL);
 }
 
 TEST(SymbolPicker, PopoverSizeFollowsTheCatalogue) {
