@@ -12,7 +12,6 @@
 #include "exchange/QVPhotoInfo.h"
 #include "exchange/QVPhotoLedger.h"
 #include "platform/CloudLink.h"
-#include "platform/Wiring.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "screens/QVApp.h"
@@ -23,6 +22,7 @@
 #include "screens/QVPdfSelectionVC.h"
 #include "workspace/QVPDFScrollView.h"  // QVPdfContainerVC.h holds a QPointer to it
 #include "workspace/QVPdfContainerVC.h"
+#include "platform/Wiring.h"
 #include "screens/QVTermsAndConditionsVC.h"
 #include "screens/QVWebPageVCs.h"
 #include "workspace/QVSymbolFormVC.h"
