@@ -3,7 +3,9 @@
 // from the local company server, and the symbol picker that arms the
 // symbol tool. Only the export screen's start stands in (it is joined by
 // the application where the export is built).
+#include <QApplication>
 #include <QLocale>
+#include <QWheelEvent>
 #include <QTcpServer>
 #include <QTextEdit>
 #include <QWebEngineView>
@@ -419,9 +421,19 @@ TEST_F(WebScreensOnPhone, PagesAndThePickerArePushedAndCloseOnTheLeft) {
   auto* help = qobject_cast<QVHelpVC*>(nav->topScreen());
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(showsText(help, "drawingpath=startup.pdf"));
-  EXPECT_EQ(help->minimumZoomScale(), 0.5);
-  help->zoomBy(100);
-  EXPECT_NEAR(help->zoomScale(), help->maximumZoomScale(), 1e-6);
+  // Ctrl and the wheel zoom, within the phone's range (the engine stops at 5).
+  QWidget* input = help->wvwWebView()->focusProxy() ? help->wvwWebView()->focusProxy() : help->wvwWebView();
+  auto wheel = [&](int steps, int delta) {
+    for (int i = 0; i < steps; ++i) {
+      QWheelEvent e(QPointF(20, 20), input->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, delta),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(input, &e);
+    }
+  };
+  wheel(40, -120);
+  EXPECT_NEAR(help->zoomScale(), 0.5, 1e-6);
+  wheel(40, 120);
+  EXPECT_NEAR(help->zoomScale(), 5.0, 1e-6);
   ASSERT_EQ(help->leftBarItems().size(), 1);
   EXPECT_EQ(help->leftBarItems().first()->text(), "Back");
   help->leftBarItems().first()->click();

@@ -144,6 +144,11 @@ void WebScreen::zoomBy(double factor) {
 }
 
 bool WebScreen::eventFilter(QObject* watched, QEvent* event) {
+  // The engine's render widget, made later, takes the input: watch it too.
+  if (event->type() == QEvent::ChildAdded && watched == webView_) {
+    if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+      child->installEventFilter(this);
+  }
   if (event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (wheel->modifiers() & Qt::ControlModifier) {
