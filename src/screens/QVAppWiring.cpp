@@ -221,9 +221,6 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_SYMBOLS, [drawing] {
     return static_cast<ui::Screen*>(QVSymbolSelectionVC::newInstance(drawing));
   });
-  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_SYMBOL_FORM, [drawing] {
-    return static_cast<ui::Screen*>(QVSymbolFormVC::newInstance(drawing));
-  });
   QVPdfContainerVCCommands::Hooks& c = vc->commands().hooks();
   c.uploadNonUploadedPhotosInAllPdfs = [] { QVPhotoLedger::uploadNonUploadedPhotosInAllPdfs(); };
   c.isPhotoDueForDownload = [](const QString& name) {
@@ -232,5 +229,11 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   };
   c.setPhotoFileNameToDownload = [t](const QString& name) { t->setPhotoFileName(name); };
   c.downloadPhoto = [t] { t->downloadPhoto(); };
+  // The selected symbol's form, pushed on the phone and the tablet alike.
+  c.openSymbolForm = [drawing] {
+    if (!drawing) return;
+    drawing->closeAllPopoverControllers();
+    QVHelper::navigateToView(QVSymbolFormVC::newInstance(drawing), drawing);
+  };
   emit drawingScreenMade(vc);
 }

@@ -149,8 +149,7 @@ class QVPdfContainerVC : public ui::Screen {
     SCREEN_TARNO_PROJECT_WEB,
     SCREEN_START_STOP,
     SCREEN_CAMERA,
-    SCREEN_PHOTO_TO_PDF,
-    SCREEN_SYMBOL_FORM
+    SCREEN_PHOTO_TO_PDF
   };
   // How a new secondary screen of a kind is made, as the application hands
   // it in; a kind without one is not built yet and does not open.

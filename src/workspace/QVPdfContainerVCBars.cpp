@@ -91,12 +91,6 @@ void QVPdfContainerVC::wireBarsCommands() {
   if (!c.logout) c.logout = [this] { logout(); };
   if (!c.startCamera) c.startCamera = [this] { startCamera(); };
   if (!c.openLegend) c.openLegend = [this] { btnLegend_click(); };
-  // The form is pushed on the phone and the tablet alike.
-  if (!c.openSymbolForm)
-    c.openSymbolForm = [this] {
-      closeAllPopoverControllers();
-      if (ui::Screen* form = makeSecondaryScreen(SCREEN_SYMBOL_FORM)) QVHelper::navigateToView(form, this);
-    };
   if (!c.removeAllCurrentDrawingObjects) c.removeAllCurrentDrawingObjects = [] {
     QVPlistPdfLayers::removeAllCurrentDrawingObjects();
   };
