@@ -141,15 +141,8 @@ class QVPdfContainerVC : public ui::Screen {
  public:
   // The secondary screens the drawing screen opens.
   enum SecondaryScreen {
-    SCREEN_FILE_BROWSER,
-    SCREEN_HELP,
-    SCREEN_EXPORT,
-    SCREEN_LEGEND,
-    SCREEN_SYMBOLS,
-    SCREEN_TARNO_PROJECT_WEB,
-    SCREEN_START_STOP,
-    SCREEN_CAMERA,
-    SCREEN_PHOTO_TO_PDF
+    SCREEN_FILE_BROWSER, SCREEN_HELP, SCREEN_EXPORT, SCREEN_LEGEND, SCREEN_SYMBOLS,
+    SCREEN_TARNO_PROJECT_WEB, SCREEN_START_STOP, SCREEN_CAMERA, SCREEN_PHOTO_TO_PDF
   };
   // How a new secondary screen of a kind is made, as the application hands
   // it in; a kind without one is not built yet and does not open.
