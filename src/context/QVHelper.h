@@ -255,6 +255,8 @@ class QVHelper {
   }
   // Implicit animations do not exist here; kept so layers can install it.
   static QVariantMap getAllActionsToDisable() { return vtext::allActionsToDisable(); }
+  // The terms of use the terms screen shows (QVHelperTerms.cpp).
+  static QString getTermsAndConditionsInfo();
 
   // ---- in-place text field and bar buttons (QVHelperWidgets.cpp; the
   // factory is platform/ui/BarButtons) ----

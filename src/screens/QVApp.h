@@ -7,7 +7,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
+
+namespace ui {
+class Screen;
+}
 
 namespace camera {
 class ImageSource;
@@ -53,6 +58,8 @@ class QVApp : public QObject {
   QVDropboxDataTransfer& dropboxTransfer() const { return *dropbox_; }
   // The drawing screen when one is made.
   QVPdfContainerVC* drawingScreen() const;
+  // A new terms screen (the settings screen's terms button pushes it).
+  static ui::Screen* newTermsScreen();
   // The device's camera (or what stands in for it) of the photo and scan
   // screens.
   camera::ImageSource& imageSource() const { return *imageSource_; }

@@ -1,7 +1,6 @@
 // The composition root's part for the settings screen: made once per run
 // with the cloud link and the terms screen's maker, its effects on leaving
 // joined to the drawing screen of the moment.
-#include "context/QVPlaceholderScreen.h"
 #include "context/QVScreenFactory.h"
 #include "document/QVPlistPdfLayers.h"
 #include "platform/CloudLink.h"
@@ -35,8 +34,7 @@ void QVApp::releaseSettingsScreen() {
 ui::Screen* QVApp::settingsScreen(bool fresh) {
   if (settings_ && !fresh) return settings_;
   releaseSettingsScreen();
-  // The terms page is the web screens' (a placeholder until they are built).
-  auto makeTerms = []() -> ui::Screen* { return new QVPlaceholderScreen("terms"); };
+  auto makeTerms = []() -> ui::Screen* { return QVApp::newTermsScreen(); };
   auto* vc = new QVSettingsVC(cloudLink_.get(), makeTerms);
   vc->setRetained(true);
   connect(vc, &QVSettingsVC::rulersAndAreasRelabelWanted, this, [] {

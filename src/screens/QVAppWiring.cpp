@@ -30,6 +30,11 @@
 #include "screens/QVSettingsVC.h"
 #include "workspace/QVPDFScrollView.h"  // QVPdfContainerVC.h holds a QPointer to it
 #include "workspace/QVPdfContainerVC.h"
+#include "platform/Wiring.h"
+#include "screens/QVTermsAndConditionsVC.h"
+#include "screens/QVWebPageVCs.h"
+#include "workspace/QVSymbolFormVC.h"
+#include "workspace/QVSymbolSelectionVC.h"
 // The camera's screens.
 #include "screens/QVScanBarcodeVC.h"
 #include "workspace/QVCameraVC.h"
@@ -119,6 +124,8 @@ QVApp::QVApp()
   QVDataTransfer::releaseInstance();
   QVScreenFactory::reset();
   QVHelper::setNavigator(navigator_.get());
+  // The start/stop page's links, known to the web engine before any page.
+  QVStartStopVC::registerLinkSchemes();
 
   // Root screens: splash and login, then a new drawing screen at each login.
   QVInitialVC::newInstance();
@@ -143,6 +150,9 @@ QVApp::QVApp()
 }
 
 QVApp::~QVApp() {
+  // Its popovers (web pages among them) go with the drawing screen: no page
+  // may outlive the web engine's profile.
+  if (QVPdfContainerVC* vc = existingDrawing()) vc->releasePopoverControllers();
   // The open drawing is written and on disk before anything goes.
   QVPdfContainerVC::releaseInstance();
   pdfdata::flush();
@@ -171,6 +181,8 @@ bool QVApp::launch(const QString& launchUrl) {
   if (!launchUrl.isEmpty()) delegate_->applicationOpenURL(launchUrl, QVAppDelegate::inferSourceApplication(launchUrl));
   return ok;
 }
+
+ui::Screen* QVApp::newTermsScreen() { return QVTermsAndConditionsVC::newInstance(); }
 
 QVDataTransfer* QVApp::transfer() const { return QVDataTransfer::instance(); }
 
@@ -295,6 +307,48 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
     // Mail folders an earlier run left behind go first.
     mail::Composer::removeLeftovers(QVHelper::instance()->pathTemp(), 60 * 60 * 1000);
     return QVExportVC::newInstance({drawing, t, exportCloud(), mailComposer_.get()});
+  });
+  // The web pages, the symbol picker and the symbol form.
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_HELP, [drawing] {
+    QVHelpVC* s = QVHelpVC::newInstance();
+    s->setParentControllerView(drawing);
+    s->setCloseAction([drawing] {
+      if (drawing) drawing->btnHelpClose_click();
+    });
+    return static_cast<ui::Screen*>(s);
+  });
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_TARNO_PROJECT_WEB, [drawing] {
+    QVTarnoProjectWebVC* s = QVTarnoProjectWebVC::newInstance();
+    s->setParentControllerView(drawing);
+    s->setCloseAction([drawing] {
+      if (drawing) drawing->TarnoProjectWebViewClose_click();
+    });
+    return static_cast<ui::Screen*>(s);
+  });
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_START_STOP, [this, drawing, t] {
+    QVStartStopVC* s = QVStartStopVC::newInstance();
+    s->setCloseAction([drawing] {
+      if (drawing) drawing->btnStartStopClose_click();
+    });
+    s->setSaveAction([drawing] {
+      if (drawing) drawing->btnSave_click();
+    });
+    // The export to the company server, on the shared export screen.
+    s->setExportAction([this, drawing, t](int row, bool isFromExportVC) {
+      QVExportVC* e = QVExportVC::instance();
+      if (!e) e = QVExportVC::newInstance({drawing, t, exportCloud(), mailComposer_.get()});
+      e->startExport(row, isFromExportVC);
+    });
+    return static_cast<ui::Screen*>(s);
+  });
+  vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_SYMBOLS, [drawing] {
+    return static_cast<ui::Screen*>(QVSymbolSelectionVC::newInstance(drawing));
+  });
+  // The selected symbol's form, pushed on the phone and the tablet alike.
+  connect(vc, &QVPdfContainerVC::symbolFormWanted, vc, [drawing] {
+    if (!drawing) return;
+    drawing->closeAllPopoverControllers();
+    QVHelper::navigateToView(QVSymbolFormVC::newInstance(drawing), drawing);
   });
   emit drawingScreenMade(vc);
 }

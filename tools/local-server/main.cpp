@@ -11,6 +11,10 @@
 // (fields split on tabs, or on blanks when a line has no tab; "#" starts a
 // comment line).
 //
+// Pages (/pages/help.html, /pages/startstop.html, /forms/symbol.html,
+// /api/pelko/index.php) list the query they received; the start/stop page
+// links "exporttopelkoserver://" and "SAVE://".
+//
 // Test controls under /_control/: fault (match, mode, status, ms, times),
 // clear, stats, last?script=NAME. Fault modes:
 //   refuse      the script refuses the user (as for wrong credentials)
@@ -275,8 +279,8 @@ QVariantMap symbolCatalogue(const User& u) {
       sym["SymbolID"] = id;
       sym["SymbolName"] = name;
       sym["FormIcon"] = q(g_base) + "/icons/" + u.companyId + "/" + group + "/" + file;
-      sym["FormURL"] = q(g_base) + "/forms/symbol.html?symbol=" +
-                       QString::fromLatin1(QUrl::toPercentEncoding(id));
+      sym["FormURL"] = q(g_base) +
+                       "/forms/symbol.html?form=" + QString::fromLatin1(QUrl::toPercentEncoding(id));
       symbols[QString::number(n++)] = sym;
     }
     groups[group] = symbols;
@@ -468,11 +472,49 @@ void icon(const httplib::Request& req, httplib::Response& res, bool) {
   res.set_content(bytes->toStdString(), "image/png");
 }
 
+std::string html(const QString& text) { return s(text.toHtmlEscaped()); }
+
+// The query a page received, one line per parameter in the order sent.
+std::string queryList(const httplib::Request& req) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  const size_t qm = req.target.find('?');
+  if (qm != std::string::npos) pairsInOrder(req.target.substr(qm + 1), fields);
+  std::string out = "<ul id=\"query\">";
+  for (const auto& [k, v] : fields)
+    out += "<li id=\"q-" + html(q(k)) + "\">" + html(q(k)) + "=" + html(q(v)) + "</li>";
+  return out + "</ul>";
+}
+
+void sendPage(httplib::Response& res, const std::string& title, const std::string& body) {
+  res.set_content(
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+      "content=\"width=device-width\"><title>" +
+          title +
+          "</title></head><body>"
+          "<h1>" +
+          title + "</h1>" + body + "</body></html>",
+      "text/html; charset=utf-8");
+}
+
+// The company's pages: help, start/stop (its two links ask the application
+// to export or to save), the CAD project page and the symbol forms. Each
+// shows the query it received.
 void page(const httplib::Request& req, httplib::Response& res, bool) {
-  std::string title = req.path;
-  res.set_content("<html><head><meta charset=\"utf-8\"><title>Pelko Zezare</title></head><body>"
-                  "<h1>Pelko Zezare</h1><p>" + title + "</p></body></html>",
-                  "text/html; charset=utf-8");
+  const std::string& path = req.path;
+  if (path == "/pages/help.html")
+    return sendPage(
+        res, "Help",
+        "<p>Place objects with the toolbox, save with Save, export with Export.</p>" + queryList(req));
+  if (path == "/pages/startstop.html")
+    return sendPage(res, "Start/Stop",
+                    "<p><a id=\"export\" href=\"exporttopelkoserver://start\">Export the drawing</a></p>"
+                    "<p><a id=\"save\" href=\"SAVE://drawing\">Save the drawing</a></p>"
+                    "<p><a id=\"next\" href=\"/pages/startstop-done.html\">Work log</a></p>" +
+                        queryList(req));
+  if (path == "/pages/startstop-done.html") return sendPage(res, "Work log", "<p>No entries yet.</p>");
+  if (path == "/forms/symbol.html") return sendPage(res, "Symbol form", queryList(req));
+  if (path == "/api/pelko/index.php") return sendPage(res, "CAD project", queryList(req));
+  sendText(res, 404, "No such page");
 }
 
 void control(httplib::Server& srv) {
