@@ -50,19 +50,16 @@ using Fields = QList<QPair<QString, QString>>;
 
 // The page's text as the engine has it now.
 QString pageText(ui::WebScreen *s) {
-  if (!s || !s->wvwWebView())
-    return {};
+  if (!s || !s->wvwWebView()) return {};
   auto result = std::make_shared<std::optional<QString>>();
-  s->wvwWebView()->page()->toPlainText(
-      [result](const QString &t) { *result = t; });
+  s->wvwWebView()->page()->toPlainText([result](const QString &t) { *result = t; });
   waitFor([&] { return result->has_value(); }, 5000);
   return result->value_or(QString());
 }
 
 // Once the load under way has ended.
 bool showsText(ui::WebScreen *s, const QString &needle, int ms = 15000) {
-  return waitFor(
-      [&] { return !s->isLoading() && pageText(s).contains(needle); }, ms);
+  return waitFor([&] { return !s->isLoading() && pageText(s).contains(needle); }, ms);
 }
 
 QString pageHtml(ui::WebScreen *s) {
@@ -73,8 +70,7 @@ QString pageHtml(ui::WebScreen *s) {
 }
 
 void clickLink(ui::WebScreen *s, const QString &id) {
-  s->wvwWebView()->page()->runJavaScript(
-      QString("document.getElementById('%1').click()").arg(id));
+  s->wvwWebView()->page()->runJavaScript(QString("document.getElementById('%1').click()").arg(id));
 }
 
 // A loopback port where nothing listens.
@@ -87,7 +83,7 @@ int closedPort() {
 }
 
 class WebScreens : public testsupport::ExchangeFixture {
-protected:
+ protected:
   void SetUp() override {
     ExchangeFixture::SetUp();
     qputenv("PELKO_CAD_SERVER_URL", server->rootUrl().toUtf8());
@@ -103,16 +99,15 @@ protected:
     ASSERT_TRUE(login("a b", "p&q+r=#%"));
     ASSERT_TRUE(waitFor(
         [&] {
-          return QVPdfContainerVC::exists() && vc()->navigationStack() &&
-                 idle() && server->count("HTTPGET_AvailablePhotos.php") > 0;
+          return QVPdfContainerVC::exists() && vc()->navigationStack() && idle() &&
+                 server->count("HTTPGET_AvailablePhotos.php") > 0;
         },
         20000));
     settle();
   }
   void TearDown() override {
     QLocale::setDefault(QLocale::c());
-    if (QVPdfContainerVC::exists())
-      vc()->releasePopoverControllers();
+    if (QVPdfContainerVC::exists()) vc()->releasePopoverControllers();
     ui::Window::instance()->setRootScreen(nullptr);
     qunsetenv("PELKO_CAD_SERVER_URL");
     ExchangeFixture::TearDown();
@@ -127,35 +122,30 @@ protected:
   void openSubFolderDrawing() {
     const int lists = server->count("HTTPGET_AvailablePhotos.php");
     vc()->openFile(subFolderDrawing(), 1, true, true);
-    ASSERT_TRUE(waitFor([&] {
-      return server->count("HTTPGET_AvailablePhotos.php") > lists && idle();
-    }));
+    ASSERT_TRUE(waitFor([&] { return server->count("HTTPGET_AvailablePhotos.php") > lists && idle(); }));
     settle();
   }
   static Fields fieldsOf(const QVariantMap &last) {
     Fields out;
     for (const QVariant &f : last.value("Fields").toList())
-      out << qMakePair(f.toList().value(0).toString(),
-                       f.toList().value(1).toString());
+      out << qMakePair(f.toList().value(0).toString(), f.toList().value(1).toString());
     return out;
   }
-  template <typename T> static T *topOf(ui::Popover *pop) {
-    auto *stack =
-        pop ? qobject_cast<ui::NavigationStack *>(pop->contentScreen())
-            : nullptr;
+  template <typename T>
+  static T *topOf(ui::Popover *pop) {
+    auto *stack = pop ? qobject_cast<ui::NavigationStack *>(pop->contentScreen()) : nullptr;
     return stack ? qobject_cast<T *>(stack->topScreen()) : nullptr;
   }
-  template <typename T> std::vector<T *> objects() const {
+  template <typename T>
+  std::vector<T *> objects() const {
     std::vector<T *> out;
     for (const auto &l : vc()->canvas()->sublayers())
-      if (auto *o = dynamic_cast<T *>(l.get()))
-        out.push_back(o);
+      if (auto *o = dynamic_cast<T *>(l.get())) out.push_back(o);
     return out;
   }
 
-  testsupport::Finger finger{
-      [this] { return canvas()->gestureHost(); },
-      [this](QPointF p) { return canvas()->layer()->sceneTransform().map(p); }};
+  testsupport::Finger finger{[this] { return canvas()->gestureHost(); },
+                             [this](QPointF p) { return canvas()->layer()->sceneTransform().map(p); }};
 };
 
 TEST_F(WebScreens, HelpAndCadPagesCarryTheUserAndTheDrawing) {
@@ -165,13 +155,10 @@ TEST_F(WebScreens, HelpAndCadPagesCarryTheUserAndTheDrawing) {
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(showsText(help, "drawingpath=startup.pdf"));
   EXPECT_EQ(fieldsOf(server->last("pages")),
-            (Fields{{"companyid", "42"},
-                    {"username", "a b"},
-                    {"drawingpath", "startup.pdf"}}));
+            (Fields{{"companyid", "42"}, {"username", "a b"}, {"drawingpath", "startup.pdf"}}));
   EXPECT_EQ(help->title(), "Help");
   // A square popover as high as the drawing screen.
-  EXPECT_EQ(help->preferredContentSize(),
-            QSizeF(vc()->height(), vc()->height()));
+  EXPECT_EQ(help->preferredContentSize(), QSizeF(vc()->height(), vc()->height()));
   ASSERT_FALSE(help->rightBarItems().isEmpty());
   help->rightBarItems().first()->click();
   EXPECT_FALSE(vc()->popControllerHelp()->isPopoverVisible());
@@ -188,13 +175,11 @@ TEST_F(WebScreens, HelpAndCadPagesCarryTheUserAndTheDrawing) {
                   .endsWith("?companyid=42&username=a%20b&drawingpath=Pelko%"
                             "20Zezare%20Files%2FOffice%2FFloor%201.pdf"))
       << help->pageUrl().toString(QUrl::FullyEncoded).toStdString();
-  ASSERT_TRUE(
-      showsText(help, "drawingpath=Pelko Zezare Files/Office/Floor 1.pdf"));
+  ASSERT_TRUE(showsText(help, "drawingpath=Pelko Zezare Files/Office/Floor 1.pdf"));
 
   // The CAD project page after an export of that kind.
   emit QVDataTransfer::instance()->showTarnoProjectUrlOnWebViewWanted();
-  QVTarnoProjectWebVC *cad =
-      topOf<QVTarnoProjectWebVC>(vc()->popControllerWebView());
+  QVTarnoProjectWebVC *cad = topOf<QVTarnoProjectWebVC>(vc()->popControllerWebView());
   ASSERT_NE(cad, nullptr);
   ASSERT_TRUE(showsText(cad, "path="));
   const Fields cadFields = fieldsOf(server->last("cad"));
@@ -211,8 +196,7 @@ TEST_F(WebScreens, AnUnreachablePageShowsTheRedErrorText) {
   vc()->btnHelp_click();
   QVHelpVC *help = topOf<QVHelpVC>(vc()->popControllerHelp());
   ASSERT_NE(help, nullptr);
-  ASSERT_TRUE(
-      waitFor([&] { return pageHtml(help).contains("color=\"red\""); }));
+  ASSERT_TRUE(waitFor([&] { return pageHtml(help).contains("color=\"red\""); }));
   EXPECT_TRUE(pageText(help).contains("ERR_CONNECTION_REFUSED"));
   EXPECT_FALSE(ui::WebScreen::isNetworkActivityIndicatorVisible());
 
@@ -235,12 +219,9 @@ TEST_F(WebScreens, StartStopLinksExportOrSaveOnlyFromItsOwnPage) {
   // "exporttopelkoserver:" in lower case: the export to the company server
   // starts (it asks what to send), the page stays.
   clickLink(page, "export");
-  ASSERT_TRUE(waitFor([&] {
-    return QVExportVC::instance() &&
-           QVExportVC::instance()->alertViewExportOptions();
-  }));
-  EXPECT_EQ(QVDataTransfer::instance()->exportOptionOrder1(),
-            EXPORT_DESTINATION_SERVER);
+  ASSERT_TRUE(
+      waitFor([&] { return QVExportVC::instance() && QVExportVC::instance()->alertViewExportOptions(); }));
+  EXPECT_EQ(QVDataTransfer::instance()->exportOptionOrder1(), EXPORT_DESTINATION_SERVER);
   settle();
   EXPECT_EQ(page->wvwWebView()->url(), shown);
   testsupport::dismissAlerts();
@@ -248,11 +229,7 @@ TEST_F(WebScreens, StartStopLinksExportOrSaveOnlyFromItsOwnPage) {
   // "SAVE:" in capitals: the drawing's data goes to the server.
   const int uploads = server->count("HTTPPOST_ReceiveFile.php");
   clickLink(page, "save");
-  ASSERT_TRUE(waitFor(
-      [&] {
-        return server->count("HTTPPOST_ReceiveFile.php") > uploads && idle();
-      },
-      15000));
+  ASSERT_TRUE(waitFor([&] { return server->count("HTTPPOST_ReceiveFile.php") > uploads && idle(); }, 15000));
 
   // Reopened, it loads again; an ordinary link is followed.
   vc()->btnStartStop_click();
@@ -263,16 +240,13 @@ TEST_F(WebScreens, StartStopLinksExportOrSaveOnlyFromItsOwnPage) {
   // The same links on a page of another origin do nothing.
   testsupport::TempDir otherData;
   QDir().mkpath(otherData.path() + "/7");
-  testsupport::LocalServer other(otherData.path(),
-                                 {"x\ty\t1\t7\tPelko Zezare"});
+  testsupport::LocalServer other(otherData.path(), {"x\ty\t1\t7\tPelko Zezare"});
   ASSERT_TRUE(other.isRunning());
   page->wvwWebView()->page()->runJavaScript(
-      QString("location.href = '%1/pages/startstop.html'")
-          .arg(other.rootUrl()));
-  const bool moved =
-      waitFor([&] { return page->wvwWebView()->url().port() != shown.port(); });
-  ASSERT_TRUE(moved) << page->wvwWebView()->url().toString().toStdString()
-                     << " " << pageText(page).toStdString();
+      QString("location.href = '%1/pages/startstop.html'").arg(other.rootUrl()));
+  const bool moved = waitFor([&] { return page->wvwWebView()->url().port() != shown.port(); });
+  ASSERT_TRUE(moved) << page->wvwWebView()->url().toString().toStdString() << " "
+                     << pageText(page).toStdString();
   ASSERT_TRUE(showsText(page, "Export the drawing"));
   const int before = server->count("HTTPPOST_ReceiveFile.php");
   testsupport::dismissAlerts();
@@ -305,8 +279,7 @@ TEST_F(WebScreens, AStartStopLoadReplacedByTheNextAppearanceShowsNoError) {
   // Leaving stops a load under way and hides the indicator.
   server->fault("startstop.html", "stall", 500, 2000, 1);
   page->dispatchDidAppear(false);
-  ASSERT_TRUE(waitFor(
-      [&] { return ui::WebScreen::isNetworkActivityIndicatorVisible(); }));
+  ASSERT_TRUE(waitFor([&] { return ui::WebScreen::isNetworkActivityIndicatorVisible(); }));
   vc()->btnStartStopClose_click();
   EXPECT_FALSE(page->isLoading());
   EXPECT_FALSE(ui::WebScreen::isNetworkActivityIndicatorVisible());
@@ -315,20 +288,17 @@ TEST_F(WebScreens, AStartStopLoadReplacedByTheNextAppearanceShowsNoError) {
 TEST_F(WebScreens, PickedSymbolIsPlacedByOneTapAndItsFormShowsItsPlace) {
   // The picker lists the login reply's catalogue (Safety: Fire, First aid).
   vc()->btnSymbols_click();
-  QVSymbolSelectionVC *picker =
-      topOf<QVSymbolSelectionVC>(vc()->popControllerSymbols());
+  QVSymbolSelectionVC *picker = topOf<QVSymbolSelectionVC>(vc()->popControllerSymbols());
   ASSERT_NE(picker, nullptr);
   ASSERT_EQ(picker->numberOfSectionsInTableView(), 1);
   ASSERT_EQ(picker->tvwPlacemarks()->topLevelItem(0)->childCount(), 2);
   EXPECT_EQ(picker->tvwPlacemarks()->topLevelItem(0)->text(0), "Safety");
-  EXPECT_FALSE(
-      picker->tvwPlacemarks()->topLevelItem(0)->child(0)->icon(0).isNull());
+  EXPECT_FALSE(picker->tvwPlacemarks()->topLevelItem(0)->child(0)->icon(0).isNull());
   QTreeWidgetItem *row = picker->tvwPlacemarks()->topLevelItem(0)->child(0);
   const QString name = row->text(0);
   emit picker->tvwPlacemarks()->itemClicked(row, 0);
   EXPECT_FALSE(vc()->popControllerSymbols()->isPopoverVisible());
-  EXPECT_EQ(QVHelper::instance()->settings()->currentCommand(),
-            COMMAND_PLACE_SYMBOL);
+  EXPECT_EQ(QVHelper::instance()->settings()->currentCommand(), COMMAND_PLACE_SYMBOL);
 
   // One tap places one symbol; the second tap selects, nothing more.
   finger.tap({300, 300});
@@ -344,24 +314,21 @@ TEST_F(WebScreens, PickedSymbolIsPlacedByOneTapAndItsFormShowsItsPlace) {
   symbol->setPosition(QPointF(120.5, 80));
   QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
   vc()->btnGoToForm_click();
-  auto *form =
-      qobject_cast<QVSymbolFormVC *>(vc()->navigationStack()->topScreen());
+  auto *form = qobject_cast<QVSymbolFormVC *>(vc()->navigationStack()->topScreen());
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(showsText(form, "x_position=120.500000"));
-  EXPECT_EQ(fieldsOf(server->last("forms")),
-            (Fields{{"form", symbol->symbolInfo->symbolId()},
-                    {"companyid", "42"},
-                    {"number", symbol->captionText()},
-                    {"username", "a b"},
-                    {"symbol", name},
-                    {"symbolId", symbol->symbolInfo->symbolId()},
-                    {"drawingpath", "startup.pdf"},
-                    {"x_position", "120.500000"},
-                    {"y_position", "80.000000"}}));
+  EXPECT_EQ(fieldsOf(server->last("forms")), (Fields{{"form", symbol->symbolInfo->symbolId()},
+                                                     {"companyid", "42"},
+                                                     {"number", symbol->captionText()},
+                                                     {"username", "a b"},
+                                                     {"symbol", name},
+                                                     {"symbolId", symbol->symbolInfo->symbolId()},
+                                                     {"drawingpath", "startup.pdf"},
+                                                     {"x_position", "120.500000"},
+                                                     {"y_position", "80.000000"}}));
   EXPECT_TRUE(vc()->navigationStack()->isToolbarHidden());
   form->btnBack_Click();
-  ASSERT_TRUE(
-      waitFor([&] { return vc()->navigationStack()->topScreen() == vc(); }));
+  ASSERT_TRUE(waitFor([&] { return vc()->navigationStack()->topScreen() == vc(); }));
   EXPECT_FALSE(vc()->navigationStack()->isToolbarHidden());
 }
 
@@ -371,24 +338,20 @@ TEST_F(WebScreens, FormQueryKeepsEachValueWholeOnEveryDrawing) {
   info->setSymbolId("S&1=2");
   info->setSymbolName("Fire & smoke #2 +");
   info->setFormURL(server->rootUrl() + "/forms/symbol.html");
-  auto symbol = QVSymbolLayer::initWithPosition(vc()->state()->objects(),
-                                                QPointF(10, 20), *info, "7");
+  auto symbol = QVSymbolLayer::initWithPosition(vc()->state()->objects(), QPointF(10, 20), *info, "7");
   auto *layer = symbol.get();
   vc()->canvas()->addSublayer(symbol);
   finger.tap(layer->position());
   ASSERT_EQ(vc()->state()->selectedObject().get(), layer);
   vc()->btnGoToForm_click();
-  auto *form =
-      qobject_cast<QVSymbolFormVC *>(vc()->navigationStack()->topScreen());
+  auto *form = qobject_cast<QVSymbolFormVC *>(vc()->navigationStack()->topScreen());
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(showsText(form, "y_position=20.000000"));
   const Fields got = fieldsOf(server->last("forms"));
   ASSERT_EQ(got.size(), 8);
   EXPECT_EQ(got[3], qMakePair(QString("symbol"), QString("Fire & smoke #2 +")));
   EXPECT_EQ(got[4], qMakePair(QString("symbolId"), QString("S&1=2")));
-  EXPECT_EQ(got[5],
-            qMakePair(QString("drawingpath"),
-                      QString("Pelko Zezare Files/Office/Floor 1.pdf")));
+  EXPECT_EQ(got[5], qMakePair(QString("drawingpath"), QString("Pelko Zezare Files/Office/Floor 1.pdf")));
   // A drawing from outside the drawing folder (a mail attachment) is named
   // by its file name, never by where it lies on the device.
   QVFolderInfo *folder = QVHelper::instance()->currentfolderInfo();
@@ -397,20 +360,16 @@ TEST_F(WebScreens, FormQueryKeepsEachValueWholeOnEveryDrawing) {
   EXPECT_EQ(webaddress::drawingPathForQuery(), "Plan B.pdf");
   folder->setCurrentPdfPathFile(open);
   form->btnBack_Click();
-  ASSERT_TRUE(
-      waitFor([&] { return vc()->navigationStack()->topScreen() == vc(); }));
+  ASSERT_TRUE(waitFor([&] { return vc()->navigationStack()->topScreen() == vc(); }));
 
   // A form address that is no web page is not opened.
   const int forms = server->count("forms");
-  for (const QString &address : {QString("file:///etc/passwd"),
-                                 QString("javascript:alert(1)"), QString()}) {
+  for (const QString &address : {QString("file:///etc/passwd"), QString("javascript:alert(1)"), QString()}) {
     layer->symbolInfo->setFormURL(address);
-    EXPECT_FALSE(QVSymbolFormVC::formUrl(*layer).isValid())
-        << address.toStdString();
+    EXPECT_FALSE(QVSymbolFormVC::formUrl(*layer).isValid()) << address.toStdString();
   }
   layer->symbolInfo->setFormURL("file:///etc/passwd");
-  if (vc()->state()->selectedObject().get() != layer)
-    finger.tap(layer->position());
+  if (vc()->state()->selectedObject().get() != layer) finger.tap(layer->position());
   vc()->btnGoToForm_click();
   form = qobject_cast<QVSymbolFormVC *>(vc()->navigationStack()->topScreen());
   ASSERT_NE(form, nullptr);
@@ -421,13 +380,11 @@ TEST_F(WebScreens, FormQueryKeepsEachValueWholeOnEveryDrawing) {
 TEST_F(WebScreens, APresentationFromTheFormHappensAfterTheCallerReturned) {
   auto info = std::make_shared<QVSymbolInfo>();
   info->setFormURL(server->rootUrl() + "/forms/symbol.html");
-  auto symbol = QVSymbolLayer::initWithPosition(vc()->state()->objects(),
-                                                QPointF(10, 20), *info, "7");
+  auto symbol = QVSymbolLayer::initWithPosition(vc()->state()->objects(), QPointF(10, 20), *info, "7");
   vc()->canvas()->addSublayer(symbol);
   finger.tap(symbol->position());
   vc()->btnGoToForm_click();
-  auto *form =
-      qobject_cast<QVSymbolFormVC *>(vc()->navigationStack()->topScreen());
+  auto *form = qobject_cast<QVSymbolFormVC *>(vc()->navigationStack()->topScreen());
   ASSERT_NE(form, nullptr);
   auto *next = QVApp::newTermsScreen();
   bool completed = false;
@@ -441,17 +398,15 @@ TEST_F(WebScreens, APresentationFromTheFormHappensAfterTheCallerReturned) {
   auto *terms = qobject_cast<QVTermsAndConditionsVC *>(next);
   ASSERT_NE(terms, nullptr);
   EXPECT_EQ(terms->title(), "Terms and conditions");
-  EXPECT_EQ(terms->txtViwContent()->toPlainText(),
-            QVHelper::getTermsAndConditionsInfo());
+  EXPECT_EQ(terms->txtViwContent()->toPlainText(), QVHelper::getTermsAndConditionsInfo());
   EXPECT_TRUE(terms->txtViwContent()->isReadOnly());
   terms->leftBarItems().first()->click();
-  ASSERT_TRUE(
-      waitFor([&] { return vc()->navigationStack()->topScreen() == form; }));
+  ASSERT_TRUE(waitFor([&] { return vc()->navigationStack()->topScreen() == form; }));
 }
 
 // On the phone the screens are pushed, their close item is the left one.
 class WebScreensOnPhone : public WebScreens {
-protected:
+ protected:
   void SetUp() override {
     device::setCurrent(*device::profileNamed("phone"));
     WebScreens::SetUp();
@@ -471,14 +426,11 @@ TEST_F(WebScreensOnPhone, PagesAndThePickerArePushedAndCloseOnTheLeft) {
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(showsText(help, "drawingpath=startup.pdf"));
   // Ctrl and the wheel zoom, within the phone's range (the engine stops at 5).
-  QWidget *input = help->wvwWebView()->focusProxy()
-                       ? help->wvwWebView()->focusProxy()
-                       : help->wvwWebView();
+  QWidget *input = help->wvwWebView()->focusProxy() ? help->wvwWebView()->focusProxy() : help->wvwWebView();
   auto wheel = [&](int steps, int delta) {
     for (int i = 0; i < steps; ++i) {
-      QWheelEvent e(QPointF(20, 20), input->mapToGlobal(QPointF(20, 20)),
-                    QPoint(), QPoint(0, delta), Qt::NoButton,
-                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+      QWheelEvent e(QPointF(20, 20), input->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, delta),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
       QApplication::sendEvent(input, &e);
     }
   };
@@ -499,8 +451,7 @@ TEST_F(WebScreensOnPhone, PagesAndThePickerArePushedAndCloseOnTheLeft) {
   QTreeWidgetItem *row = picker->tvwPlacemarks()->topLevelItem(0)->child(1);
   emit picker->tvwPlacemarks()->itemClicked(row, 0);
   ASSERT_TRUE(waitFor([&] { return nav->topScreen() == vc(); }));
-  EXPECT_EQ(QVHelper::instance()->settings()->currentCommand(),
-            COMMAND_PLACE_SYMBOL);
+  EXPECT_EQ(QVHelper::instance()->settings()->currentCommand(), COMMAND_PLACE_SYMBOL);
 }
 
 TEST(SymbolPicker, PopoverSizeFollowsTheCatalogue) {
@@ -509,10 +460,8 @@ TEST(SymbolPicker, PopoverSizeFollowsTheCatalogue) {
   auto symbolsOf = [](const QStringList &names) {
     QVariantMap m;
     for (int i = 0; i < names.size(); ++i)
-      m[QString::number(i)] = QVariantMap{{"SymbolID", names[i]},
-                                          {"SymbolName", names[i]},
-                                          {"FormIcon", ""},
-                                          {"FormURL", ""}};
+      m[QString::number(i)] = QVariantMap{
+          {"SymbolID", names[i]}, {"SymbolName", names[i]}, {"FormIcon", ""}, {"FormURL", ""}};
     return m;
   };
   groups["Doors"] = symbolsOf({"Door", "Fire door 60 minutes", "Gate"});
@@ -523,8 +472,7 @@ TEST(SymbolPicker, PopoverSizeFollowsTheCatalogue) {
   ASSERT_EQ(catalogue->allSymbolsCount(), 7);
   ASSERT_EQ(catalogue->nMaxCharacters(), 20);
   QVHelper::instance()->setSymbolAllGroups(catalogue);
-  std::unique_ptr<QVSymbolSelectionVC> picker(
-      QVSymbolSelectionVC::newInstance(nullptr));
+  std::unique_ptr<QVSymbolSelectionVC> picker(QVSymbolSelectionVC::newInstance(nullptr));
   EXPECT_EQ(picker->preferredContentSize(), QSizeF(270, 408));
   picker->loadViewIfNeeded();
   EXPECT_EQ(picker->tvwPlacemarks()->topLevelItemCount(), 2);
@@ -532,4 +480,4 @@ TEST(SymbolPicker, PopoverSizeFollowsTheCatalogue) {
   QVHelper::instance()->setSymbolAllGroups(nullptr);
 }
 
-} // namespace
+}  // namespace
