@@ -15,37 +15,37 @@ void TextLayer::setText(const QString& t) {
   geometryWillChange();
   text_ = t;
   forgetMeasures();
-  update();
+  contentChanged();
 }
 
 void TextLayer::setFontSize(double s) {
   geometryWillChange();
   fontSize_ = std::isfinite(s) && s > 0 ? s : 0.0;
   forgetMeasures();
-  update();
+  contentChanged();
 }
 
 void TextLayer::setFontFamily(const QString& f) {
   geometryWillChange();
   family_ = f;
   forgetMeasures();
-  update();
+  contentChanged();
 }
 
 void TextLayer::setUnderlined(bool u) {
   underline_ = u;
   forgetMeasures();
-  update();
+  contentChanged();
 }
 
 void TextLayer::setTextColor(const QColor& c) {
   color_ = c;
-  update();
+  contentChanged();
 }
 
 void TextLayer::setAlignment(Alignment a) {
   alignment_ = a;
-  update();
+  contentChanged();
 }
 
 void TextLayer::forgetMeasures() {
