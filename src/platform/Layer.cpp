@@ -1,5 +1,6 @@
 #include "platform/Layer.h"
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPaintEngine>
@@ -207,15 +208,33 @@ void Layer::removeSublayersWhere(const std::function<bool(const Layer*)>& pick) 
   kept.reserve(sublayers_.size());
   for (auto& s : sublayers_) (pick(s.get()) ? taken : kept).push_back(std::move(s));
   sublayers_ = std::move(kept);
-  // Last first: the scene drops the last of a parent's children without
-  // searching its list.
-  for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
-    Layer* s = it->get();
+  if (taken.empty()) return;
+  auto takeOut = [this](Layer* s) {
+    s->leaving_ = false;
     noteSublayerGone(s);
     s->superlayer_ = nullptr;
     if (s->scene()) s->scene()->removeItem(s);
     s->setParentItem(nullptr);
+  };
+  QGraphicsScene* sc = scene();
+  if (!sc || taken.size() < 32) {
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) takeOut(it->get());
+    return;
   }
+  // The scene searches lists for each item it drops: the items still to be
+  // polished (a page read but not yet shown holds all of its objects
+  // there), those still to be indexed, and the parent's children in
+  // painting order, each from the front. Polishing first and then taking
+  // the children in painting order (in which they were mostly added) keeps
+  // the searches short; else clearing a page costs the square of its
+  // objects.
+  QMetaObject::invokeMethod(sc, "_q_polishItems", Qt::DirectConnection);
+  for (auto& s : taken) s->leaving_ = true;
+  const QList<QGraphicsItem*> order = childItems();
+  for (QGraphicsItem* item : order)
+    if (auto* s = dynamic_cast<Layer*>(item); s && s->leaving_) takeOut(s);
+  for (auto& s : taken)
+    if (s->leaving_) takeOut(s.get());  // not among this item's children
 }
 
 void Layer::detachFromScene() {
@@ -330,6 +349,11 @@ void Layer::contentChanged() {
 QVariant Layer::itemChange(GraphicsItemChange change, const QVariant& value) {
   switch (change) {
     case ItemVisibleHasChanged:
+      // The scene's polish reports every new item as shown again.
+      if (value.toBool() == shown_) break;
+      shown_ = value.toBool();
+      noteChange();
+      break;
     case ItemOpacityHasChanged:
     case ItemZValueHasChanged:
       noteChange();

@@ -189,6 +189,8 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   std::unique_ptr<StillPicture> still_;
   bool live_ = false;
   bool pictured_ = false;  // in the container's picture
+  bool shown_ = true;      // the visibility last reported
+  bool leaving_ = false;   // being taken out by removeSublayersWhere
   // boundingRect() as last worked out: the scene asks for it on every
   // painting, and a text measures itself for it.
   mutable QRectF paintedBounds_;
