@@ -162,9 +162,16 @@ void Layer::attach(const std::shared_ptr<Layer>& layer) {
   else if (layer->scene()) layer->scene()->removeItem(layer.get());
   layer->superlayer_ = this;
   layer->setParentItem(this);
-  // New on a container's picture: drawn on its own until the picture is
-  // made again.
-  layer->noteChange();
+  if (still_) {
+    // Not in the picture yet: it is made again with the new one in it (a
+    // page read is thousands of them, none of them changing).
+    forgetReach();
+    paintOrderKnown_ = false;
+    still_->valid = false;
+    muteStillSublayers(false);
+  } else {
+    layer->noteChange();
+  }
 }
 
 void Layer::addSublayer(const std::shared_ptr<Layer>& layer) { insertSublayer(layer, sublayers_.size()); }
@@ -255,26 +262,39 @@ bool Layer::containsPoint(QPointF p) const {
 }
 
 Layer* Layer::hitTest(QPointF pointInSuperlayer) {
-  if (hidden_) return nullptr;
+  if (hidden_ || !mayContain(pointInSuperlayer)) return nullptr;
   const QPointF p = mapFromParent(pointInSuperlayer);
   if (masksToBounds_ && !containsPoint(p)) return nullptr;
   // Topmost first: the reverse of the painting order (depth, then list order).
-  // Most layers keep their sublayers at one depth, already in painting order.
-  bool inOrder = true;
-  for (size_t i = 1; i < sublayers_.size() && inOrder; ++i)
-    inOrder = !(sublayers_[i]->depth() < sublayers_[i - 1]->depth());
-  if (inOrder) {
-    for (auto it = sublayers_.rbegin(); it != sublayers_.rend(); ++it)
-      if (Layer* hit = (*it)->hitTest(p)) return hit;
-    return containsPoint(p) ? this : nullptr;
+  if (!paintOrderKnown_) {
+    paintOrder_.clear();
+    paintOrder_.reserve(sublayers_.size());
+    for (auto& s : sublayers_) paintOrder_.push_back(s.get());
+    std::stable_sort(paintOrder_.begin(), paintOrder_.end(),
+                     [](Layer* a, Layer* b) { return a->depth() < b->depth(); });
+    paintOrderKnown_ = true;
   }
-  std::vector<Layer*> order;
-  order.reserve(sublayers_.size());
-  for (auto& s : sublayers_) order.push_back(s.get());
-  std::stable_sort(order.begin(), order.end(), [](Layer* a, Layer* b) { return a->depth() < b->depth(); });
-  for (auto it = order.rbegin(); it != order.rend(); ++it)
+  for (auto it = paintOrder_.rbegin(); it != paintOrder_.rend(); ++it)
     if (Layer* hit = (*it)->hitTest(p)) return hit;
   return containsPoint(p) ? this : nullptr;
+}
+
+QRectF Layer::reach() const {
+  if (!reachKnown_) {
+    QRectF r = bounds_;
+    for (const auto& s : sublayers_) r |= s->reach();
+    // A little more than the corners give, for the rounding of the exact
+    // test's mapping.
+    reach_ = mapRectToParent(r).adjusted(-0.5, -0.5, 0.5, 0.5);
+    reachKnown_ = true;
+  }
+  return reach_;
+}
+
+void Layer::forgetReach() {
+  // Also the painting order of the superlayer: a depth may have changed.
+  if (superlayer_) superlayer_->paintOrderKnown_ = false;
+  for (Layer* l = this; l; l = l->superlayer_) l->reachKnown_ = false;
 }
 
 QRectF Layer::boundingRect() const {
@@ -377,6 +397,7 @@ Layer* Layer::pictureOwner(Layer** top) const {
 }
 
 void Layer::noteChange() {
+  forgetReach();
   if (still_) {
     // The container itself moved or was scaled: every layer is drawn again.
     dropStillPicture(true);
@@ -398,6 +419,8 @@ void Layer::noteChange() {
 }
 
 void Layer::noteSublayerGone(Layer* sublayer) {
+  forgetReach();
+  paintOrderKnown_ = false;
   if (!still_) {
     noteChange();  // a part of a sublayer went
     return;
@@ -470,13 +493,18 @@ bool Layer::paintStillPicture(QPainter* painter, QWidget* widget) {
   pic.inUse = false;
   // Only a view's own painting, of a top layer of its scene.
   auto* view = widget ? qobject_cast<QGraphicsView*>(widget->parentWidget()) : nullptr;
-  if (!view || !scene() || parentItem() || pic.live.empty()) {
+  if (!view || !scene() || parentItem()) {
     muteStillSublayers(false);  // a render into an image draws every layer
     return false;
   }
   const QTransform vt = view->viewportTransform();
   const bool moved = vt != pic.lastView || widget != pic.widget;
   pic.lastView = vt;
+  if (pic.live.empty()) {
+    muteStillSublayers(false);
+    pic.widget = widget;
+    return false;
+  }
   const qreal dpr = widget->devicePixelRatioF();
   const QSize size(qRound(widget->width() * dpr), qRound(widget->height() * dpr));
   if (moved || (pic.valid && pic.image.size() != size)) {

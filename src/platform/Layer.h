@@ -126,6 +126,10 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   // not mask to its bounds passes the test on to its sublayers even where its
   // own bounds do not reach (a zero-size container finds its children).
   Layer* hitTest(QPointF pointInSuperlayer);
+  // False when neither this layer nor any of its sublayers can contain the
+  // point (in the superlayer's coordinates): a quick test before the exact
+  // one, kept from one call to the next until the subtree changes.
+  bool mayContain(QPointF pointInSuperlayer) const { return reach().contains(pointInSuperlayer); }
 
   // No implicit animations exist here; kept so callers can say they want
   // none.
@@ -191,6 +195,13 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   bool pictured_ = false;  // in the container's picture
   bool shown_ = true;      // the visibility last reported
   bool leaving_ = false;   // being taken out by removeSublayersWhere
+  // What mayContain() tests, and the sublayers in painting order.
+  QRectF reach() const;
+  void forgetReach();
+  mutable QRectF reach_;
+  mutable bool reachKnown_ = false;
+  std::vector<Layer*> paintOrder_;
+  bool paintOrderKnown_ = false;
   // boundingRect() as last worked out: the scene asks for it on every
   // painting, and a text measures itself for it.
   mutable QRectF paintedBounds_;

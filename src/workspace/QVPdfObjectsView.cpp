@@ -601,6 +601,7 @@ void QVPdfObjectsView::lockDeleteHiliteUnhilite(QPointF pointInPageView) {
     for (const auto& sub : layer_->sublayers()) {
       // Objects switched off by kind are not candidates.
       if (!objkind::isObjectLayer(sub.get()) || sub->isHidden()) continue;
+      if (!sub->mayContain(canvasPoint)) continue;  // far away: no mapping needed
       if (sub->containsPoint(sub->mapFromParent(canvasPoint))) list.push_back(sub);
     }
     return;

@@ -136,6 +136,10 @@ TEST(LayerPicture, ShowsWhatDrawingEveryLayerShowsThroughDragsAndChanges) {
   both([](Page& p) {
     p.shapes[41]->setStrokeColor(Qt::black);
     p.shapes[41]->setLineWidth(6);
+    testsupport::settle(20);
+  });
+  EXPECT_LE(differ(pictured.shown(), drawn.shown()), kRounding);
+  both([](Page& p) {
     p.shapes[60]->removeFromSuperlayer();
     p.root->insertSublayer(p.shapes[60], 3);
     p.shapes[70]->setHidden(true);
