@@ -199,7 +199,7 @@ void objectsPerPage(const QString& dir) {
 
   struct Sizes {
     int n;
-    double hit, rescale, load, libplist, clear, save, onDisk, frame;
+    double hit, rescale, load, libplist, clear, clearUnshown, save, onDisk, frame;
   };
   std::vector<Sizes> out;
   // PZ_BENCH_SIZES="20000" measures those sizes alone (for a profile).
@@ -209,7 +209,7 @@ void objectsPerPage(const QString& dir) {
     for (const QString& v : qEnvironmentVariable("PZ_BENCH_SIZES").split(',')) sizes.push_back(v.toInt());
   }
   for (int n : sizes) {
-    Sizes f{n, 0, 0, 0, 0, 0, 0, 0, 0};
+    Sizes f{n, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     pdfdata::flush();
     plist::writeXmlFile(dataFile, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", bench::objectsPage(
                                                                                                 n, 1, canvasSize.width(),
@@ -278,6 +278,16 @@ void objectsPerPage(const QString& dir) {
           // polish of the new items has run.
           QCoreApplication::processEvents();
           loaded = true;
+        });
+    // The same for a page read and left before it was ever painted (the
+    // scene has neither polished nor indexed its items yet).
+    f.clearUnshown = medianMs(
+        3, [&] { QVPlistPdfLayers::removeAllCurrentDrawingObjects(); },
+        [&] {
+          QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+          QCoreApplication::processEvents();
+          pdfdata::forgetCachedFiles();
+          QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
         });
     pdfdata::forgetCachedFiles();
     QVPlistPdfLayers::loadDataFromWhere(s.vc->state()->objects(), LOAD_DATA_FROM_DEVICE);
@@ -364,6 +374,7 @@ void objectsPerPage(const QString& dir) {
     add("objects", "page load (first read), " + std::to_string(n), f.load, "ms", "libplist parse", f.libplist,
         "<= 0.5x");
     add("objects", "clear the page's objects, " + std::to_string(n), f.clear, "ms");
+    add("objects", "clear a never-shown page, " + std::to_string(n), f.clearUnshown, "ms");
     add("objects", "save, main thread, " + std::to_string(n), f.save, "ms");
     add("objects", "save until on disk, " + std::to_string(n), f.onDisk, "ms");
     add("objects", "drag frame (main-thread CPU), " + std::to_string(n), f.frame, "ms", "", 0, n == 20000 ? "< 16 ms" : "");
@@ -380,6 +391,8 @@ void objectsPerPage(const QString& dir) {
   add("objects", "growth 2,000 -> 20,000: hit test", b.hit / a.hit, "x", "", 0, "");
   add("objects", "growth 2,000 -> 20,000: rescale", b.rescale / a.rescale, "x", "", 0, "<= 11x");
   add("objects", "growth 2,000 -> 20,000: clear", b.clear / a.clear, "x", "", 0, "<= 11x");
+  add("objects", "growth 2,000 -> 20,000: clear never shown", b.clearUnshown / a.clearUnshown, "x", "", 0,
+      "<= 11x");
   add("objects", "growth 2,000 -> 20,000: save, main thread", b.save / a.save, "x", "", 0, "<= 11x");
   add("objects", "growth 2,000 -> 20,000: save until on disk", b.onDisk / a.onDisk, "x", "", 0, "<= 11x");
   dropScreen();

@@ -1,14 +1,55 @@
 #include "platform/Layer.h"
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QStyleOptionGraphicsItem>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// Past this many changing sublayers the picture saves little: they are all
+// drawn one by one again until the next change.
+constexpr size_t kMaxLive = 64;
+
+// QGraphicsScene draws one item's subtree for a painter through its
+// protected drawItems(), the same drawing the view's own painting does.
+struct SceneDrawing : QGraphicsScene {
+  static void drawSubtree(QGraphicsScene* scene, QPainter* painter, QGraphicsItem* top) {
+    QGraphicsItem* items[] = {top};
+    const QStyleOptionGraphicsItem options[1];
+    void (QGraphicsScene::*draw)(QPainter*, int, QGraphicsItem*[], const QStyleOptionGraphicsItem[],
+                                 QWidget*) = &SceneDrawing::drawItems;
+    (scene->*draw)(painter, 1, items, options, nullptr);
+  }
+};
+}  // namespace
+
+// The picture of a container's still sublayers in the view's device pixels.
+struct Layer::StillPicture {
+  QImage image;
+  QTransform view;      // the view's transform it was drawn with
+  QTransform lastView;  // the one of the last painting
+  QPointer<QWidget> widget;
+  bool valid = false;
+  bool inUse = false;      // this painting draws the still sublayers from it
+  bool rendering = false;  // the picture is being drawn
+  // The still sublayers are marked as painting nothing, so the scene passes
+  // over them at once instead of working out where each one lies.
+  bool muted = false;
+  QRectF area;  // the picture's rectangle, in the view's coordinates
+  std::vector<Layer*> live;
+};
 
 Layer::Layer() { applyGeometry(); }
 
 Layer::~Layer() {
+  if (still_)
+    for (Layer* l : still_->live) l->live_ = false;
   // Sublayers are owned by their shared_ptrs, not by this item: take them
   // out before QGraphicsItem's destructor would delete them.
   for (auto& s : sublayers_) {
@@ -22,12 +63,14 @@ Layer::~Layer() {
 void Layer::setBounds(const QRectF& b) {
   prepareGeometryChange();
   bounds_ = b;
+  boundsKnown_ = false;
   applyGeometry();
 }
 
 void Layer::setPosition(QPointF p) {
   position_ = p;
   setPos(p);
+  noteChange();
 }
 
 void Layer::setAnchorPoint(QPointF a) {
@@ -73,28 +116,28 @@ void Layer::setHidden(bool h) {
 
 void Layer::setContents(const QImage& image) {
   contents_ = image;
-  update();
+  contentChanged();
 }
 
 void Layer::setBackgroundColor(const QColor& c) {
   background_ = c;
-  update();
+  contentChanged();
 }
 
 void Layer::setBorderWidth(double w) {
   borderWidth_ = std::isfinite(w) ? std::max(0.0, w) : 0.0;
-  update();
+  contentChanged();
 }
 
 void Layer::setBorderColor(const QColor& c) {
   borderColor_ = c;
-  update();
+  contentChanged();
 }
 
 void Layer::setCornerRadius(double r) {
   prepareGeometryChange();
   cornerRadius_ = std::isfinite(r) ? std::max(0.0, r) : 0.0;
-  update();
+  contentChanged();
 }
 
 void Layer::setMasksToBounds(bool m) {
@@ -102,12 +145,14 @@ void Layer::setMasksToBounds(bool m) {
   masksToBounds_ = m;
   setFlag(QGraphicsItem::ItemClipsToShape, m);
   setFlag(QGraphicsItem::ItemClipsChildrenToShape, m);
+  noteChange();
 }
 
 void Layer::applyGeometry() {
   const QPointF a(bounds_.x() + anchor_.x() * bounds_.width(), bounds_.y() + anchor_.y() * bounds_.height());
   setTransform(QTransform::fromTranslate(-a.x(), -a.y()) * affine_);
   setPos(position_);
+  noteChange();
 }
 
 void Layer::attach(const std::shared_ptr<Layer>& layer) {
@@ -117,6 +162,16 @@ void Layer::attach(const std::shared_ptr<Layer>& layer) {
   else if (layer->scene()) layer->scene()->removeItem(layer.get());
   layer->superlayer_ = this;
   layer->setParentItem(this);
+  if (still_) {
+    // Not in the picture yet: it is made again with the new one in it (a
+    // page read is thousands of them, none of them changing).
+    forgetReach();
+    paintOrderKnown_ = false;
+    still_->valid = false;
+    muteStillSublayers(false);
+  } else {
+    layer->noteChange();
+  }
 }
 
 void Layer::addSublayer(const std::shared_ptr<Layer>& layer) { insertSublayer(layer, sublayers_.size()); }
@@ -146,6 +201,7 @@ void Layer::removeFromSuperlayer() {
   list.erase(std::remove_if(list.begin(), list.end(), [this](const std::shared_ptr<Layer>& s) { return s.get() == this; }),
              list.end());
   superlayer_ = nullptr;
+  parent->noteSublayerGone(this);
   if (scene()) scene()->removeItem(this);
   setParentItem(nullptr);
 }
@@ -159,14 +215,33 @@ void Layer::removeSublayersWhere(const std::function<bool(const Layer*)>& pick) 
   kept.reserve(sublayers_.size());
   for (auto& s : sublayers_) (pick(s.get()) ? taken : kept).push_back(std::move(s));
   sublayers_ = std::move(kept);
-  // Last first: the scene drops the last of a parent's children without
-  // searching its list.
-  for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
-    Layer* s = it->get();
+  if (taken.empty()) return;
+  auto takeOut = [this](Layer* s) {
+    s->leaving_ = false;
+    noteSublayerGone(s);
     s->superlayer_ = nullptr;
     if (s->scene()) s->scene()->removeItem(s);
     s->setParentItem(nullptr);
+  };
+  QGraphicsScene* sc = scene();
+  if (!sc || taken.size() < 32) {
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) takeOut(it->get());
+    return;
   }
+  // The scene searches lists for each item it drops: the items still to be
+  // polished (a page read but not yet shown holds all of its objects
+  // there), those still to be indexed, and the parent's children in
+  // painting order, each from the front. Polishing first and then taking
+  // the children in painting order (in which they were mostly added) keeps
+  // the searches short; else clearing a page costs the square of its
+  // objects.
+  QMetaObject::invokeMethod(sc, "_q_polishItems", Qt::DirectConnection);
+  for (auto& s : taken) s->leaving_ = true;
+  const QList<QGraphicsItem*> order = childItems();
+  for (QGraphicsItem* item : order)
+    if (auto* s = dynamic_cast<Layer*>(item); s && s->leaving_) takeOut(s);
+  for (auto& s : taken)
+    if (s->leaving_) takeOut(s.get());  // not among this item's children
 }
 
 void Layer::detachFromScene() {
@@ -187,29 +262,48 @@ bool Layer::containsPoint(QPointF p) const {
 }
 
 Layer* Layer::hitTest(QPointF pointInSuperlayer) {
-  if (hidden_) return nullptr;
+  if (hidden_ || !mayContain(pointInSuperlayer)) return nullptr;
   const QPointF p = mapFromParent(pointInSuperlayer);
   if (masksToBounds_ && !containsPoint(p)) return nullptr;
   // Topmost first: the reverse of the painting order (depth, then list order).
-  // Most layers keep their sublayers at one depth, already in painting order.
-  bool inOrder = true;
-  for (size_t i = 1; i < sublayers_.size() && inOrder; ++i)
-    inOrder = !(sublayers_[i]->depth() < sublayers_[i - 1]->depth());
-  if (inOrder) {
-    for (auto it = sublayers_.rbegin(); it != sublayers_.rend(); ++it)
-      if (Layer* hit = (*it)->hitTest(p)) return hit;
-    return containsPoint(p) ? this : nullptr;
+  if (!paintOrderKnown_) {
+    paintOrder_.clear();
+    paintOrder_.reserve(sublayers_.size());
+    for (auto& s : sublayers_) paintOrder_.push_back(s.get());
+    std::stable_sort(paintOrder_.begin(), paintOrder_.end(),
+                     [](Layer* a, Layer* b) { return a->depth() < b->depth(); });
+    paintOrderKnown_ = true;
   }
-  std::vector<Layer*> order;
-  order.reserve(sublayers_.size());
-  for (auto& s : sublayers_) order.push_back(s.get());
-  std::stable_sort(order.begin(), order.end(), [](Layer* a, Layer* b) { return a->depth() < b->depth(); });
-  for (auto it = order.rbegin(); it != order.rend(); ++it)
+  for (auto it = paintOrder_.rbegin(); it != paintOrder_.rend(); ++it)
     if (Layer* hit = (*it)->hitTest(p)) return hit;
   return containsPoint(p) ? this : nullptr;
 }
 
-QRectF Layer::boundingRect() const { return bounds_.united(paintedRect()); }
+QRectF Layer::reach() const {
+  if (!reachKnown_) {
+    QRectF r = bounds_;
+    for (const auto& s : sublayers_) r |= s->reach();
+    // A little more than the corners give, for the rounding of the exact
+    // test's mapping.
+    reach_ = mapRectToParent(r).adjusted(-0.5, -0.5, 0.5, 0.5);
+    reachKnown_ = true;
+  }
+  return reach_;
+}
+
+void Layer::forgetReach() {
+  // Also the painting order of the superlayer: a depth may have changed.
+  if (superlayer_) superlayer_->paintOrderKnown_ = false;
+  for (Layer* l = this; l; l = l->superlayer_) l->reachKnown_ = false;
+}
+
+QRectF Layer::boundingRect() const {
+  if (!boundsKnown_) {
+    paintedBounds_ = bounds_.united(paintedRect());
+    boundsKnown_ = true;
+  }
+  return paintedBounds_;
+}
 
 QPainterPath Layer::shape() const {
   QPainterPath path;
@@ -218,7 +312,23 @@ QPainterPath Layer::shape() const {
   return path;
 }
 
-void Layer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+void Layer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget) {
+  if (still_ && still_->rendering) return;  // its own look is drawn by the view, not into the picture
+  Layer* top = nullptr;
+  if (Layer* owner = pictureOwner(&top)) {
+    const StillPicture& pic = *owner->still_;
+    if (pic.rendering) {
+      // Into the picture: those below every changing one that reach it.
+      if (!top->pictured_ || !pic.area.intersects(painter->worldTransform().mapRect(boundingRect()))) return;
+    } else if (pic.inUse && top->pictured_) {
+      return;  // in the picture
+    }
+  }
+  paintOwn(painter);
+  if (still_) paintStillPicture(painter, widget);
+}
+
+void Layer::paintOwn(QPainter* painter) {
   painter->save();
   QPainterPath outline;
   outline.addRoundedRect(bounds_, cornerRadius_, cornerRadius_);
@@ -245,4 +355,190 @@ void Layer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) 
     painter->drawRoundedRect(bounds_.adjusted(h, h, -h, -h), r, r);
     painter->restore();
   }
+}
+
+// Changes and the picture --------------------------------------------------------
+
+void Layer::contentChanged() {
+  // Whatever changed may have changed what paintedRect() says.
+  boundsKnown_ = false;
+  update();
+  noteChange();
+}
+
+QVariant Layer::itemChange(GraphicsItemChange change, const QVariant& value) {
+  switch (change) {
+    case ItemVisibleHasChanged:
+      // The scene's polish reports every new item as shown again.
+      if (value.toBool() == shown_) break;
+      shown_ = value.toBool();
+      noteChange();
+      break;
+    case ItemOpacityHasChanged:
+    case ItemZValueHasChanged:
+      noteChange();
+      break;
+    default:
+      break;
+  }
+  return QGraphicsItem::itemChange(change, value);
+}
+
+Layer* Layer::pictureOwner(Layer** top) const {
+  const Layer* t = this;
+  for (Layer* up = superlayer_; up; up = up->superlayer_) {
+    if (up->still_) {
+      *top = const_cast<Layer*>(t);
+      return up;
+    }
+    t = up;
+  }
+  return nullptr;
+}
+
+void Layer::noteChange() {
+  forgetReach();
+  if (still_) {
+    // The container itself moved or was scaled: every layer is drawn again.
+    dropStillPicture(true);
+    return;
+  }
+  Layer* top = nullptr;
+  Layer* owner = pictureOwner(&top);
+  if (!owner || top->live_) return;
+  StillPicture& pic = *owner->still_;
+  if (pic.rendering) return;
+  if (pic.live.size() >= kMaxLive) {
+    owner->dropStillPicture(true);
+    return;
+  }
+  top->live_ = true;
+  pic.live.push_back(top);
+  pic.valid = false;
+  owner->muteStillSublayers(false);
+}
+
+void Layer::noteSublayerGone(Layer* sublayer) {
+  forgetReach();
+  paintOrderKnown_ = false;
+  if (!still_) {
+    noteChange();  // a part of a sublayer went
+    return;
+  }
+  const bool pictured = sublayer->pictured_;
+  sublayer->pictured_ = false;
+  if (!sublayer->live_) {
+    if (pictured) muteSubtree(sublayer, false);
+    still_->valid = false;
+    muteStillSublayers(false);
+    return;
+  }
+  sublayer->live_ = false;
+  auto& live = still_->live;
+  live.erase(std::remove(live.begin(), live.end(), sublayer), live.end());
+}
+
+void Layer::setCachesStillSublayers(bool on) {
+  if (on == bool(still_)) return;
+  if (on) {
+    still_ = std::make_unique<StillPicture>();
+  } else {
+    dropStillPicture(true);
+    still_.reset();
+  }
+  update();
+}
+
+void Layer::muteSubtree(Layer* layer, bool mute) {
+  layer->setFlag(QGraphicsItem::ItemHasNoContents, mute);
+  for (auto& s : layer->sublayers_) muteSubtree(s.get(), mute);
+}
+
+void Layer::muteStillSublayers(bool mute) {
+  if (!still_ || still_->muted == mute) return;
+  still_->muted = mute;
+  for (auto& s : sublayers_)
+    if (s->pictured_) muteSubtree(s.get(), mute);
+}
+
+void Layer::choosePictured() {
+  // The picture is drawn below every sublayer, so it can only hold those
+  // painted before the first changing one: the ones above it are drawn
+  // one by one too, which keeps the order of the painting.
+  std::vector<Layer*> order;
+  order.reserve(sublayers_.size());
+  for (auto& s : sublayers_) order.push_back(s.get());
+  std::stable_sort(order.begin(), order.end(), [](Layer* a, Layer* b) { return a->depth() < b->depth(); });
+  bool below = true;
+  for (Layer* l : order) {
+    below = below && !l->live_;
+    l->pictured_ = below;
+  }
+}
+
+void Layer::dropStillPicture(bool forgetLive) {
+  if (!still_) return;
+  muteStillSublayers(false);
+  still_->valid = false;
+  still_->inUse = false;
+  still_->image = QImage();
+  if (forgetLive) {
+    for (Layer* l : still_->live) l->live_ = false;
+    still_->live.clear();
+  }
+}
+
+bool Layer::paintStillPicture(QPainter* painter, QWidget* widget) {
+  StillPicture& pic = *still_;
+  pic.inUse = false;
+  // Only a view's own painting, of a top layer of its scene.
+  auto* view = widget ? qobject_cast<QGraphicsView*>(widget->parentWidget()) : nullptr;
+  if (!view || !scene() || parentItem()) {
+    muteStillSublayers(false);  // a render into an image draws every layer
+    return false;
+  }
+  const QTransform vt = view->viewportTransform();
+  const bool moved = vt != pic.lastView || widget != pic.widget;
+  pic.lastView = vt;
+  if (pic.live.empty()) {
+    muteStillSublayers(false);
+    pic.widget = widget;
+    return false;
+  }
+  const qreal dpr = widget->devicePixelRatioF();
+  const QSize size(qRound(widget->width() * dpr), qRound(widget->height() * dpr));
+  if (moved || (pic.valid && pic.image.size() != size)) {
+    // Scrolled or zoomed: the view draws every layer until something
+    // changes again.
+    dropStillPicture(true);
+    pic.widget = widget;
+    return false;
+  }
+  if (!pic.valid) {
+    muteStillSublayers(false);
+    choosePictured();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHints(painter->renderHints());
+    p.setWorldTransform(vt);
+    pic.area = QRectF(widget->rect()).adjusted(-2, -2, 2, 2);
+    pic.rendering = true;
+    SceneDrawing::drawSubtree(scene(), &p, this);
+    pic.rendering = false;
+    p.end();
+    pic.image = std::move(image);
+    pic.view = vt;
+    pic.widget = widget;
+    pic.valid = true;
+  }
+  painter->save();
+  painter->setWorldTransform(QTransform());
+  painter->setOpacity(1.0);
+  painter->drawImage(QPointF(0, 0), pic.image);
+  painter->restore();
+  pic.inUse = true;
+  muteStillSublayers(true);
+  return true;
 }

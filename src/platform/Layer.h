@@ -101,6 +101,19 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   // Takes a top layer out of its scene without deleting it.
   void detachFromScene();
 
+  // Still sublayers from one picture: a container of many sublayers (a
+  // page's canvas) draws those that have not changed since it last drew
+  // them from one picture of the view's pixels, and only the few that
+  // change (a dragged object, the selection's markers) one by one. A
+  // sublayer counts as changing from its first change until the view moves
+  // or zooms; any change of a still one makes the picture again. Only a
+  // view's own painting uses the picture (a render into an image draws
+  // every layer).
+  void setCachesStillSublayers(bool on);
+  bool cachesStillSublayers() const { return bool(still_); }
+  // Whether this sublayer of such a container is drawn on its own.
+  bool isDrawnLive() const { return live_; }
+
   // Points --------------------------------------------------------------
   // Converts between this layer's coordinates and another's; a null layer
   // stands for the scene.
@@ -113,6 +126,10 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   // not mask to its bounds passes the test on to its sublayers even where its
   // own bounds do not reach (a zero-size container finds its children).
   Layer* hitTest(QPointF pointInSuperlayer);
+  // False when neither this layer nor any of its sublayers can contain the
+  // point (in the superlayer's coordinates): a quick test before the exact
+  // one, kept from one call to the next until the subtree changes.
+  bool mayContain(QPointF pointInSuperlayer) const { return reach().contains(pointInSuperlayer); }
 
   // No implicit animations exist here; kept so callers can say they want
   // none.
@@ -130,12 +147,33 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   // contents and below the border.
   virtual void paintContent(QPainter*) {}
   // Call before anything that paintedRect() depends on changes.
-  void geometryWillChange() { prepareGeometryChange(); }
+  void geometryWillChange() {
+    boundsKnown_ = false;
+    prepareGeometryChange();
+  }
+  // Call after a change of what the layer paints (it repaints the layer and
+  // tells a container that draws it from a picture).
+  void contentChanged();
+  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
  private:
   void applyGeometry();
   void attach(const std::shared_ptr<Layer>& layer);
   void restack();
+  struct StillPicture;
+  // What a change of this layer means for a container drawing it from a
+  // picture.
+  void noteChange();
+  void noteSublayerGone(Layer* sublayer);
+  // The nearest container with a picture above this layer, and its sublayer
+  // that holds this one (or this one itself).
+  Layer* pictureOwner(Layer** top) const;
+  bool paintStillPicture(QPainter* painter, QWidget* widget);
+  void paintOwn(QPainter* painter);
+  static void muteSubtree(Layer* layer, bool mute);
+  void muteStillSublayers(bool mute);
+  void choosePictured();
+  void dropStillPicture(bool forgetLive);
 
   QRectF bounds_;
   QPointF position_;
@@ -152,4 +190,20 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   double contentsScale_ = 1.0;
   std::vector<std::shared_ptr<Layer>> sublayers_;
   Layer* superlayer_ = nullptr;
+  std::unique_ptr<StillPicture> still_;
+  bool live_ = false;
+  bool pictured_ = false;  // in the container's picture
+  bool shown_ = true;      // the visibility last reported
+  bool leaving_ = false;   // being taken out by removeSublayersWhere
+  // What mayContain() tests, and the sublayers in painting order.
+  QRectF reach() const;
+  void forgetReach();
+  mutable QRectF reach_;
+  mutable bool reachKnown_ = false;
+  std::vector<Layer*> paintOrder_;
+  bool paintOrderKnown_ = false;
+  // boundingRect() as last worked out: the scene asks for it on every
+  // painting, and a text measures itself for it.
+  mutable QRectF paintedBounds_;
+  mutable bool boundsKnown_ = false;
 };

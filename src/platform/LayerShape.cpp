@@ -7,35 +7,35 @@ void ShapeLayer::setPath(const Path& p) {
   geometryWillChange();
   path_ = p;
   painterPath_ = p.toPainterPath();
-  update();
+  contentChanged();
 }
 
 void ShapeLayer::setLineWidth(double w) {
   geometryWillChange();
   lineWidth_ = std::isfinite(w) ? std::max(0.0, w) : 0.0;
-  update();
+  contentChanged();
 }
 
 void ShapeLayer::setStrokeColor(const QColor& c) {
   stroke_ = c;
-  update();
+  contentChanged();
 }
 
 void ShapeLayer::setFillColor(const QColor& c) {
   fill_ = c;
-  update();
+  contentChanged();
 }
 
 void ShapeLayer::setLineCap(Qt::PenCapStyle c) {
   geometryWillChange();
   cap_ = c;
-  update();
+  contentChanged();
 }
 
 void ShapeLayer::setLineJoin(Qt::PenJoinStyle j) {
   geometryWillChange();
   join_ = j;
-  update();
+  contentChanged();
 }
 
 QRectF ShapeLayer::paintedRect() const {

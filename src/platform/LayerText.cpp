@@ -2,11 +2,30 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <cmath>
 
 namespace {
 constexpr double kReferenceSize = 100.0;
+
+// Widths and the line height at the reference size, by font: a page of
+// thousands of objects measures the same labels (a ruler's length, a
+// caption) over and over, and shaping a text is most of a label's making.
+struct Measures {
+  QHash<QString, double> widths;
+  double height = -1;
+};
+QHash<QString, Measures>& measuresByFont() {
+  static QHash<QString, Measures> all;
+  return all;
+}
+QMutex& measuresLock() {
+  static QMutex lock;
+  return lock;
+}
+constexpr qsizetype kMaxKeptWidths = 50000;
 }
 
 TextLayer::TextLayer() = default;
@@ -15,37 +34,37 @@ void TextLayer::setText(const QString& t) {
   geometryWillChange();
   text_ = t;
   forgetMeasures();
-  update();
+  contentChanged();
 }
 
 void TextLayer::setFontSize(double s) {
   geometryWillChange();
   fontSize_ = std::isfinite(s) && s > 0 ? s : 0.0;
   forgetMeasures();
-  update();
+  contentChanged();
 }
 
 void TextLayer::setFontFamily(const QString& f) {
   geometryWillChange();
   family_ = f;
   forgetMeasures();
-  update();
+  contentChanged();
 }
 
 void TextLayer::setUnderlined(bool u) {
   underline_ = u;
   forgetMeasures();
-  update();
+  contentChanged();
 }
 
 void TextLayer::setTextColor(const QColor& c) {
   color_ = c;
-  update();
+  contentChanged();
 }
 
 void TextLayer::setAlignment(Alignment a) {
   alignment_ = a;
-  update();
+  contentChanged();
 }
 
 void TextLayer::forgetMeasures() {
@@ -69,9 +88,25 @@ double TextLayer::factor() const { return fontSize_ / kReferenceSize; }
 QSizeF TextLayer::preferredSize() const {
   if (fontSize_ <= 0) return QSizeF(0, 0);
   if (!measure_) {
-    const QFontMetricsF m(referenceFont());
-    const double w = text_.isEmpty() ? 0.0 : m.horizontalAdvance(text_);
-    measure_ = QSizeF(w * factor(), m.height() * factor());
+    const QFont f = referenceFont();
+    QMutexLocker locked(&measuresLock());  // an export may lay out on another thread
+    Measures& kept = measuresByFont()[f.key()];
+    std::optional<QFontMetricsF> metrics;
+    auto m = [&]() -> const QFontMetricsF& {
+      if (!metrics) metrics.emplace(f);
+      return *metrics;
+    };
+    if (kept.height < 0) kept.height = m().height();
+    double w = 0;
+    if (!text_.isEmpty()) {
+      auto it = kept.widths.constFind(text_);
+      if (it == kept.widths.cend()) {
+        if (kept.widths.size() >= kMaxKeptWidths) kept.widths.clear();
+        it = kept.widths.insert(text_, m().horizontalAdvance(text_));
+      }
+      w = *it;
+    }
+    measure_ = QSizeF(w * factor(), kept.height * factor());
   }
   return *measure_;
 }

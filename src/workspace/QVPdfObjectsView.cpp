@@ -61,6 +61,8 @@ QVPdfObjectsView::QVPdfObjectsView(const QRectF& frame, QObject* parent)
   layer_->setBounds(QRectF(QPointF(0, 0), frame.size()));
   layer_->setPosition(frame.topLeft());
   layer_->setMasksToBounds(true);
+  // A page holds thousands of objects, and a drag moves one of them.
+  layer_->setCachesStillSublayers(true);
   host_ = std::make_unique<gesture::GestureHost>();
   host_->setUserInteractionEnabled(false);
 }
@@ -604,6 +606,7 @@ void QVPdfObjectsView::lockDeleteHiliteUnhilite(QPointF pointInPageView) {
     for (const auto& sub : layer_->sublayers()) {
       // Objects switched off by kind are not candidates.
       if (!objkind::isObjectLayer(sub.get()) || sub->isHidden()) continue;
+      if (!sub->mayContain(canvasPoint)) continue;  // far away: no mapping needed
       if (sub->containsPoint(sub->mapFromParent(canvasPoint))) list.push_back(sub);
     }
     return;

@@ -75,3 +75,42 @@ TEST(LayerStacking, RemovingSublayersWhereLeavesNoneInTheSceneAndKeepsTheOthersI
   EXPECT_EQ(scene.items().size(), 1);
   root->detachFromScene();
 }
+
+// Many at once, of several depths, on a page never painted and on one
+// painted: the scene drops them in its own order, the others stay as
+// they were.
+TEST(LayerStacking, RemovingManyOfSeveralDepthsLeavesTheRestInOrder) {
+  for (bool painted : {false, true}) {
+    QGraphicsScene scene;
+    auto root = std::make_shared<Layer>();
+    root->setBounds(QRectF(0, 0, 20, 20));
+    root->setAnchorPoint(QPointF(0, 0));
+    root->setMasksToBounds(true);
+    scene.addItem(root.get());
+    std::vector<std::shared_ptr<Layer>> all;
+    for (int i = 0; i < 300; ++i) {
+      auto l = square(QColor::fromHsv(i % 360, 255, 255));
+      l->setDepth((i % 3) * 0.1);
+      l->setName(i % 4 ? "x" : "keep");
+      root->addSublayer(l);
+      all.push_back(l);
+    }
+    if (painted) paintedAt(scene, QPointF(5, 5));
+    root->removeSublayersWhere([](const Layer* l) { return l->name() == "x"; });
+    ASSERT_EQ(root->sublayers().size(), 75u) << painted;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const bool kept = i % 4 == 0;
+      EXPECT_EQ(all[i]->scene() != nullptr, kept) << i;
+      EXPECT_EQ(all[i]->parentItem() == root.get(), kept) << i;
+      if (kept) EXPECT_EQ(root->sublayers()[i / 4], all[i]) << i;
+    }
+    EXPECT_EQ(scene.items().size(), 76);
+    // The topmost kept one of the highest depth shows.
+    const QColor shown = paintedAt(scene, QPointF(5, 5));
+    int which = -1;
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i]->backgroundColor().rgb() == shown.rgb()) which = int(i);
+    EXPECT_EQ(which, 296) << painted;
+    root->detachFromScene();
+  }
+}

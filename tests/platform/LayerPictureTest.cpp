@@ -1,0 +1,184 @@
+// A container that draws its still sublayers from one picture must show
+// what drawing every layer shows, however its sublayers change.
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/LayerShape.h"
+#include "support/Wait.h"
+
+namespace {
+
+// Counts how often it draws itself.
+class CountingShape : public ShapeLayer {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintContent(QPainter* p) override {
+    ++paints;
+    ShapeLayer::paintContent(p);
+  }
+};
+
+struct Page {
+  QGraphicsScene scene;
+  QGraphicsView view{&scene};
+  std::shared_ptr<Layer> root = std::make_shared<Layer>();
+  std::vector<std::shared_ptr<CountingShape>> shapes;
+
+  explicit Page(bool picture) {
+    root->setAnchorPoint(QPointF(0, 0));
+    root->setBounds(QRectF(0, 0, 240, 200));
+    root->setPosition(QPointF(0, 0));
+    root->setMasksToBounds(true);
+    root->setCachesStillSublayers(picture);
+    for (int i = 0; i < 150; ++i) {
+      auto s = std::make_shared<CountingShape>();
+      Path path;
+      const QPointF a((i * 37) % 220 + 5, (i * 53) % 180 + 5);
+      path.moveTo(a);
+      path.lineTo(a + QPointF(18 + i % 7, 9 - i % 11));
+      path.lineTo(a + QPointF(4, 16));
+      s->setBounds(QRectF(0, 0, 240, 200));
+      s->setAnchorPoint(QPointF(0, 0));
+      s->setPosition(QPointF(0, 0));
+      s->setPath(path);
+      s->setLineWidth(1 + i % 4);
+      // Some translucent, so the order of blending shows.
+      s->setStrokeColor(QColor::fromHsv((i * 29) % 360, 200, 200, i % 3 ? 255 : 120));
+      if (i % 5 == 0) s->setFillColor(QColor(0, 120, 255, 60));
+      root->addSublayer(s);
+      shapes.push_back(s);
+    }
+    scene.addItem(root.get());
+    scene.setSceneRect(0, 0, 240, 200);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    view.setBackgroundBrush(QColor(250, 245, 230));
+    view.resize(240, 200);
+    view.show();
+    testsupport::settle();
+  }
+  ~Page() { root->detachFromScene(); }
+
+  QImage shown() { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+  QImage rendered() {
+    QImage img(240, 200, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    scene.render(&p, QRectF(0, 0, 240, 200), QRectF(0, 0, 240, 200));
+    return img;
+  }
+  // One step of a drag: the move and the repaint it causes.
+  void drag(int index, QPointF by) {
+    shapes[size_t(index)]->setPosition(shapes[size_t(index)]->position() + by);
+    testsupport::settle(20);
+  }
+  int stillPaints(int except) const {
+    int n = 0;
+    for (size_t i = 0; i < shapes.size(); ++i)
+      if (int(i) != except) n += shapes[i]->paints;
+    return n;
+  }
+};
+
+// The largest difference of two pictures in one channel of one pixel. The
+// still layers are blended into the transparent picture first and then onto
+// the page, which may round otherwise than blending them onto the
+// page one by one (a level or two where translucent ones overlap); a wrong,
+// missing or stale layer differs by far more.
+int differ(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 256;
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      const int m = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+      most = std::max(most, m);
+    }
+  return most;
+}
+constexpr int kRounding = 2;
+
+}  // namespace
+
+TEST(LayerPicture, ShowsWhatDrawingEveryLayerShowsThroughDragsAndChanges) {
+  Page drawn(false), pictured(true);
+  auto both = [&](const std::function<void(Page&)>& step) {
+    step(drawn);
+    step(pictured);
+  };
+  ASSERT_LE(differ(pictured.shown(), drawn.shown()), kRounding);
+
+  // A drag of one raised above the others (as a selection is): after its
+  // first step the still ones are no longer drawn.
+  both([](Page& p) {
+    p.shapes[40]->setDepth(1);
+    p.drag(40, QPointF(3, 2));
+  });
+  const int still = pictured.stillPaints(40);
+  for (int k = 0; k < 6; ++k) both([k](Page& p) { p.drag(40, QPointF(k % 2 ? -5 : 4, 3)); });
+  EXPECT_TRUE(pictured.shapes[40]->isDrawnLive());
+  EXPECT_EQ(pictured.stillPaints(40), still);
+  EXPECT_LE(differ(pictured.shown(), drawn.shown()), kRounding);
+
+  // A still one changes under the dragged one, one goes, one comes.
+  both([](Page& p) {
+    p.shapes[41]->setStrokeColor(Qt::black);
+    p.shapes[41]->setLineWidth(6);
+    testsupport::settle(20);
+  });
+  EXPECT_LE(differ(pictured.shown(), drawn.shown()), kRounding);
+  both([](Page& p) {
+    p.shapes[60]->removeFromSuperlayer();
+    p.root->insertSublayer(p.shapes[60], 3);
+    p.shapes[70]->setHidden(true);
+    testsupport::settle(20);
+  });
+  both([](Page& p) { p.drag(40, QPointF(-2, 5)); });
+  EXPECT_LE(differ(pictured.shown(), drawn.shown()), kRounding);
+
+  // A render into an image (an export) draws every layer itself.
+  EXPECT_LE(differ(pictured.rendered(), drawn.rendered()), kRounding);
+
+  // The view scrolls: everything is drawn again, and the next drag
+  // pictures anew.
+  both([](Page& p) {
+    p.view.setSceneRect(0, 0, 480, 400);
+    p.view.resize(200, 160);
+    p.view.centerOn(120, 100);
+    testsupport::settle(20);
+  });
+  EXPECT_FALSE(pictured.shapes[40]->isDrawnLive());
+  for (int k = 0; k < 3; ++k) both([](Page& p) { p.drag(12, QPointF(2, -1)); });
+  EXPECT_LE(differ(pictured.shown(), drawn.shown()), kRounding);
+
+  // A removed still one paints again wherever it goes next.
+  both([](Page& p) {
+    p.shapes[90]->removeFromSuperlayer();
+    testsupport::settle(20);
+  });
+  auto other = std::make_shared<Layer>();
+  other->setBounds(QRectF(0, 0, 240, 200));
+  other->setAnchorPoint(QPointF(0, 0));
+  QGraphicsScene scene;
+  scene.addItem(other.get());
+  other->addSublayer(pictured.shapes[90]);
+  const int before = pictured.shapes[90]->paints;
+  QImage img(240, 200, QImage::Format_ARGB32);
+  QPainter painter(&img);
+  scene.render(&painter);
+  painter.end();
+  EXPECT_GT(pictured.shapes[90]->paints, before);
+  other->detachFromScene();
+}
