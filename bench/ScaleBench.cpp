@@ -282,12 +282,12 @@ void objectsPerPage(const QString& dir) {
     // The same for a page read and left before it was ever painted (the
     // scene has neither polished nor indexed its items yet).
     f.clearUnshown = medianMs(
-        3, [&] { QVPlistPdfLayers::removeAllCurrentDrawingObjects(); },
+        3, [&] { QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects()); },
         [&] {
-          QVPlistPdfLayers::removeAllCurrentDrawingObjects();
+          QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects());
           QCoreApplication::processEvents();
           pdfdata::forgetCachedFiles();
-          QVPlistPdfLayers::loadDataFromWhere(LOAD_DATA_FROM_DEVICE);
+          QVPlistPdfLayers::loadDataFromWhere(s.vc->state()->objects(), LOAD_DATA_FROM_DEVICE);
         });
     pdfdata::forgetCachedFiles();
     QVPlistPdfLayers::loadDataFromWhere(s.vc->state()->objects(), LOAD_DATA_FROM_DEVICE);
