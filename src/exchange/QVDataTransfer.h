@@ -15,7 +15,7 @@
 
 #include "context/QVProgressView.h"
 #include "platform/Http.h"
-#include "platform/Wiring.h"
+#include "platform/WiredObject.h"
 #include "platform/ui/Alert.h"
 
 class QVMailAttachmentInfo;
@@ -52,7 +52,7 @@ struct QVRegisterDetails {
   QString password{""};
 };
 
-class QVDataTransfer : public QObject, public ui::AlertDelegate {
+class QVDataTransfer : public wiring::WiredObject, public ui::AlertDelegate {
   Q_OBJECT
  public:
   static QVDataTransfer* instance();
@@ -189,17 +189,6 @@ class QVDataTransfer : public QObject, public ui::AlertDelegate {
 
   static QString queueNamePdfs() { return QStringLiteral("PDFS_TAG"); }
   static QString queueNameSymbols() { return QStringLiteral("SYMBOLS_TAG"); }
-
- public:
-  // Emits a signal that some layer above must receive.
-  template <typename Signal, typename... Args>
-  void emitWired(Signal signal, const char* name, Args&&... args) {
-    if (!isSignalConnected(QMetaMethod::fromSignal(signal))) {
-      wiring::missing(name);
-      return;
-    }
-    (this->*signal)(std::forward<Args>(args)...);
-  }
 
  private:
   QVDataTransfer();

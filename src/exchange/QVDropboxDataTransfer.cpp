@@ -36,7 +36,7 @@ bool hasScreen() {
 }  // namespace
 
 QVDropboxDataTransfer::QVDropboxDataTransfer(cloud::Link& link, QObject* parent)
-    : QObject(parent), link_(link), timer_(new QTimer(this)) {
+    : WiredObject(parent), link_(link), timer_(new QTimer(this)) {
   timer_->setInterval(kWatchdogIntervalMs);
   connect(timer_, &QTimer::timeout, this, &QVDropboxDataTransfer::timerTriggered);
   dropboxClient();

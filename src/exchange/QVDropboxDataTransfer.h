@@ -16,7 +16,7 @@
 
 #include "context/QVProgressView.h"
 #include "platform/CloudClient.h"
-#include "platform/Wiring.h"
+#include "platform/WiredObject.h"
 #include "platform/ui/Alert.h"
 
 class QVMailAttachmentInfo;
@@ -31,7 +31,7 @@ enum QVDropboxTask : int {
   DROPBOX_TASK_DRAWING_PLIST = 2,
 };
 
-class QVDropboxDataTransfer : public QObject, public ui::AlertDelegate {
+class QVDropboxDataTransfer : public wiring::WiredObject, public ui::AlertDelegate {
   Q_OBJECT
  public:
   explicit QVDropboxDataTransfer(cloud::Link& link, QObject* parent = nullptr);
@@ -76,16 +76,6 @@ class QVDropboxDataTransfer : public QObject, public ui::AlertDelegate {
   bool isProgressShown() const { return isProgressShown_; }
   QString progressTitle() const { return progressTitle_; }
   int connectionAlertsShown() const { return connectionAlertsShown_; }
-
-  // Emits a signal that some layer above must receive.
-  template <typename Signal, typename... Args>
-  void emitWired(Signal signal, const char* name, Args&&... args) {
-    if (!isSignalConnected(QMetaMethod::fromSignal(signal))) {
-      wiring::missing(name);
-      return;
-    }
-    (this->*signal)(std::forward<Args>(args)...);
-  }
 
  signals:
   // Before a download of all files: the drawing screen closes its popovers

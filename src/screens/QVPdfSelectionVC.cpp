@@ -136,17 +136,7 @@ QSizeF QVPdfSelectionVC::preferredContentSize() const {
   return f ? f->getPdfSelectionViewContentSize(height) : QSizeF(500, 44.1);
 }
 
-void QVPdfSelectionVC::updatePreferredContentSize() {
-  for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-    if (auto* pop = qobject_cast<ui::Popover*>(p)) {
-      // The bar of the navigation stack around the browser sits above it.
-      QWidget* navBar = navigationStack() ? navigationStack()->navigationBar() : nullptr;
-      const int bar = navBar && !navBar->isHidden() ? navBar->maximumHeight() : 0;
-      const QSizeF s = preferredContentSize();
-      pop->setPopoverContentSize(QSize(qRound(s.width()), qRound(s.height()) + bar));
-      break;
-    }
-}
+void QVPdfSelectionVC::updatePreferredContentSize() { ui::fitEnclosingPopover(this, preferredContentSize()); }
 
 // ------------------------------------------------------------ table
 

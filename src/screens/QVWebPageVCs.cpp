@@ -120,16 +120,7 @@ QSizeF QVWebPageVC::preferredContentSize() const {
   return QSizeF(side, side);
 }
 
-void QVWebPageVC::updatePopoverSize() {
-  for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-    if (auto* pop = qobject_cast<ui::Popover*>(p)) {
-      QWidget* navBar = navigationStack() ? navigationStack()->navigationBar() : nullptr;
-      const int bar = navBar && !navBar->isHidden() ? navBar->maximumHeight() : 0;
-      const QSizeF s = preferredContentSize();
-      pop->setPopoverContentSize(QSize(qRound(s.width()), qRound(s.height()) + bar));
-      break;
-    }
-}
+void QVWebPageVC::updatePopoverSize() { ui::fitEnclosingPopover(this, preferredContentSize()); }
 
 // ------------------------------------------------------------ help
 

@@ -87,14 +87,7 @@ void QVSymbolSelectionVC::updateAllTextsAsPerLanguage() {
 void QVSymbolSelectionVC::viewWillAppear(bool animated) {
   Screen::viewWillAppear(animated);
   updateAllTextsAsPerLanguage();
-  for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-    if (auto* pop = qobject_cast<ui::Popover*>(p)) {
-      QWidget* navBar = navigationStack() ? navigationStack()->navigationBar() : nullptr;
-      const int bar = navBar && !navBar->isHidden() ? navBar->maximumHeight() : 0;
-      const QSizeF s = preferredContentSize();
-      pop->setPopoverContentSize(QSize(qRound(s.width()), qRound(s.height()) + bar));
-      break;
-    }
+  ui::fitEnclosingPopover(this, preferredContentSize());
 }
 
 void QVSymbolSelectionVC::didReceiveMemoryWarning() {

@@ -58,24 +58,9 @@ class AppEndToEnd : public testsupport::ExchangeFixture {
 
   bool idle() const { return !QVDataTransfer::instance()->isProgressShown(); }
 
-  // Starts the application and logs in from the login screen as a user does.
-  void startAndLogIn() {
-    app->launch();
-    QVLoginVC* login = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (login = qobject_cast<QVLoginVC*>(ui::Window::instance()->rootScreen())); }));
-    testsupport::logInOn(login);
-    ASSERT_TRUE(waitFor([&] {
-      return QVPdfContainerVC::exists() && vc()->navigationStack() && idle() &&
-             server->count("HTTPGET_AvailablePhotos.php") > 0;
-    }, 20000));
-    settle();
-  }
   // Opens the drawing as the file browser does, and waits for its data.
   void openDrawing(long page = 1) {
-    const int lists = server->count("HTTPGET_AvailablePhotos.php");
-    vc()->openFile(drawingPath(), 1, true, true);
-    ASSERT_TRUE(waitFor([&] { return server->count("HTTPGET_AvailablePhotos.php") > lists && idle(); }));
-    settle();
+    openDrawingAndWait(drawingPath());
     while (vc()->state()->currentPageNo() < page) vc()->btnNextPage_click();
     ASSERT_EQ(vc()->state()->currentPageNo(), page);
   }

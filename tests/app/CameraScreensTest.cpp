@@ -81,25 +81,8 @@ class CameraScreens : public testsupport::ExchangeFixture {
     return QVHelper::instance()->currentDrawingDataPathFile("Floor 1_Local.plist");
   }
 
-  void startAndLogIn() {
-    app->launch();
-    QVLoginVC* login = nullptr;
-    ASSERT_TRUE(
-        waitFor([&] { return (login = qobject_cast<QVLoginVC*>(ui::Window::instance()->rootScreen())); }));
-    testsupport::logInOn(login);
-    ASSERT_TRUE(waitFor(
-        [&] {
-          return QVPdfContainerVC::exists() && vc()->navigationStack() && idle() &&
-                 server->count("HTTPGET_AvailablePhotos.php") > 0;
-        },
-        20000));
-    settle();
-  }
   void openDrawing(long page = 1) {
-    const int lists = server->count("HTTPGET_AvailablePhotos.php");
-    vc()->openFile(drawingPath(), 1, true, true);
-    ASSERT_TRUE(waitFor([&] { return server->count("HTTPGET_AvailablePhotos.php") > lists && idle(); }));
-    settle();
+    openDrawingAndWait(drawingPath());
     while (vc()->state()->currentPageNo() < page) vc()->btnNextPage_click();
     ASSERT_EQ(vc()->state()->currentPageNo(), page);
   }

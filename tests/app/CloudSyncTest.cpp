@@ -63,20 +63,6 @@ class CloudSync : public testsupport::ExchangeFixture {
       return !redirect.isEmpty();
     });
   }
-  void startAndLogIn() {
-    app->launch();
-    QVLoginVC* login = nullptr;
-    ASSERT_TRUE(
-        waitFor([&] { return (login = qobject_cast<QVLoginVC*>(ui::Window::instance()->rootScreen())); }));
-    testsupport::logInOn(login);
-    ASSERT_TRUE(waitFor(
-        [&] {
-          return QVPdfContainerVC::exists() && !QVDataTransfer::instance()->isProgressShown() &&
-                 server->count("HTTPGET_AvailablePhotos.php") > 0;
-        },
-        20000));
-    testsupport::settle();
-  }
   QString local(const QString& rel) const { return QVHelper::instance()->pathDropboxFiles() + "/" + rel; }
   // Whether any file below a folder holds the bytes.
   static bool anyFileHolds(const QString& folder, const QByteArray& bytes) {

@@ -138,25 +138,9 @@ class Export : public testsupport::ExchangeFixture {
   QVDataTransfer* transfer() const { return QVDataTransfer::instance(); }
   bool idle() const { return !transfer()->isProgressShown(); }
 
-  void startAndLogIn() {
-    app->launch();
-    QVLoginVC* login = nullptr;
-    ASSERT_TRUE(
-        waitFor([&] { return (login = qobject_cast<QVLoginVC*>(ui::Window::instance()->rootScreen())); }));
-    testsupport::logInOn(login, "a b", "p&q+r=#%");
-    ASSERT_TRUE(waitFor(
-        [&] {
-          return QVPdfContainerVC::exists() && vc()->navigationStack() && idle() &&
-                 server->count("HTTPGET_AvailablePhotos.php") > 0;
-        },
-        20000));
-    settle();
-  }
+  void startAndLogIn() { ExchangeFixture::startAndLogIn("a b", "p&q+r=#%"); }
   void openDrawing(long page) {
-    const int lists = server->count("HTTPGET_AvailablePhotos.php");
-    vc()->openFile(drawingPath(), 1, true, true);
-    ASSERT_TRUE(waitFor([&] { return server->count("HTTPGET_AvailablePhotos.php") > lists && idle(); }));
-    settle();
+    openDrawingAndWait(drawingPath());
     while (vc()->state()->currentPageNo() < page) vc()->btnNextPage_click();
     ASSERT_TRUE(waitFor([&] { return idle(); }));
     settle();

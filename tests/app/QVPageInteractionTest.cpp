@@ -37,6 +37,7 @@
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
+#include "support/OfflineApp.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfContainerVC.h"
 #include "workspace/QVPdfObjectsView.h"
@@ -76,13 +77,7 @@ class PageInteraction : public ::testing::Test {
       vc = nullptr;
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    device::setCurrent(*device::profileNamed("tablet"));
-    device::setOrientation(orientation);
-    QVHelper::setStorageRoot(dir.path());
-    // Nothing listens there: these opens ask for no download.
-    qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
-    testsupport::freshContext();
-    app = std::make_unique<QVApp>();
+    app = testsupport::startOfflineApp(dir.path(), "tablet", orientation);
     QVHelper* h = QVHelper::instance();
     h->setDeviceTypeAndIsValid();
     h->setIsIPhone(false);
@@ -100,16 +95,8 @@ class PageInteraction : public ::testing::Test {
     vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));
     // The help page is not built yet: a plain screen stands in its popover.
     vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_HELP, []() -> ui::Screen* { return new Plain; });
-    stack = new ui::NavigationStack(vc);
-    ui::Window* window = ui::Window::instance();
-    window->applyDeviceProfile();
-    window->show();
-    window->setRootScreen(stack);
-    vc->openFile(drawing, 1, false, true);
-    // The first opening asked the (absent) server for the drawing's data:
-    // its connection alert goes before the user acts.
-    testsupport::waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }, 5000);
-    testsupport::dismissAlerts();
+    stack = testsupport::showInWindow(vc);
+    testsupport::openPastAbsentServer(vc, drawing);
     QCoreApplication::processEvents();
   }
 

@@ -29,6 +29,7 @@
 #include "support/PdfDataFixtures.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
+#include "support/OfflineApp.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfObjectsView.h"
 #include "workspace/QVToolBarVC.h"
@@ -60,13 +61,7 @@ class DrawingData : public ::testing::Test {
     pdfdata::flush();
     app.reset();
     pdfdata::forgetCachedFiles();
-    device::setCurrent(*device::profileNamed(profile));
-    device::setOrientation(1);
-    QVHelper::setStorageRoot(dir.path());
-    // Nothing listens there: no download is asked for by these opens.
-    qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
-    testsupport::freshContext();
-    app = std::make_unique<QVApp>();
+    app = testsupport::startOfflineApp(dir.path(), profile);
     QVHelper* h = QVHelper::instance();
     h->setIsIPhone(device::current().phone);
     h->readLoginInfo(QVariantMap{{"LoginInfo", QVariantMap{{"LoggedIn", true},

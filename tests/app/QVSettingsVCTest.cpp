@@ -40,6 +40,7 @@
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
+#include "support/OfflineApp.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfContainerState.h"
 #include "workspace/QVPdfContainerVC.h"
@@ -52,13 +53,7 @@ class SettingsScreen : public ::testing::Test {
  protected:
   virtual const char* profile() const { return "tablet"; }
   void SetUp() override {
-    device::setCurrent(*device::profileNamed(profile()));
-    device::setOrientation(1);
-    QVHelper::setStorageRoot(dir.path());
-    // Nothing listens there: the opens below ask for no download.
-    qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
-    testsupport::freshContext();
-    app = std::make_unique<QVApp>();
+    app = testsupport::startOfflineApp(dir.path(), profile());
     QVHelper* h = QVHelper::instance();
     h->setDeviceTypeAndIsValid();
     h->setIsIPhone(device::current().phone);
@@ -71,14 +66,8 @@ class SettingsScreen : public ::testing::Test {
     h->loginCredentialsInfo()->setUserName("anna");
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842)}));
     vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));
-    stack = new ui::NavigationStack(vc);
-    ui::Window* window = ui::Window::instance();
-    window->applyDeviceProfile();
-    window->show();
-    window->setRootScreen(stack);
-    vc->openFile(drawing, 1, false, true);
-    testsupport::waitFor([] { return !QVDataTransfer::instance()->isProgressShown(); }, 5000);
-    testsupport::dismissAlerts();
+    stack = testsupport::showInWindow(vc);
+    testsupport::openPastAbsentServer(vc, drawing);
     ASSERT_TRUE(vc->canvas());
   }
   void TearDown() override {

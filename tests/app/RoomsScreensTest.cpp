@@ -28,6 +28,7 @@
 #include "support/PdfDataFixtures.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
+#include "support/OfflineApp.h"
 #include "workspace/QVBottomBarManager.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfContainerVC.h"
@@ -58,13 +59,7 @@ class RoomsScreens : public ::testing::Test {
   }
 
   void start(const char* profile) {
-    device::setCurrent(*device::profileNamed(profile));
-    device::setOrientation(1);
-    QVHelper::setStorageRoot(dir.path());
-    // Nothing listens there: a download asked for finds no server.
-    qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
-    testsupport::freshContext();
-    app = std::make_unique<QVApp>();
+    app = testsupport::startOfflineApp(dir.path(), profile);
     QVHelper* h = QVHelper::instance();
     h->readLoginInfo(QVariantMap{
         {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Pelko Zezare"}, {"UserID", "u1"}}}});
@@ -85,11 +80,7 @@ class RoomsScreens : public ::testing::Test {
     pdfdata::forgetCachedFiles();
     vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));
     QObject::connect(vc, &QVPdfContainerVC::drawingDataWanted, vc, [this] { log << "download"; });
-    stack = new ui::NavigationStack(vc);
-    ui::Window* window = ui::Window::instance();
-    window->applyDeviceProfile();
-    window->show();
-    window->setRootScreen(stack);
+    stack = testsupport::showInWindow(vc);
     log.clear();
   }
 

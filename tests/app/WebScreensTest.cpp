@@ -97,13 +97,7 @@ class WebScreens : public testsupport::ExchangeFixture {
     QVHelper::instance()->setIsIPhone(device::current().phone);
     // A user whose name and password hold a blank and the query's delimiters.
     ASSERT_TRUE(login("a b", "p&q+r=#%"));
-    ASSERT_TRUE(waitFor(
-        [&] {
-          return QVPdfContainerVC::exists() && vc()->navigationStack() && idle() &&
-                 server->count("HTTPGET_AvailablePhotos.php") > 0;
-        },
-        20000));
-    settle();
+    ASSERT_TRUE(waitForDrawingScreen());
   }
   void TearDown() override {
     QLocale::setDefault(QLocale::c());
@@ -119,12 +113,7 @@ class WebScreens : public testsupport::ExchangeFixture {
   QString subFolderDrawing() const {
     return QVHelper::instance()->pathPelkoZezareFiles() + "/Office/Floor 1.pdf";
   }
-  void openSubFolderDrawing() {
-    const int lists = server->count("HTTPGET_AvailablePhotos.php");
-    vc()->openFile(subFolderDrawing(), 1, true, true);
-    ASSERT_TRUE(waitFor([&] { return server->count("HTTPGET_AvailablePhotos.php") > lists && idle(); }));
-    settle();
-  }
+  void openSubFolderDrawing() { openDrawingAndWait(subFolderDrawing()); }
   static Fields fieldsOf(const QVariantMap &last) {
     Fields out;
     for (const QVariant &f : last.value("Fields").toList())

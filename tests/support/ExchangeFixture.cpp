@@ -16,6 +16,7 @@
 #include "workspace/QVPdfContainerState.h"
 #include "workspace/QVPDFScrollView.h"
 #include "workspace/QVPdfContainerVC.h"
+#include "support/LoginInput.h"
 #include "support/Wait.h"
 
 namespace testsupport {
@@ -88,6 +89,37 @@ bool ExchangeFixture::login(const QString& user, const QString& password, bool f
   const bool ended = waitFor([this] { return chainEnded(); }, 15000);
   settle();  // anything more that would follow
   return ended;
+}
+
+void ExchangeFixture::startAndLogIn(const QString& user, const QString& password) {
+  app->launch();
+  QVLoginVC* login = nullptr;
+  ASSERT_TRUE(
+      waitFor([&] { return (login = qobject_cast<QVLoginVC*>(ui::Window::instance()->rootScreen())); }));
+  logInOn(login, user, password);
+  ASSERT_TRUE(waitForDrawingScreen());
+}
+
+bool ExchangeFixture::waitForDrawingScreen() {
+  const bool up = waitFor(
+      [&] {
+        return QVPdfContainerVC::exists() && QVPdfContainerVC::instance()->navigationStack() &&
+               !QVDataTransfer::instance()->isProgressShown() &&
+               server->count("HTTPGET_AvailablePhotos.php") > 0;
+      },
+      20000);
+  settle();
+  return up;
+}
+
+void ExchangeFixture::openDrawingAndWait(const QString& path) {
+  const int lists = server->count("HTTPGET_AvailablePhotos.php");
+  QVPdfContainerVC::instance()->openFile(path, 1, true, true);
+  ASSERT_TRUE(waitFor([&] {
+    return server->count("HTTPGET_AvailablePhotos.php") > lists &&
+           !QVDataTransfer::instance()->isProgressShown();
+  }));
+  settle();
 }
 
 std::shared_ptr<Layer> ExchangeFixture::linkBareCanvas() {

@@ -29,6 +29,14 @@ class ExchangeFixture : public ::testing::Test {
   // returns when the chain has ended (drawing screen, error line or alert).
   bool login(const QString& user, const QString& password, bool fromLoginView = true);
   bool chainEnded() const;
+  // Starts the application and logs in from its login screen as a user
+  // does; returns (test failed on time-out) once the drawing screen is up.
+  void startAndLogIn(const QString& user = "demo", const QString& password = "demo1234");
+  // Whether the drawing screen came up after a login: in its stack, nothing
+  // in progress, the photo list fetched.
+  bool waitForDrawingScreen();
+  // Opens a drawing as the file browser does and waits for its data.
+  void openDrawingAndWait(const QString& path);
   // A new application object (the set-up makes the first; a restart ends
   // it and makes another): the counters follow its real screens.
   void startApplication();

@@ -1,10 +1,9 @@
 #include "support/LocalCloud.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QUrlQuery>
+
+#include "support/PeerProcess.h"
 
 namespace testsupport {
 namespace {
@@ -17,18 +16,9 @@ LocalCloud::LocalCloud(const QString& folder, const QString& appKey) : folder_(f
     had_[i] = qEnvironmentVariableIsSet(kEnv[i]);
     saved_[i] = qgetenv(kEnv[i]);
   }
-  const QString program = QStringLiteral(PZ_LOCAL_CLOUD);
-  if (program.isEmpty()) return;
-  process_ = std::make_unique<QProcess>();
-  process_->setProcessChannelMode(QProcess::SeparateChannels);
-  process_->start(program, {"--data", folder, "--key", appKey, "--port", "0"});
-  if (!process_->waitForStarted(5000)) return;
-  QByteArray line;
-  while (!line.contains('\n') && process_->waitForReadyRead(5000)) line += process_->readAllStandardOutput();
-  const QByteArray prefix = "listening on ";
-  const qsizetype at = line.indexOf(prefix);
-  if (at < 0) return;
-  port_ = QUrl(QString::fromUtf8(line.mid(at + prefix.size()).split('\n').first().trimmed())).port();
+  const QString address = startPeer(process_, QStringLiteral(PZ_LOCAL_CLOUD),
+                                    {"--data", folder, "--key", appKey, "--port", "0"});
+  port_ = address.isEmpty() ? 0 : QUrl(address).port();
   if (port_ <= 0) return;
   for (int i = 0; i < 3; ++i) qputenv(kEnv[i], url().toUtf8());
   qputenv(kEnv[3], appKey.toUtf8());
@@ -41,27 +31,12 @@ LocalCloud::~LocalCloud() {
     else
       qunsetenv(kEnv[i]);
   }
-  if (process_ && process_->state() != QProcess::NotRunning) {
-    process_->kill();
-    process_->waitForFinished(3000);
-  }
+  stopPeer(process_);
 }
 
 std::optional<QByteArray> LocalCloud::get(const QString& pathAndQuery, int* status, QByteArray* location) {
-  QNetworkAccessManager nam;
-  QNetworkRequest req(QUrl(pathAndQuery.startsWith("http") ? pathAndQuery : url() + pathAndQuery));
-  req.setTransferTimeout(10000);
-  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  QNetworkReply* reply = nam.get(req);
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  loop.exec();
-  reply->deleteLater();
-  const QVariant st = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!st.isValid()) return std::nullopt;
-  if (status) *status = st.toInt();
-  if (location) *location = reply->rawHeader("Location");
-  return reply->readAll();
+  return blockingGet(pathAndQuery.startsWith("http") ? pathAndQuery : url() + pathAndQuery, false, status,
+                     location);
 }
 
 QString LocalCloud::authorize(const QUrl& authorizeUrl) {

@@ -2,12 +2,9 @@
 
 #include <QFile>
 #include <QUrl>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
 
 #include "platform/Plist.h"
+#include "support/PeerProcess.h"
 
 namespace testsupport {
 
@@ -17,44 +14,19 @@ LocalServer::LocalServer(const QString& dataDir, const QStringList& users, const
   QFile f(usersFile);
   if (f.open(QIODevice::WriteOnly)) f.write((users.join('\n') + '\n').toUtf8());
   f.close();
-  const QString program = QStringLiteral(PZ_LOCAL_SERVER);
-  if (program.isEmpty()) return;
-  process_ = std::make_unique<QProcess>();
-  process_->setProcessChannelMode(QProcess::SeparateChannels);
-  process_->start(program, QStringList{"--data", dataDir, "--users", usersFile, "--port", "0"} + extraArgs);
-  if (!process_->waitForStarted(5000)) return;
-  QByteArray line;
-  while (!line.contains('\n') && process_->waitForReadyRead(5000)) line += process_->readAllStandardOutput();
-  const QByteArray prefix = "listening on ";
-  const qsizetype at = line.indexOf(prefix);
-  if (at < 0) return;
-  const QString url = QString::fromUtf8(line.mid(at + prefix.size()).split('\n').first().trimmed());
-  port_ = QUrl(url).port();
+  const QString url = startPeer(
+      process_, QStringLiteral(PZ_LOCAL_SERVER),
+      QStringList{"--data", dataDir, "--users", usersFile, "--port", "0"} + extraArgs);
+  port_ = url.isEmpty() ? 0 : QUrl(url).port();
   if (port_ > 0) scriptsUrl_ = url;
 }
 
-LocalServer::~LocalServer() {
-  if (process_ && process_->state() != QProcess::NotRunning) {
-    process_->kill();
-    process_->waitForFinished(3000);
-  }
-}
+LocalServer::~LocalServer() { stopPeer(process_); }
 
 QString LocalServer::rootUrl() const { return "http://127.0.0.1:" + QString::number(port_); }
 
 std::optional<QByteArray> LocalServer::get(const QString& pathAndQuery, int* status) {
-  QNetworkAccessManager nam;
-  QNetworkRequest req(QUrl(rootUrl() + pathAndQuery));
-  req.setTransferTimeout(10000);
-  QNetworkReply* reply = nam.get(req);
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  loop.exec();
-  reply->deleteLater();
-  const QVariant st = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!st.isValid()) return std::nullopt;
-  if (status) *status = st.toInt();
-  return reply->readAll();
+  return blockingGet(rootUrl() + pathAndQuery, true, status);
 }
 
 void LocalServer::fault(const QString& match, const QString& mode, int status, int ms, int times) {

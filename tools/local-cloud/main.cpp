@@ -26,6 +26,8 @@
 //   ratelimit  429 too_many_requests with Retry-After: ms/1000 seconds
 #include <httplib.h>
 
+#include "LocalPeer.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -48,14 +50,6 @@
 
 namespace {
 
-struct Fault {
-  std::string match;
-  std::string mode;
-  int status = 500;
-  int ms = 600000;
-  int times = -1;
-};
-
 struct Grant {
   std::string refresh;
   bool live = true;
@@ -70,8 +64,7 @@ QString g_data;
 std::string g_key;
 int g_lifetime = 14400;
 std::mutex g_mutex;
-std::vector<Fault> g_faults;
-std::map<std::string, int> g_counts;
+localpeer::Faults g_peer;
 std::map<std::string, std::pair<std::string, std::string>> g_codes;  // code -> challenge, redirect
 std::map<std::string, Grant> g_grants;                               // refresh token -> grant
 std::map<std::string, Token> g_tokens;                               // access token -> token
@@ -79,8 +72,8 @@ std::vector<std::string> g_injected;
 int g_pageSize = 100;
 std::atomic<bool> g_stopping{false};
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string s(const QString& v) { return v.toStdString(); }
+using localpeer::q;
+using localpeer::s;
 
 long long nowSecs() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -101,40 +94,6 @@ void sendJson(httplib::Response& res, int status, const QJsonObject& o) {
 void sendError(httplib::Response& res, int status, const QString& tag) {
   QJsonObject err{{".tag", tag}};
   sendJson(res, status, {{"error_summary", tag + "/"}, {"error", err}});
-}
-
-std::optional<Fault> takeFault(const std::string& name, const std::string& hay) {
-  std::lock_guard lock(g_mutex);
-  g_counts[name]++;
-  for (auto it = g_faults.begin(); it != g_faults.end(); ++it) {
-    if (hay.find(it->match) == std::string::npos) continue;
-    Fault f = *it;
-    if (it->times > 0 && --it->times == 0) g_faults.erase(it);
-    return f;
-  }
-  return std::nullopt;
-}
-
-void sleepMs(int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!g_stopping && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-
-void cutMidBody(httplib::Response& res) {
-  auto body = std::make_shared<std::string>(res.body);
-  if (body->size() < 2) *body = std::string(4096, 'x');
-  std::string type = res.get_header_value("Content-Type");
-  if (type.empty()) type = "application/octet-stream";
-  res.body.clear();
-  res.headers.erase("Content-Type");
-  const size_t half = body->size() / 2;
-  res.set_content_provider(body->size(), type,
-                           [body, half](size_t offset, size_t length, httplib::DataSink& sink) {
-                             if (offset >= half) return false;
-                             sink.write(body->data() + offset, std::min(length, half - offset));
-                             return true;
-                           });
 }
 
 // The bearer token's state: empty when fine, else the error tag to answer.
@@ -234,8 +193,8 @@ httplib::Server::Handler call(const std::string& name, Handler h, bool needsToke
     const std::string hay = req.path + "?" + req.get_header_value("Dropbox-API-Arg") + "?" +
                             (req.body.size() < 4096 ? req.body : std::string()) + "?" +
                             req.get_param_value("state");
-    const auto fault = takeFault(name, hay);
-    if (fault && fault->mode == "stall") sleepMs(fault->ms);
+    const auto fault = g_peer.take(name, hay);
+    if (fault && fault->mode == "stall") localpeer::sleepMs(fault->ms, g_stopping);
     if (fault && fault->mode == "status") return sendError(res, fault->status, "internal_error");
     if (fault && fault->mode == "ratelimit") {
       res.set_header("Retry-After", std::to_string(std::max(0, fault->ms / 1000)));
@@ -248,7 +207,7 @@ httplib::Server::Handler call(const std::string& name, Handler h, bool needsToke
     }
     if (fault && fault->mode == "refuse") res.set_header("X-Refuse", "1");
     h(req, res);
-    if (fault && fault->mode == "drop") cutMidBody(res);
+    if (fault && fault->mode == "drop") localpeer::cutMidBody(res);
   };
 }
 
@@ -286,7 +245,7 @@ QJsonObject issue(const std::string& refresh, bool withRefresh) {
   const std::string access = randomToken(32);
   std::lock_guard lock(g_mutex);
   g_tokens[access] = {refresh, nowSecs() + g_lifetime};
-  g_counts[withRefresh ? "issued_code" : "issued_refresh"]++;
+  g_peer.count(withRefresh ? "issued_code" : "issued_refresh");
   QJsonObject o{{"access_token", q(access)},
                 {"token_type", "bearer"},
                 {"expires_in", g_lifetime},
@@ -342,7 +301,7 @@ void revokeToken(const httplib::Request& req, httplib::Response& res) {
   auto it = g_tokens.find(access);
   if (it != g_tokens.end()) {
     g_grants[it->second.refresh].live = false;
-    g_counts["revoked"]++;
+    g_peer.count("revoked");
   }
   res.set_content("null", "application/json");
 }
@@ -408,25 +367,15 @@ void upload(const httplib::Request& req, httplib::Response& res) {
   if (!out.open(QIODevice::WriteOnly) ||
       out.write(req.body.data(), qint64(req.body.size())) != qint64(req.body.size()) || !out.commit())
     return sendError(res, 500, "io_error");
-  g_counts["uploaded"]++;
+  g_peer.count("uploaded");
   sendJson(res, 200, metadata(QFileInfo(target.absoluteFilePath())));
 }
 
 void control(httplib::Server& srv) {
-  srv.Get("/_control/fault", [](const httplib::Request& req, httplib::Response& res) {
-    Fault f;
-    f.match = req.get_param_value("match");
-    f.mode = req.get_param_value("mode");
-    if (req.has_param("status")) f.status = std::stoi(req.get_param_value("status"));
-    if (req.has_param("ms")) f.ms = std::stoi(req.get_param_value("ms"));
-    if (req.has_param("times")) f.times = std::stoi(req.get_param_value("times"));
-    std::lock_guard lock(g_mutex);
-    g_faults.push_back(f);
-    res.set_content("ok", "text/plain");
-  });
+  g_peer.serveControl(srv);
   srv.Get("/_control/clear", [](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(g_mutex);
-    g_faults.clear();
+    g_peer.clearFaults();
     g_injected.clear();
     g_pageSize = 100;
     res.set_content("ok", "text/plain");
@@ -449,7 +398,7 @@ void control(httplib::Server& srv) {
   srv.Get("/_control/stats", [](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(g_mutex);
     QJsonObject counts;
-    for (const auto& [k, v] : g_counts) counts.insert(q(k), v);
+    for (const auto& [k, v] : g_peer.counts()) counts.insert(q(k), v);
     int live = 0;
     for (const auto& [k, g] : g_grants) live += g.live ? 1 : 0;
     sendJson(res, 200, {{"Counts", counts}, {"LiveGrants", live}});
@@ -495,15 +444,7 @@ int main(int argc, char** argv) {
   srv.Post("/2/files/upload", call("upload", upload));
   control(srv);
 
-  const int bound = port > 0 ? (srv.bind_to_port("127.0.0.1", port) ? port : -1)
-                             : srv.bind_to_any_port("127.0.0.1");
-  if (bound <= 0) {
-    std::fprintf(stderr, "local-cloud: cannot listen on 127.0.0.1:%d\n", port);
-    return 1;
-  }
-  std::printf("listening on http://127.0.0.1:%d\n", bound);
-  std::fflush(stdout);
-  const bool ok = srv.listen_after_bind();
-  g_stopping = true;
-  return ok ? 0 : 1;
+  const int bound = localpeer::bindLoopback(srv, port, "local-cloud");
+  if (bound <= 0) return 1;
+  return localpeer::serve(srv, "http://127.0.0.1:" + std::to_string(bound), g_stopping);
 }

@@ -42,6 +42,7 @@
 #include <mutex>
 #include <thread>
 
+#include "LocalPeer.h"
 #include "platform/Files.h"
 #include "platform/Plist.h"
 
@@ -49,14 +50,6 @@ namespace {
 
 struct User {
   QString name, password, userId, companyId, application;
-};
-
-struct Fault {
-  std::string match;
-  std::string mode;
-  int status = 500;
-  int ms = 600000;
-  int times = -1;  // -1: every time
 };
 
 struct Last {
@@ -70,8 +63,7 @@ QString g_data;
 std::vector<User> g_users;
 std::string g_base;  // http://127.0.0.1:PORT
 std::mutex g_mutex;
-std::vector<Fault> g_faults;
-std::map<std::string, int> g_counts;
+localpeer::Faults g_peer;
 std::map<std::string, Last> g_last;
 // Files stored by the upload script, in the order they arrived (path/name).
 std::vector<std::string> g_received;
@@ -79,8 +71,8 @@ std::atomic<int> g_inFlight{0};
 std::atomic<int> g_maxInFlight{0};
 std::atomic<bool> g_stopping{false};
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string s(const QString& q) { return q.toStdString(); }
+using localpeer::q;
+using localpeer::s;
 
 bool readUsers(const QString& path) {
   QFile f(path);
@@ -137,21 +129,13 @@ void sendText(httplib::Response& res, int status, const std::string& text) {
 
 QString dateText(const QDateTime& t) { return t.toString("yyyy-MM-dd HH:mm:ss"); }
 
-std::optional<Fault> takeFault(const std::string& script, const httplib::Request& req) {
+std::optional<localpeer::Fault> takeFault(const std::string& script, const httplib::Request& req) {
   std::string hay = req.path + "?";
   for (const auto& [k, v] : req.params) hay += k + "=" + v + "&";
   for (const auto& [k, f] : req.files)
     if (f.filename.empty()) hay += k + "=" + f.content + "&";
     else hay += k + "=" + f.filename + "&";
-  std::lock_guard lock(g_mutex);
-  g_counts[script]++;
-  for (auto it = g_faults.begin(); it != g_faults.end(); ++it) {
-    if (hay.find(it->match) == std::string::npos) continue;
-    Fault f = *it;
-    if (it->times > 0 && --it->times == 0) g_faults.erase(it);
-    return f;
-  }
-  return std::nullopt;
+  return g_peer.take(script, hay);
 }
 
 std::string percentDecode(const std::string& in) {
@@ -194,48 +178,6 @@ void remember(const std::string& script, const httplib::Request& req) {
   g_last[script] = std::move(l);
 }
 
-void sleepMs(int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!g_stopping && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-
-// Sends the first half of the body, then closes the connection: with the
-// whole length announced, in chunks without the closing one, or with no
-// length at all (the end of the connection then ends the body).
-void cutMidBody(httplib::Response& res, const std::string& mode) {
-  auto body = std::make_shared<std::string>(res.body);
-  if (body->size() < 2) *body = std::string(4096, 'x');
-  std::string type = res.get_header_value("Content-Type");
-  if (type.empty()) type = "application/octet-stream";
-  res.body.clear();
-  res.headers.erase("Content-Type");  // the provider sets it again
-  const size_t half = body->size() / 2;
-  if (mode == "drop") {
-    res.set_content_provider(body->size(), type,
-                             [body, half](size_t offset, size_t length, httplib::DataSink& sink) {
-                               if (offset >= half) return false;
-                               sink.write(body->data() + offset, std::min(length, half - offset));
-                               return true;
-                             });
-    return;
-  }
-  auto sent = std::make_shared<size_t>(0);
-  auto provider = [body, half, sent](size_t, httplib::DataSink& sink) {
-    if (*sent >= half) return false;  // aborts: no closing chunk is written
-    const size_t n = std::min<size_t>(1024, half - *sent);
-    sink.write(body->data() + *sent, n);
-    *sent += n;
-    return true;
-  };
-  if (mode == "chunkedcut") {
-    res.set_chunked_content_provider(type, provider);
-  } else {
-    res.set_header("Connection", "close");
-    res.set_content_provider(type, provider);
-  }
-}
-
 using Handler = std::function<void(const httplib::Request&, httplib::Response&, bool refuse)>;
 
 // Wraps a script with the fault knobs, the statistics and the record of the
@@ -251,7 +193,7 @@ httplib::Server::Handler script(const std::string& name, Handler h) {
       ~Leave() { --g_inFlight; }
     } leave;
     const auto fault = takeFault(name, req);
-    if (fault && fault->mode == "stall") sleepMs(fault->ms);
+    if (fault && fault->mode == "stall") localpeer::sleepMs(fault->ms, g_stopping);
     if (fault && fault->mode == "notplist") {
       res.set_content("Not a property list, nor a drawing or a picture.\n", "text/plain");
       return;
@@ -260,7 +202,7 @@ httplib::Server::Handler script(const std::string& name, Handler h) {
     if (fault && fault->mode == "status") return sendText(res, fault->status, "Server error");
     h(req, res, fault && fault->mode == "refuse");
     if (fault && (fault->mode == "drop" || fault->mode == "chunkedcut" || fault->mode == "cutnolength"))
-      cutMidBody(res, fault->mode);
+      localpeer::cutMidBody(res, fault->mode);
   };
 }
 
@@ -518,21 +460,11 @@ void page(const httplib::Request& req, httplib::Response& res, bool) {
 }
 
 void control(httplib::Server& srv) {
-  srv.Get("/_control/fault", [](const httplib::Request& req, httplib::Response& res) {
-    Fault f;
-    f.match = req.get_param_value("match");
-    f.mode = req.get_param_value("mode");
-    if (req.has_param("status")) f.status = std::atoi(req.get_param_value("status").c_str());
-    if (req.has_param("ms")) f.ms = std::atoi(req.get_param_value("ms").c_str());
-    if (req.has_param("times")) f.times = std::atoi(req.get_param_value("times").c_str());
-    std::lock_guard lock(g_mutex);
-    g_faults.push_back(f);
-    res.set_content("ok", "text/plain");
-  });
+  g_peer.serveControl(srv);
   srv.Get("/_control/clear", [](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(g_mutex);
-    g_faults.clear();
-    g_counts.clear();
+    g_peer.clearFaults();
+    g_peer.clearCounts();
     g_last.clear();
     g_received.clear();
     g_maxInFlight = 0;
@@ -542,7 +474,7 @@ void control(httplib::Server& srv) {
     QVariantMap counts;
     {
       std::lock_guard lock(g_mutex);
-      for (const auto& [k, v] : g_counts) counts[q(k)] = qint64(v);
+      for (const auto& [k, v] : g_peer.counts()) counts[q(k)] = qint64(v);
     }
     sendPlist(res, QVariantMap{{"MaxConcurrent", qint64(g_maxInFlight.load())}, {"Counts", counts}});
   });
@@ -634,16 +566,8 @@ int main(int argc, char** argv) {
   srv.Get("/api/pelko/index.php", script("cad", page));
   control(srv);
 
-  const int bound = port > 0 ? (srv.bind_to_port("127.0.0.1", port) ? port : -1)
-                             : srv.bind_to_any_port("127.0.0.1");
-  if (bound <= 0) {
-    std::fprintf(stderr, "local-server: cannot listen on 127.0.0.1:%d\n", port);
-    return 1;
-  }
+  const int bound = localpeer::bindLoopback(srv, port, "local-server");
+  if (bound <= 0) return 1;
   g_base = std::string(cert.isEmpty() ? "http" : "https") + "://127.0.0.1:" + std::to_string(bound);
-  std::printf("listening on %s/scripts/\n", g_base.c_str());
-  std::fflush(stdout);
-  const bool ok = srv.listen_after_bind();
-  g_stopping = true;
-  return ok ? 0 : 1;
+  return localpeer::serve(srv, g_base + "/scripts/", g_stopping);
 }

@@ -14,7 +14,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <cstdio>
-#include <qrencode.h>
+
+#include "QrImage.h"
 
 namespace {
 
@@ -47,21 +48,7 @@ QImage sitePhoto(int n) {
   return img;
 }
 
-QImage qrImage(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  QRcode* code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-  if (!code) return {};
-  const int n = code->width, scale = 12, quiet = 4;
-  QImage img((n + 2 * quiet) * scale, (n + 2 * quiet) * scale, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x)
-      if (code->data[y * n + x] & 1)
-        p.fillRect((quiet + x) * scale, (quiet + y) * scale, scale, scale, Qt::black);
-  QRcode_free(code);
-  return img;
-}
+QImage qrImage(const QString& text) { return qrCodePicture(text, 12); }
 
 }  // namespace
 

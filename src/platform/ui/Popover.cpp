@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/NavigationStack.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -105,6 +106,16 @@ bool Popover::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QFrame::eventFilter(watched, event);
+}
+
+void fitEnclosingPopover(const Screen* screen, const QSizeF& content) {
+  for (QWidget* p = screen->parentWidget(); p; p = p->parentWidget())
+    if (auto* pop = qobject_cast<Popover*>(p)) {
+      QWidget* navBar = screen->navigationStack() ? screen->navigationStack()->navigationBar() : nullptr;
+      const int bar = navBar && !navBar->isHidden() ? navBar->maximumHeight() : 0;
+      pop->setPopoverContentSize(QSize(qRound(content.width()), qRound(content.height()) + bar));
+      return;
+    }
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QRect>
+#include <QSizeF>
 #include <functional>
 
 namespace ui {
@@ -49,5 +50,9 @@ class Popover : public QFrame {
   QSize contentSize_{320, 480};
   bool shown_ = false;
 };
+
+// Sizes the popover `screen` is shown in (if any) to `content` plus the
+// navigation bar above the screen, when that bar shows.
+void fitEnclosingPopover(const Screen* screen, const QSizeF& content);
 
 }  // namespace ui
