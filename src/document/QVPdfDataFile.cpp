@@ -445,12 +445,13 @@ std::optional<QVariantMap> readRoot(const QString& path) {
     return std::nullopt;
   }
   if (it != known().end() && it->root && !it->readBytes.isEmpty() && it->readBytes == *bytes) return it->root;
-  auto root = plist::dictFromData(*bytes);
+  bool plain = false;
+  auto root = plist::dictFromData(*bytes, plain);
   if (!root) {
     if (it != known().end()) known().erase(it);
     return std::nullopt;
   }
-  if (hasUnwritable(*root)) root = withoutUnwritable(*root).toMap();
+  if (!plain && hasUnwritable(*root)) root = withoutUnwritable(*root).toMap();
   Known& k = known()[path];
   k.root = root;
   k.written.reset();

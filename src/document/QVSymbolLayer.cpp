@@ -61,7 +61,7 @@ std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithDictionary(QVObjectsContex
                             plist::string(general, QStringLiteral("SymbolText")));
   s->symbolId = plist::string(general, QStringLiteral("SymbolId"));
   s->setIsLocked(plist::boolean(general, QStringLiteral("IsLocked")));
-  s->setSymbolIconIsHighlighted(false);
+  // initWithPosition has loaded the icon already.
   s->updateSymbolScaleToPdfScale();
   s->updateSymbolRotation(records::realFloat(general, QStringLiteral("Angle"), 0.0));
   return s;

@@ -13,6 +13,8 @@ constexpr double kReferenceSize = 100.0;
 // Widths and the line height at the reference size, by font: a page of
 // thousands of objects measures the same labels (a ruler's length, a
 // caption) over and over, and shaping a text is most of a label's making.
+// Keyed by what the reference font is made of (family, underline), since
+// QFont::key() costs about as much as a short label's shaping.
 struct Measures {
   QHash<QString, double> widths;
   double height = -1;
@@ -90,7 +92,7 @@ QSizeF TextLayer::preferredSize() const {
   if (!measure_) {
     const QFont f = referenceFont();
     QMutexLocker locked(&measuresLock());  // an export may lay out on another thread
-    Measures& kept = measuresByFont()[f.key()];
+    Measures& kept = measuresByFont()[underline_ ? family_ + QStringLiteral("\n_") : family_];
     std::optional<QFontMetricsF> metrics;
     auto m = [&]() -> const QFontMetricsF& {
       if (!metrics) metrics.emplace(f);

@@ -277,7 +277,8 @@ struct PageContent::List {
       const float dw = std::hypot(m.a, m.b), dh = std::hypot(m.c, m.d);
       int l2 = 0;  // as MuPDF chooses it
       while (l2 < 6 && (img->w >> (l2 + 1)) >= dw + 2 && (img->h >> (l2 + 1)) >= dh + 2) ++l2;
-      if (qint64(img->w >> l2) * qint64(img->h >> l2) * std::max<int>(1, img->n) > kWholeImageBytes) continue;
+      const qint64 bytes = qint64(img->w >> l2) * qint64(img->h >> l2) * std::max<int>(1, img->n);
+      if (bytes > kWholeImageBytes) continue;
       const auto key = std::make_pair(k, l2);
       {
         std::unique_lock lock(imageMutex);
@@ -288,6 +289,11 @@ struct PageContent::List {
         }
         decodingWhole.insert(key);
       }
+      // Room in the store first: otherwise the decode is allocated next to
+      // what it is about to push out (an earlier level, or this image from a
+      // page closed before), and both count towards the peak.
+      int phase = 0;
+      fz_store_scavenge_external(ctx, size_t(bytes), &phase);
       fz_pixmap* volatile whole = nullptr;
       fz_try(ctx) {
         int w = 0, h = 0;

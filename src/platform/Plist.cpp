@@ -577,16 +577,24 @@ std::optional<QVariant> fromXmlThroughLibplist(const QByteArray& data) {
   return value;
 }
 
-}  // namespace
-
-std::optional<QVariant> fromData(const QByteArray& data) {
+std::optional<QVariant> readValue(const QByteArray& data, bool& plain) {
+  plain = false;
   if (data.isEmpty() || tooLarge(data)) return std::nullopt;
   if (isBinary(data)) return detail::fromBinary(data.constData(), data.size());
   if (data.contains('\0')) return std::nullopt;
   QVariant direct;
-  if (XmlReader(data.constData(), data.constData() + data.size(), true).document(direct) == XmlReader::Result::Ok)
+  if (XmlReader(data.constData(), data.constData() + data.size(), true).document(direct) == XmlReader::Result::Ok) {
+    plain = true;
     return direct;
+  }
   return fromXmlThroughLibplist(data);
+}
+
+}  // namespace
+
+std::optional<QVariant> fromData(const QByteArray& data) {
+  bool plain = false;
+  return readValue(data, plain);
 }
 
 std::optional<QVariant> fromDataWithLibplist(const QByteArray& data) {
@@ -605,6 +613,12 @@ std::optional<QVariant> readFile(const QString& path) {
 
 std::optional<QVariantMap> dictFromData(const QByteArray& data) {
   auto v = fromData(data);
+  if (!v || kindOf(*v) != Kind::Dict) return std::nullopt;
+  return v->toMap();
+}
+
+std::optional<QVariantMap> dictFromData(const QByteArray& data, bool& plain) {
+  auto v = readValue(data, plain);
   if (!v || kindOf(*v) != Kind::Dict) return std::nullopt;
   return v->toMap();
 }

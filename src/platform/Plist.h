@@ -28,6 +28,9 @@ std::optional<QVariant> readFile(const QString& path);
 // The same, but only a dictionary at the top counts.
 std::optional<QVariantMap> readDictFile(const QString& path);
 std::optional<QVariantMap> dictFromData(const QByteArray& data);
+// As dictFromData; `plain` tells whether the document was the plain XML form
+// read straight, which holds only finite reals and no dates.
+std::optional<QVariantMap> dictFromData(const QByteArray& data, bool& plain);
 
 // Writing. Fails (returns empty / false) when the value holds something a
 // property list cannot carry, a non-finite number or a date outside years 1
