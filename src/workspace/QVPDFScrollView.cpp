@@ -123,6 +123,10 @@ QVPDFScrollView::~QVPDFScrollView() {
   pdfObjectsView_.reset();
   setScene(nullptr);
   scene_.clear();
+  // Every opening of a page builds a new list with a new id, so the tiles of
+  // this one can never be asked for again: they would only push the tiles of
+  // later pages out of the cache.
+  if (page_ && page_->content()) pdf::TileCache::shared().removeSource(page_->content()->id());
 }
 
 std::unique_ptr<QVPDFScrollView> QVPDFScrollView::initWithFrame(const QRectF& frame,

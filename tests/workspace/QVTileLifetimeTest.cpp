@@ -95,5 +95,7 @@ TEST(TileLifetime, ASecondDrawingScreenLeavesNoTileOrWorkerOfTheFirst) {
   settle();
   const QSet<int> after = firstTilesThere();
   EXPECT_TRUE((after - before).isEmpty()) << (after - before).size() << " tiles of the first page arrived late";
+  // Nor do the tiles made before: that page is never shown again.
+  EXPECT_TRUE(after.isEmpty()) << after.size() << " tiles of a page no longer open stay in the cache";
   QVPdfContainerVC::newInstance();  // leaves a clean screen behind
 }
