@@ -125,14 +125,11 @@ void QVCameraVC::imagePickerControllerDidFinishPicking(const QImage& picked, cam
   // The picker has gone by now; what is not a picture leaves the screen as it is.
   if (!newMedia_ || picked.isNull()) return;
   QImage image = reduceImageSize(picked);
-  // The rotation table undoes the turn of a bitmap kept as the sensor stored
-  // it. Every image source here hands over upright images (the capture's
-  // and the file's own orientation applied), so turning them again would
-  // lay the photo on its side.
-  if (!camera::ImageSource::deliversUpright()) {
-    const float angle = getImageRotation(facing);
-    if (angle != 0) image = imageRotatedByRadians(angle, image);
-  }
+  // The rotation table (getImageRotation) undoes the turn of a bitmap kept
+  // as the sensor stored it. The image source hands over upright images (the
+  // capture's and the file's own orientation applied), so turning them again
+  // would lay the photo on its side: it is kept as it comes.
+  Q_UNUSED(facing);
   if (isPhotoToConvertPDF_)
     storePhotoDrawing(image);
   else

@@ -162,6 +162,19 @@ TEST(PdfDocument, RegionsAtHighZoomAreThePixelsOfTheWhole) {
 
 namespace {
 
+// The page's display list draws, at each scale, exactly what MuPDF draws
+// running the page directly.
+void expectListDrawsAsDirect(const Page& page, std::initializer_list<double> scales) {
+  for (const double scale : scales) {
+    SCOPED_TRACE(scale);
+    const QRect whole(QPoint(0, 0), page.content()->frameSize(scale));
+    const Render list = page.content()->render(whole, scale);
+    const Render direct = page.renderDirect(whole, scale);
+    ASSERT_TRUE(list.ok() && direct.ok());
+    EXPECT_EQ(list.image, direct.image);
+  }
+}
+
 // A page of what a list replay culls and joins: runs of strokes of one pen,
 // half-transparent and dashed crossings, other colours, clips, text, a
 // knockout group and a soft mask.
@@ -222,14 +235,7 @@ TEST(PdfDocument, ListDrawsStrokeRunsAsThePageDoes) {
   ASSERT_FALSE(path.isEmpty());
   auto page = Document::open(path)->loadPage(0);
   ASSERT_TRUE(page);
-  for (const double scale : {1.0, 4.0}) {
-    SCOPED_TRACE(scale);
-    const QRect whole(QPoint(0, 0), page->content()->frameSize(scale));
-    const Render list = page->content()->render(whole, scale);
-    const Render direct = page->renderDirect(whole, scale);
-    ASSERT_TRUE(list.ok() && direct.ok());
-    EXPECT_EQ(list.image, direct.image);
-  }
+  expectListDrawsAsDirect(*page, {1.0, 4.0});
 }
 
 // Tiles drawn at once on many threads: their cells are cut together, several
@@ -284,14 +290,7 @@ TEST(PdfDocument, StrokesThatSharePixelsAreDrawnOneByOne) {
   ASSERT_TRUE(testsupport::writeContentPdf(dir.file("shared.pdf"), QRectF(0, 0, 400, 300), c));
   auto page = Document::open(dir.file("shared.pdf"))->loadPage(0);
   ASSERT_TRUE(page);
-  for (const double scale : {1.3, 4.0, 9.0}) {
-    SCOPED_TRACE(scale);
-    const QRect whole(QPoint(0, 0), page->content()->frameSize(scale));
-    const Render list = page->content()->render(whole, scale);
-    const Render direct = page->renderDirect(whole, scale);
-    ASSERT_TRUE(list.ok() && direct.ok());
-    EXPECT_EQ(list.image, direct.image);
-  }
+  expectListDrawsAsDirect(*page, {1.3, 4.0, 9.0});
 }
 
 // A large JPEG is decoded whole once per subsampling level and the regions

@@ -38,16 +38,34 @@ bool waitForServer(const QString& name, int ms) {
       ms);
 }
 
+// Two starts of the program share a storage root and a home folder; the
+// second is handed a PDF, as a desktop opening a mail attachment would.
+struct Starts {
+  testsupport::TempDir dir;
+  QString storage = dir.file("store");
+  QString home = dir.file("home");
+  QString pdf = dir.file("mail/plan.pdf");
+  Starts() {
+    files::makePath(storage);
+    files::makePath(home);
+    files::makePath(QFileInfo(pdf).path());
+    files::writeAtomic(pdf, "%PDF-1.4\n");
+  }
+};
+
+void stop(QProcess& p) {
+  p.terminate();
+  if (!p.waitForFinished(5000)) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+}
+
 TEST(QVSingleInstanceTest, SecondStartHandsItsPdfToTheFirstAndEnds) {
   ASSERT_TRUE(QFileInfo::exists(PZ_APP_EXECUTABLE));
-  testsupport::TempDir dir;
-  const QString storage = dir.file("store");
-  const QString home = dir.file("home");
-  files::makePath(storage);
-  files::makePath(home);
-  const QString pdf = dir.file("mail/plan.pdf");
-  files::makePath(QFileInfo(pdf).path());
-  files::writeAtomic(pdf, "%PDF-1.4\n");
+  Starts s;
+  testsupport::TempDir& dir = s.dir;
+  const QString &storage = s.storage, &home = s.home, &pdf = s.pdf;
 
   QProcess first;
   first.setProcessEnvironment(appEnvironment(storage, home));
@@ -77,25 +95,13 @@ TEST(QVSingleInstanceTest, SecondStartHandsItsPdfToTheFirstAndEnds) {
   ASSERT_TRUE(third.waitForStarted(10000));
   EXPECT_FALSE(third.waitForFinished(1500)) << "it does not hand over to the first";
 
-  for (QProcess* p : {&third, &first}) {
-    p->terminate();
-    if (!p->waitForFinished(5000)) {
-      p->kill();
-      p->waitForFinished(5000);
-    }
-  }
+  for (QProcess* p : {&third, &first}) stop(*p);
 }
 
 TEST(QVSingleInstanceTest, TwoStartsAtOnceLeaveOneRunning) {
   ASSERT_TRUE(QFileInfo::exists(PZ_APP_EXECUTABLE));
-  testsupport::TempDir dir;
-  const QString storage = dir.file("store");
-  const QString home = dir.file("home");
-  files::makePath(storage);
-  files::makePath(home);
-  const QString pdf = dir.file("mail/plan.pdf");
-  files::makePath(QFileInfo(pdf).path());
-  files::writeAtomic(pdf, "%PDF-1.4\n");
+  Starts s;
+  const QString &storage = s.storage, &home = s.home, &pdf = s.pdf;
 
   QProcess a, b;
   for (QProcess* p : {&a, &b}) p->setProcessEnvironment(appEnvironment(storage, home));
@@ -121,11 +127,7 @@ TEST(QVSingleInstanceTest, TwoStartsAtOnceLeaveOneRunning) {
   next.start(PZ_APP_EXECUTABLE, {"--storage-root", storage, pdf});
   ASSERT_TRUE(next.waitForStarted(10000));
   EXPECT_FALSE(next.waitForFinished(3000)) << "it runs instead of handing over to nobody";
-  next.terminate();
-  if (!next.waitForFinished(5000)) {
-    next.kill();
-    next.waitForFinished(5000);
-  }
+  stop(next);
 }
 
 TEST(QVSingleInstanceTest, TheSecondOfTwoInstancesHandsOverAndWaitsUntilTheFirstIsReady) {

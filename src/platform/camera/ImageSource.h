@@ -77,9 +77,6 @@ class ImageSource : public QObject {
   // Opens a viewfinder over the window of `host`; null without a camera.
   // Each photo viewfinder of the stand-in shows the next of its images.
   Viewfinder* open(QWidget* host, Viewfinder::Mode mode);
-  // Whether the images handed over are upright already: Qt's capture and the
-  // stand-in files apply their own orientation, so here they always are.
-  static constexpr bool deliversUpright() { return true; }
 
  private:
   int nextStill_ = 0;
