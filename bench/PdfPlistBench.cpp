@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 
+#include "Collector.h"
 #include "ObjectsPage.h"
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
@@ -167,18 +167,6 @@ void BM_ParseFile(benchmark::State& state) {
 BENCHMARK(BM_ParseFile)->Unit(benchmark::kMillisecond);
 
 // Collects the mean real time of each benchmark for the summary.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ms, cpu;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.iterations > 0) {
-        ms[r.benchmark_name()] = r.real_accumulated_time * 1000.0 / double(r.iterations);
-        cpu[r.benchmark_name()] = r.cpu_accumulated_time * 1000.0 / double(r.iterations);
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
@@ -187,7 +175,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   setUp();
-  Collector reporter;
+  bench::Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double save = reporter.ms["BM_Save/real_time"], onDisk = reporter.ms["BM_SaveOnDisk/real_time"];
   const double bare = reporter.ms["BM_BareSerialization"];

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <map>
 
+#include "Collector.h"
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "workspace/QVPdfContainerState.h"
@@ -113,25 +114,6 @@ void BM_ReadAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndDraw)->Arg(2000)->Arg(4000)->Iterations(2)->Repetitions(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The fastest repetition of each benchmark: the machine may be shared, and
-// other work only ever adds time.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ms;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
-      std::string name = r.benchmark_name();
-      for (const char* part : {"/iterations:", "/repeats:"})
-        if (auto at = name.find(part); at != std::string::npos) name.erase(at, name.find('/', at + 1) - at);
-      const double t = r.real_accumulated_time * 1000.0 / double(r.iterations);
-      auto it = ms.find(name);
-      if (it == ms.end() || t < it->second) ms[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,7 +121,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   setUp();
-  Collector reporter;
+  bench::Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double r2 = reporter.ms["BM_Read/2000/real_time"], r4 = reporter.ms["BM_Read/4000/real_time"];
   const double d2 = reporter.ms["BM_ReadAndDraw/2000/real_time"], d4 = reporter.ms["BM_ReadAndDraw/4000/real_time"];
