@@ -29,7 +29,6 @@ class QVSettingsVC;
 namespace cloud {
 class Link;
 }
-class QVExportCloud;
 namespace mail {
 class Composer;
 }
@@ -63,10 +62,6 @@ class QVApp : public QObject {
   // The device's camera (or what stands in for it) of the photo and scan
   // screens.
   camera::ImageSource& imageSource() const { return *imageSource_; }
-  // The cloud transfer as the export reaches it (not owned; null: the
-  // application's own).
-  void setExportCloud(QVExportCloud* cloud) { exportCloud_ = cloud; }
-  QVExportCloud* exportCloud() const;
 
  signals:
   // A drawing screen was made and joined (at each login, or on first use).
@@ -96,6 +91,5 @@ class QVApp : public QObject {
   // The export's cloud and mail composer.
   class LinkedCloud;
   std::unique_ptr<LinkedCloud> linkedCloud_;
-  QVExportCloud* exportCloud_ = nullptr;
   std::unique_ptr<mail::Composer> mailComposer_;
 };

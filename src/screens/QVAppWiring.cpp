@@ -107,8 +107,6 @@ class QVApp::LinkedCloud : public QVExportCloud {
   QVApp& app_;
 };
 
-QVExportCloud* QVApp::exportCloud() const { return exportCloud_ ? exportCloud_ : linkedCloud_.get(); }
-
 QVApp::QVApp()
     : cloudLink_(std::make_unique<cloud::OAuthLink>(config::dropboxAppKey())),
       navigator_(std::make_unique<Navigator>(*cloudLink_)),
@@ -306,7 +304,7 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_EXPORT, [this, drawing, t]() -> ui::Screen* {
     // Mail folders an earlier run left behind go first.
     mail::Composer::removeLeftovers(QVHelper::instance()->pathTemp(), 60 * 60 * 1000);
-    return QVExportVC::newInstance({drawing, t, exportCloud(), mailComposer_.get()});
+    return QVExportVC::newInstance({drawing, t, linkedCloud_.get(), mailComposer_.get()});
   });
   // The web pages, the symbol picker and the symbol form.
   vc->setSecondaryScreenMaker(QVPdfContainerVC::SCREEN_HELP, [drawing] {
@@ -336,7 +334,7 @@ void QVApp::connectDrawingScreen(QVPdfContainerVC* vc) {
     // The export to the company server, on the shared export screen.
     s->setExportAction([this, drawing, t](int row, bool isFromExportVC) {
       QVExportVC* e = QVExportVC::instance();
-      if (!e) e = QVExportVC::newInstance({drawing, t, exportCloud(), mailComposer_.get()});
+      if (!e) e = QVExportVC::newInstance({drawing, t, linkedCloud_.get(), mailComposer_.get()});
       e->startExport(row, isFromExportVC);
     });
     return static_cast<ui::Screen*>(s);

@@ -20,6 +20,7 @@
 #include "screens/QVLoginVC.h"
 #include "screens/QVPdfSelectionVC.h"
 #include "support/ExchangeFixture.h"
+#include "support/CloudBrowser.h"
 #include "support/Input.h"
 #include "support/LocalCloud.h"
 #include "support/LoginInput.h"
@@ -38,7 +39,6 @@ class CloudSync : public testsupport::ExchangeFixture {
     files::makePath(cloudFolder());
     cloud = std::make_unique<testsupport::LocalCloud>(cloudFolder());
     ASSERT_TRUE(cloud->isRunning());
-    secrets::remove(cloud::OAuthLink::secretService(), cloud->appKey());
     ui::Window::instance()->applyDeviceProfile();
     ui::Window::instance()->show();
   }
@@ -51,17 +51,6 @@ class CloudSync : public testsupport::ExchangeFixture {
   void put(const QString& rel, const QByteArray& bytes) {
     files::makePath(QFileInfo(cloudFolder() + "/" + rel).path());
     ASSERT_TRUE(files::writeAtomic(cloudFolder() + "/" + rel, bytes));
-  }
-  // The desktop's browser: the authorize page, then the redirect handed to
-  // the running application as a second start would.
-  void useTestBrowser() {
-    app->cloudLink().setBrowser([this](const QUrl& url) {
-      const QString redirect = cloud->authorize(url);
-      QTimer::singleShot(0, app.get(), [this, redirect] {
-        app->delegate().applicationOpenURL(redirect, QVAppDelegate::inferSourceApplication(redirect));
-      });
-      return !redirect.isEmpty();
-    });
   }
   QString local(const QString& rel) const { return QVHelper::instance()->pathDropboxFiles() + "/" + rel; }
   // Whether any file below a folder holds the bytes.
@@ -81,7 +70,7 @@ TEST_F(CloudSync, FileBrowserLinksThenSyncsAndTheExportArrives) {
   put("a.pdf", "%PDF-1.4 a");
   put("Site/b.PDF", "%PDF-1.4 b");
   put("notes.txt", "text");
-  useTestBrowser();
+  testsupport::useTestBrowser(*app, *cloud);
   startAndLogIn();
   EXPECT_FALSE(QVHelper::instance()->isLinkedToDropbox());
 

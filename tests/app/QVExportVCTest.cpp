@@ -1,7 +1,7 @@
 // The export as the user reaches it from the drawing screen, in the
-// application as main() assembles it, against the local company server; the
-// cloud transfer is a stand-in, the mail composer a stand-in xdg-email on the
-// PATH that records its arguments.
+// application as main() assembles it, against the local company server and
+// tools/local-cloud; the mail composer is a stand-in xdg-email on the PATH
+// that records its arguments.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,16 +24,20 @@
 #include "document/QVSymbolLayer.h"
 #include "document/QVTextLayer.h"
 #include "exchange/QVDataTransfer.h"
-#include "exchange/QVExportCloud.h"
+#include "exchange/QVDropboxDataTransfer.h"
 #include "exchange/QVExportOptions.h"
 #include "exchange/QVExportVC.h"
 #include "platform/Device.h"
+#include "platform/CloudLink.h"
 #include "platform/Files.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "screens/QVLoginVC.h"
+#include "support/CloudBrowser.h"
+#include "support/LoginRecord.h"
 #include "support/ExchangeFixture.h"
 #include "support/Input.h"
+#include "support/LocalCloud.h"
 #include "support/LoginInput.h"
 #include "support/Wait.h"
 #include "platform/ui/NavigationStack.h"
@@ -74,23 +78,6 @@ QByteArray planBytes(const QString& path) {
   return *files::readAll(path);
 }
 
-// The cloud transfer as the export reaches it.
-class CloudStandIn : public QVExportCloud {
- public:
-  explicit CloudStandIn(QStringList* log) : log_(log) {}
-  bool isLinked() const override { return linked; }
-  void uploadAttachments(const std::vector<QVMailAttachmentInfo>& a) override {
-    QStringList names;
-    for (const auto& x : a) names << x.fileName;
-    *log_ << "cloud:files(" + names.join(",") + ")";
-  }
-  void uploadCurrentDrawingPlist() override { *log_ << "cloud:data"; }
-  bool linked = true;
-
- private:
-  QStringList* log_;
-};
-
 class Export : public testsupport::ExchangeFixture {
  protected:
   void SetUp() override {
@@ -108,16 +95,18 @@ class Export : public testsupport::ExchangeFixture {
     savedPath_ = qgetenv("PATH");
     qputenv("PATH", (tmp.path() + "/bin:").toUtf8() + savedPath_);
     qputenv("PZ_MAIL_LOG", mailLog().toUtf8());
-    app->setExportCloud(&cloud);
+    files::makePath(cloudFolder());
+    cloud = std::make_unique<testsupport::LocalCloud>(cloudFolder());
+    ASSERT_TRUE(cloud->isRunning());
+    testsupport::useTestBrowser(*app, *cloud);
     ui::Window* w = ui::Window::instance();
     w->applyDeviceProfile();
     w->show();
     startAndLogIn();
+    // The drawing tools below rely on the rights the server's reply grants.
     QVLoginInfo* info = QVHelper::instance()->loginInfoDB();
-    info->setIsCommandDrawRulerAllowed(true);
-    info->setIsCommandDrawTextAllowed(true);
-    info->setIsCommandDrawShapeAllowed(true);
-    info->setIsCommandCameraPlacementAllowed(true);
+    ASSERT_TRUE(info->isCommandDrawRulerAllowed() && info->isCommandDrawTextAllowed() &&
+                info->isCommandDrawShapeAllowed() && info->isCommandCameraPlacementAllowed());
     openDrawing(2);
     QObject::connect(QVDataTransfer::instance(), &QVDataTransfer::showTarnoProjectUrlOnWebViewWanted,
                      &listening, [this] { log << "cad"; });
@@ -128,15 +117,23 @@ class Export : public testsupport::ExchangeFixture {
     ui::Window::instance()->setRootScreen(nullptr);
     device::setOrientation(1);
     ExchangeFixture::TearDown();
+    cloud.reset();
   }
 
   QString mailLog() const { return tmp.path() + "/mail.log"; }
+  QString cloudFolder() const { return tmp.path() + "/cloud"; }
+  // Links an account as the settings screen does: the browser step, then
+  // the redirect through the application's own scheme.
+  void linkCloud() {
+    app->cloudLink().link(nullptr);
+    ASSERT_TRUE(waitFor([&] { return app->cloudLink().isLinked(); }));
+  }
   QString drawingPath() const { return QVHelper::instance()->pathPelkoZezareFiles() + "/Office/Floor 1.pdf"; }
   QString uploads() const { return data() + "/42/uploads/Pelko Zezare Files/Office/Floor 1"; }
   QVPdfContainerVC* vc() const { return QVPdfContainerVC::instance(); }
   QVPdfObjectsView* canvas() const { return vc()->objectsView(); }
   QVDataTransfer* transfer() const { return QVDataTransfer::instance(); }
-  bool idle() const { return !transfer()->isProgressShown(); }
+  bool idle() const { return !transfer()->isProgressShown() && !app->dropboxTransfer().isProgressShown(); }
 
   void startAndLogIn() { ExchangeFixture::startAndLogIn("a b", "p&q+r=#%"); }
   void openDrawing(long page) {
@@ -208,22 +205,35 @@ class Export : public testsupport::ExchangeFixture {
     }
     return out;
   }
-  // The uploads in arrival order (their file names); the attachments of one
-  // batch go at once, so within a batch they are sorted.
-  QStringList serverUploads() {
+  // Uploads in arrival order; the attachments of one batch go at once, so
+  // within a batch (ended by the drawing's data) they are sorted.
+  static QStringList inBatches(const QStringList& uploads) {
     QStringList out, batch;
-    for (const QString& r : server->received()) {
-      const QString name = QFileInfo(r).fileName();
-      if (name.endsWith(".plist")) {
+    for (const QString& u : uploads) {
+      if (u.endsWith(".plist")) {
         batch.sort();
-        out << batch << "server:" + name;
+        out << batch << u;
         batch.clear();
       } else {
-        batch << "server:" + name;
+        batch << u;
       }
     }
     batch.sort();
     return out << batch;
+  }
+  // At the company server: the file names.
+  QStringList serverUploads() {
+    QStringList names;
+    for (const QString& r : server->received()) names << "server:" + QFileInfo(r).fileName();
+    return inBatches(names);
+  }
+  // At the cloud: the paths below the export folder, which holds them all.
+  QStringList cloudUploads() {
+    QStringList paths;
+    const QString folder = "App Exported Files/";
+    for (const QString& r : cloud->received())
+      paths << (r.startsWith(folder) ? "cloud:" + r.mid(folder.size()) : "outside:" + r);
+    return inBatches(paths);
   }
   QStringList messages() {
     QStringList out;
@@ -233,7 +243,7 @@ class Export : public testsupport::ExchangeFixture {
   }
 
   QStringList log;
-  CloudStandIn cloud{&log};
+  std::unique_ptr<testsupport::LocalCloud> cloud;
   QByteArray savedPath_;
   testsupport::Finger finger{[this] { return canvas()->gestureHost(); },
                              [this](QPointF p) { return canvas()->layer()->sceneTransform().map(p); }};
@@ -253,7 +263,9 @@ TEST_F(Export, EveryRowAndAnswerSendsWhatWasChosen) {
     QStringList expected;
   };
   const QString pdf = "Floor 1-2.pdf", mailPdf = "Pelko_Floor 1-2.pdf", photo = "Floor 1_2_1.jpg";
-  const QString data = "server:Floor 1.plist", noPhotos = "msg:This page has no photos.",
+  const QString data = "server:Floor 1.plist",
+                cloudData = "cloud:Pelko Zezare Files/Office/Floor 1/Floor 1_Local.plist",
+                noPhotos = "msg:This page has no photos.",
                 noNewPhotos = "msg:There are no new photos on this page.";
   const std::vector<Case> cases = {
       // The company server, then the CAD-server page from row 2.
@@ -277,14 +289,30 @@ TEST_F(Export, EveryRowAndAnswerSendsWhatWasChosen) {
       {3, Both, Unchanged, New, {"mail:" + mailPdf, noNewPhotos}},
       {3, Both, NoPhotos, NotAsked, {"mail:" + mailPdf, noPhotos}},
       {3, Both, Changed, All, {"mail:" + mailPdf + "," + photo}},
-      // The cloud.
-      {0, Pdf, NoPhotos, NotAsked, {"cloud:files(" + mailPdf + ")"}},
-      {0, Data, NoPhotos, NotAsked, {"cloud:data"}},
-      {0, Data, Changed, None, {"cloud:data"}},
-      {0, Both, Changed, All, {"cloud:files(" + mailPdf + "," + photo + ")"}},
+      // The cloud: the attachments into the drawing's folder, the drawing's
+      // data below its whole path, then the final tasks.
+      {0, Pdf, NoPhotos, NotAsked, {"cloud:Floor 1/" + pdf, cloudData}},
+      {0, Data, NoPhotos, NotAsked, {cloudData, noPhotos}},
+      {0, Data, Changed, None, {cloudData}},
+      {0, Both, Changed, All, {"cloud:Floor 1/" + pdf, "cloud:Floor 1/" + photo, cloudData, data}},
   };
   QVExportVC* e = openExport();
   ASSERT_NE(e, nullptr);
+  // The cloud row without a linked account: a refusal, no question, nothing
+  // sent; before the first link and after an unlink.
+  auto refusedWithoutAccount = [&] {
+    server->clear();
+    cloud->clear();
+    e->startExport(0, true);
+    EXPECT_EQ(messages(), QStringList{"msg:Link a Dropbox account in the settings first."});
+    settle();
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(cloud->received().isEmpty());
+    EXPECT_TRUE(server->received().isEmpty());
+    EXPECT_TRUE(log.isEmpty());
+  };
+  refusedWithoutAccount();
+  linkCloud();
   for (const Case& c : cases) {
     SCOPED_TRACE(QString("row %1 content %2 photos %3 answer %4")
                      .arg(c.row)
@@ -295,6 +323,8 @@ TEST_F(Export, EveryRowAndAnswerSendsWhatWasChosen) {
     removeCameras();
     if (c.photos != NoPhotos) addPhoto(photo, c.photos == Changed);
     server->clear();
+    cloud->clear();
+    QDir(cloudFolder() + "/App Exported Files").removeRecursively();
     QFile::remove(mailLog());
     log.clear();
     messages();
@@ -311,22 +341,19 @@ TEST_F(Export, EveryRowAndAnswerSendsWhatWasChosen) {
       top()->clickButton(c.answer);
     }
     waitForTheExport();
-    QStringList got = serverUploads();
+    QStringList got = cloudUploads() + serverUploads();
     got = log + got + mails() + messages();
-    // The log holds the cloud calls and the CAD page (which opens after the
-    // uploads); the uploads, mails and messages follow it.
+    // The log holds the CAD page (which opens after the uploads); the
+    // uploads (the cloud's before the server's), mails and messages follow.
     EXPECT_EQ(got, c.expected);
-    // The photo choice is back to not asked after an upload to the server.
-    if ((c.row == 1 || c.row == 2) && c.content != Cancel) {
+    // The photo choice is back to not asked after an upload.
+    if (c.row != 3 && c.content != Cancel) {
       EXPECT_EQ(transfer()->exportPhotosOption(), EXPORT_PHOTOS_NOT_ASKED);
     }
   }
-  // The cloud row without a linked account: a refusal, no question.
-  cloud.linked = false;
   log.clear();
-  e->startExport(0, true);
-  EXPECT_EQ(messages(), QStringList{"msg:Link a Dropbox account in the settings first."});
-  EXPECT_TRUE(log.isEmpty());
+  app->cloudLink().unlink();
+  refusedWithoutAccount();
 }
 
 TEST_F(Export, ScreenRowsRefusalsAndTheApplicationsWithOneRow) {
@@ -371,9 +398,7 @@ TEST_F(Export, ScreenRowsRefusalsAndTheApplicationsWithOneRow) {
   for (const QString& name :
        {QVHelper::instance()->applicationNameSorel(), QVHelper::instance()->applicationNameMivon()}) {
     SCOPED_TRACE(name.toStdString());
-    QVariantMap reply{
-        {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", name}, {"UserID", "1003"}}}};
-    QVHelper::instance()->readLoginInfo(reply);
+    testsupport::logIn(testsupport::Login().userId("1003").application(name));
     e->viewWillAppear(false);
     for (int r = 0; r < 4; ++r)
       EXPECT_EQ(bool(e->tvwExportOptions()->item(r)->flags() & Qt::ItemIsEnabled), r == 2) << r;

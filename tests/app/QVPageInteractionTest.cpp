@@ -33,6 +33,7 @@
 #include "exchange/QVDataTransfer.h"
 #include "screens/QVApp.h"
 #include "support/Input.h"
+#include "support/LoginRecord.h"
 #include "support/FreshContext.h"
 #include "support/PdfFixtures.h"
 #include "support/TempDir.h"
@@ -81,14 +82,9 @@ class PageInteraction : public ::testing::Test {
     QVHelper* h = QVHelper::instance();
     h->setDeviceTypeAndIsValid();
     h->setIsIPhone(false);
-    h->readLoginInfo(QVariantMap{{"LoginInfo", QVariantMap{{"LoggedIn", true},
-                                                           {"Application", "Pelko Zezare"},
-                                                           {"UserID", "u1"},
-                                                           {"CompanyID", "c1"},
-                                                           {"AvailibleCommands",
-                                                            QVariantMap{{"IsCommandDrawRulerAllowed", true},
-                                                                        {"IsCommandDrawTextAllowed", true},
-                                                                        {"IsCommandCameraPlacementAllowed", true}}}}}});
+    namespace r = testsupport::rights;
+    testsupport::logIn(
+        testsupport::Login().companyId("c1").rights({r::drawRuler, r::drawText, r::cameraPlacement}));
     h->updateSettingsViewRotationVariable(orientation);
     h->settings()->setIsDoubleTapZoom(true);
     if (!testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842)})) ADD_FAILURE() << "no drawing";

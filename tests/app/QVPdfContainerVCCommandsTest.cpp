@@ -2,6 +2,7 @@
 // toolbox, ruler, scale, text, cameras, gestures on the selection, lock,
 // copy, end-point edit, colour, save and reopen.
 #include "support/FreshContext.h"
+#include "support/LoginRecord.h"
 #include "support/Input.h"
 #include "workspace/QVPdfContainerVC.h"
 
@@ -61,19 +62,10 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     app = std::make_unique<QVApp>();
     QVHelper* h = QVHelper::instance();
     h->setIsIPhone(device::current().phone);
-    h->readLoginInfo(QVariantMap{{"LoginInfo", QVariantMap{{"LoggedIn", true},
-                                                           {"Application", "Sorel"},
-                                                           {"UserID", "u1"},
-                                                           {"IsCommandDrawShapeAllowed", true},
-                                                           {"IsCommandDrawRulerAllowed", true},
-                                                           {"IsCommandDrawTextAllowed", true},
-                                                           {"IsCommandCameraPlacementAllowed", true}}}});
-    QVLoginInfo* info = h->loginInfoDB();
-    ASSERT_NE(info, nullptr);
-    info->setIsCommandDrawRulerAllowed(true);
-    info->setIsCommandDrawShapeAllowed(true);
-    info->setIsCommandDrawTextAllowed(true);
-    info->setIsCommandCameraPlacementAllowed(true);
+    namespace r = testsupport::rights;
+    ASSERT_NE(testsupport::logIn(testsupport::Login().application("Sorel").rights(
+                  {r::drawShape, r::drawRuler, r::drawText, r::cameraPlacement})),
+              nullptr);
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842), QSizeF(595, 842)}));
     vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));
     const QSizeF screen = device::orientedBounds();

@@ -25,6 +25,7 @@
 #include "context/QVScreenFactory.h"
 #include "screens/QVApp.h"
 #include "support/FreshContext.h"
+#include "support/LoginRecord.h"
 #include "support/Input.h"
 #include "support/PdfDataFixtures.h"
 #include "support/PdfFixtures.h"
@@ -64,13 +65,8 @@ class DrawingData : public ::testing::Test {
     app = testsupport::startOfflineApp(dir.path(), profile);
     QVHelper* h = QVHelper::instance();
     h->setIsIPhone(device::current().phone);
-    h->readLoginInfo(QVariantMap{{"LoginInfo", QVariantMap{{"LoggedIn", true},
-                                                           {"Application", "Sorel"},
-                                                           {"UserID", "u1"},
-                                                           {"IsCommandDrawRulerAllowed", true},
-                                                           {"IsCommandDrawTextAllowed", true}}}});
-    h->loginInfoDB()->setIsCommandDrawRulerAllowed(true);
-    h->loginInfoDB()->setIsCommandDrawTextAllowed(true);
+    namespace r = testsupport::rights;
+    testsupport::logIn(testsupport::Login().application("Sorel").rights({r::drawRuler, r::drawText}));
     h->settings()->setLoadDataFrom(LOAD_DATA_FROM_DEVICE);
     h->settings()->setTextFontSize(15);
     vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));

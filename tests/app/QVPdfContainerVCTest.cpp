@@ -1,4 +1,5 @@
 #include "support/Input.h"
+#include "support/LoginRecord.h"
 #include "support/FreshContext.h"
 #include "workspace/QVPdfContainerVC.h"
 
@@ -44,8 +45,7 @@ class DrawingScreen : public ::testing::Test {
     qputenv("PELKO_SERVER_URL", "http://127.0.0.1:9/scripts/");
     testsupport::freshContext();
     app = std::make_unique<QVApp>();
-    QVHelper::instance()->readLoginInfo(QVariantMap{
-        {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Pelko Zezare"}, {"UserID", "u1"}}}});
+    testsupport::logIn();
     device::setOrientation(1);
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842), QSizeF(595, 842), QSizeF(842, 595)}));
     testsupport::installPdfDataFixture("paged-1-3.plist", QVHelper::instance()->pathPdfDataPlists(), "Plan.plist");

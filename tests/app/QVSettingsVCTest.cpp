@@ -34,6 +34,8 @@
 #include "screens/QVApp.h"
 #include "screens/QVAppDelegate.h"
 #include "screens/QVLanguageVC.h"
+#include "support/CloudBrowser.h"
+#include "support/LoginRecord.h"
 #include "support/FreshContext.h"
 #include "support/Input.h"
 #include "support/LocalCloud.h"
@@ -57,12 +59,7 @@ class SettingsScreen : public ::testing::Test {
     QVHelper* h = QVHelper::instance();
     h->setDeviceTypeAndIsValid();
     h->setIsIPhone(device::current().phone);
-    h->readLoginInfo(QVariantMap{
-        {"LoginInfo", QVariantMap{{"LoggedIn", true},
-                                  {"Application", "Pelko Zezare"},
-                                  {"UserID", "u1"},
-                                  {"CompanyID", "c1"},
-                                  {"AvailibleCommands", QVariantMap{{"IsCommandDrawRulerAllowed", true}}}}}});
+    testsupport::logIn(testsupport::Login().companyId("c1").rights({testsupport::rights::drawRuler}));
     h->loginCredentialsInfo()->setUserName("anna");
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842)}));
     vc = qobject_cast<QVPdfContainerVC*>(QVScreenFactory::newInstance(QVScreenFactory::PdfContainerScreen));
@@ -372,14 +369,7 @@ TEST_F(SettingsScreen, LinkAndUnlinkFollowTheAccount) {
   // The desktop's browser: the authorize page, then the redirect handed to
   // the running application as a second start would.
   int browserOpened = 0;
-  link.setBrowser([&](const QUrl& url) {
-    ++browserOpened;
-    const QString redirect = cloud.authorize(url);
-    QTimer::singleShot(0, app.get(), [this, redirect] {
-      app->delegate().applicationOpenURL(redirect, QVAppDelegate::inferSourceApplication(redirect));
-    });
-    return !redirect.isEmpty();
-  });
+  testsupport::useTestBrowser(*app, cloud, &browserOpened);
   QVSettingsVC* screen = open();
   EXPECT_EQ(screen->lblDropboxStatus()->text(), "Not linked to Dropbox");
   EXPECT_EQ(screen->btnDropboxLinkUnlink()->text(), "Link");

@@ -24,6 +24,7 @@
 #include "document/QVPlistPdfLayers.h"
 #include "screens/QVApp.h"
 #include "support/Input.h"
+#include "support/LoginRecord.h"
 #include "support/FreshContext.h"
 #include "support/PdfDataFixtures.h"
 #include "support/PdfFixtures.h"
@@ -61,8 +62,7 @@ class RoomsScreens : public ::testing::Test {
   void start(const char* profile) {
     app = testsupport::startOfflineApp(dir.path(), profile);
     QVHelper* h = QVHelper::instance();
-    h->readLoginInfo(QVariantMap{
-        {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Pelko Zezare"}, {"UserID", "u1"}}}});
+    testsupport::logIn();
     h->setDeviceTypeAndIsValid();
     h->setIsIPhone(device::current().phone);
     h->setIsDebugMode(true);

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "support/FreshContext.h"
+#include "support/LoginRecord.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
 #include <memory>
@@ -34,12 +35,9 @@ class ContextTest : public ::testing::Test {
 
   static QVariantMap reply(const QString& userId, const QString& application = "Pelko Zezare",
                            bool loggedIn = true, const QVariantMap& extra = {}) {
-    QVariantMap info{{"LoggedIn", loggedIn},
-                     {"Application", application},
-                     {"UserID", userId},
-                     {"CompanyID", "C7"}};
-    for (auto it = extra.begin(); it != extra.end(); ++it) info[it.key()] = it.value();
-    return {{"LoginInfo", info}};
+    QVariantMap more{{"LoggedIn", loggedIn}};
+    more.insert(extra);
+    return testsupport::Login().userId(userId).application(application).companyId("C7").more(more).reply();
   }
 
   // The file as XML text, read by an independent tool.

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "support/LoginRecord.h"
 #include "support/ObjectsTestContext.h"
 
 namespace {
@@ -41,8 +42,7 @@ TEST_F(Symbol, RestoredAtTwiceTheZoom) {
 
 TEST_F(Symbol, IconFromTheUsersSymbolsFolder) {
   // The symbols folder is the logged-in user's.
-  QVHelper::instance()->readLoginInfo(QVariantMap{
-      {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Sorel"}, {"UserID", "u1"}}}});
+  testsupport::logIn(testsupport::Login().application("Sorel"));
   auto s = QVSymbolLayer::initWithDictionary(ctx.objects, record());
   QImage icon(8, 8, QImage::Format_ARGB32);
   icon.fill(Qt::blue);

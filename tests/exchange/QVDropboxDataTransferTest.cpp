@@ -17,6 +17,7 @@
 #include "platform/SecretStore.h"
 #include "platform/ui/Alert.h"
 #include "support/Input.h"
+#include "support/LoginRecord.h"
 #include "support/LocalCloud.h"
 #include "support/ObjectsTestContext.h"
 #include "support/Wait.h"
@@ -31,10 +32,7 @@ class QVDropboxDataTransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx = std::make_unique<testsupport::ObjectsTestContext>("Floor");
-    h()->readLoginInfo(QVariantMap{
-        {QStringLiteral("LoginInfo"), QVariantMap{{QStringLiteral("LoggedIn"), true},
-                                                  {QStringLiteral("Application"), QStringLiteral("Sorel")},
-                                                  {QStringLiteral("UserID"), QStringLiteral("u1")}}}});
+    testsupport::logIn(testsupport::Login().application("Sorel"));
     ctx->objects.setFiles(QVHelperDrawingFiles::shared());
     ctx->objects.setDrawingSettings(QVHelperDrawingSettings::shared());
     QVDataTransfer::releaseInstance();

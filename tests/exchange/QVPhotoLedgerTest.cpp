@@ -18,6 +18,7 @@
 #include "platform/Plist.h"
 #include "platform/ui/Alert.h"
 #include "support/Input.h"
+#include "support/LoginRecord.h"
 #include "support/ObjectsTestContext.h"
 #include "support/QtPrint.h"
 #include "workspace/QVHelperDrawingFiles.h"
@@ -37,10 +38,7 @@ class QVPhotoLedgerTest : public ::testing::Test {
   void SetUp() override {
     ctx = std::make_unique<testsupport::ObjectsTestContext>("Plan");
     // The ledger keeps the photos of the logged-in user's drawings.
-    h()->readLoginInfo(QVariantMap{
-        {QStringLiteral("LoginInfo"), QVariantMap{{QStringLiteral("LoggedIn"), true},
-                                                  {QStringLiteral("Application"), QStringLiteral("Sorel")},
-                                                  {QStringLiteral("UserID"), QStringLiteral("u1")}}}});
+    testsupport::logIn(testsupport::Login().application("Sorel"));
     h()->currentfolderInfo()->setCurrentPdfNameWithOutPathAndExtension("Plan");
     ctx->objects.setFiles(QVHelperDrawingFiles::shared());
     ctx->objects.setDrawingSettings(QVHelperDrawingSettings::shared());

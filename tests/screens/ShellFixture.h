@@ -25,6 +25,7 @@
 #include "screens/QVInitialVC.h"
 #include "screens/QVLoginVC.h"
 #include "support/Input.h"
+#include "support/LoginRecord.h"
 #include "support/LocalServer.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
@@ -97,11 +98,7 @@ class ShellFixture : public ::testing::Test {
   QVAppDelegate& delegate() { return app->delegate(); }
 
   // A user logged in the way an accepted login reply does it.
-  void logIn() {
-    QVHelper::instance()->readLoginInfo(QVariantMap{
-        {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Pelko Zezare"}, {"UserID", "u1"},
-                                  {"CompanyID", "c1"}}}});
-  }
+  void logIn() { testsupport::logIn(testsupport::Login().companyId("c1")); }
 
   // Login requests that reached the company server (a request under way
   // gets there well within the wait).

@@ -6,6 +6,7 @@
 #include "platform/Config.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
+#include "platform/SecretStore.h"
 #include "platform/ui/Alert.h"
 #include "support/FileFixtures.h"
 #include "platform/ui/Window.h"
@@ -36,7 +37,10 @@ void ExchangeFixture::SetUp() {
   qputenv("PELKO_SERVER_URL", server->scriptsUrl().toUtf8());
   config::setFilePath(tmp.path() + "/none.ini");
   QVHelper::setStorageRoot(store());
-  testsupport::freshContext();  // and the secrets in memory
+  testsupport::freshContext();
+  // Secrets in memory, and none an earlier test stored (a linked account
+  // would be found by this test's application as it starts).
+  secrets::setBackend(secrets::memoryBackend());
   startApplication();
 }
 

@@ -1,5 +1,6 @@
 #include "support/LocalCloud.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
 
@@ -69,5 +70,14 @@ QJsonObject LocalCloud::stats() {
 }
 
 int LocalCloud::count(const QString& call) { return stats().value("Counts").toObject().value(call).toInt(); }
+
+QStringList LocalCloud::received() {
+  auto b = get("/_control/received");
+  QStringList out;
+  if (!b) return out;
+  for (const QJsonValue& v : QJsonDocument::fromJson(*b).object().value("Received").toArray())
+    out << v.toString();
+  return out;
+}
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -36,6 +37,9 @@ class LocalCloud {
   // {"Counts": {call: n}, "LiveGrants": n}
   QJsonObject stats();
   int count(const QString& call);
+  // Files the uploads stored since the start or the last clear, in the
+  // order they arrived: paths below the folder, after any rename.
+  QStringList received();
 
   std::optional<QByteArray> get(const QString& pathAndQuery, int* status = nullptr,
                                 QByteArray* location = nullptr);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Input.h"
+#include "support/LoginRecord.h"
 #include "support/FreshContext.h"
 #include "context/QVNavigator.h"
 #include "document/QVPdfDataFile.h"
@@ -83,15 +84,10 @@ class DrawingScreenBars : public ::testing::Test {
     QVHelper* h = QVHelper::instance();
     h->setDeviceTypeAndIsValid();
     h->setIsIPhone(device::current().phone);
-    h->readLoginInfo(QVariantMap{{"LoginInfo", QVariantMap{{"LoggedIn", true},
-                                                           {"Application", "Pelko Zezare"},
-                                                           {"UserID", "u1"},
-                                                           {"CompanyID", "c1"},
-                                                           {"StartStopTitle", "Start/Stop"}}}});
-    h->loginInfoDB()->setIsShowSaveButton(save);
-    h->loginInfoDB()->setIsShowStartStop(startStop);
-    h->loginInfoDB()->setIsShowRemoveAll(removeAll);
-    h->loginInfoDB()->setStartStopTitle("Start/Stop");
+    testsupport::logIn(testsupport::Login().companyId("c1").more({{"StartStopTitle", "Start/Stop"},
+                                                                  {"ShowSaveButton", save},
+                                                                  {"ShowStartStop", startStop},
+                                                                  {"ShowRemoveAll", removeAll}}));
     ASSERT_TRUE(testsupport::writeDrawnPdf(drawing, {QSizeF(595, 842)}));
     navigator.fixture = this;
     QVHelper::setNavigator(&navigator);

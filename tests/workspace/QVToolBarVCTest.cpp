@@ -1,4 +1,5 @@
 #include "support/FreshContext.h"
+#include "support/LoginRecord.h"
 #include "support/Input.h"
 #include "support/Wait.h"
 #include "workspace/QVToolBarVC.h"
@@ -22,15 +23,8 @@ struct ToolboxFixture : ::testing::Test {
   void SetUp() override {
     testsupport::freshContext();
     device::setOrientation(1);
-    auto info = QVLoginInfo::initWithValues();
-    info->setIsCommandDrawShapeAllowed(true);
-    info->setIsCommandMarkShapeAllowed(true);
-    info->setIsCommandDrawAreaAllowed(true);
-    info->setIsCommandDrawTextAllowed(true);
-    info->setIsCommandDrawRulerAllowed(true);
-    info->setIsCommandCameraPlacementAllowed(true);
-    info->setIsCommandDrawLineAllowed(true);
-    QVHelper::instance()->setLoginInfoDB(info);
+    QVHelper::instance()->setLoginInfoDB(
+        testsupport::loginRecord(testsupport::Login().rights(testsupport::rights::all)));
     screen.resize(768, 1024);
   }
   void TearDown() override { device::setOrientation(1); }

@@ -18,7 +18,9 @@
 //
 // Test controls under /_control/: fault (match, mode, status, ms, times),
 // clear, stats, expire (every access token runs out), pagesize?n=N,
-// inject?path=P (an extra file entry in the root listing). Fault modes:
+// inject?path=P (an extra file entry in the root listing), received (the
+// files uploads stored since the start or the last clear, in the order they
+// arrived, as paths below DIR after any rename). Fault modes:
 //   refuse     401 invalid_access_token (authorize: redirect with an error)
 //   status     an error with the given status
 //   stall      waits ms before answering
@@ -69,6 +71,7 @@ std::map<std::string, std::pair<std::string, std::string>> g_codes;  // code -> 
 std::map<std::string, Grant> g_grants;                               // refresh token -> grant
 std::map<std::string, Token> g_tokens;                               // access token -> token
 std::vector<std::string> g_injected;
+std::vector<QString> g_received;
 int g_pageSize = 100;
 std::atomic<bool> g_stopping{false};
 
@@ -368,6 +371,7 @@ void upload(const httplib::Request& req, httplib::Response& res) {
       out.write(req.body.data(), qint64(req.body.size())) != qint64(req.body.size()) || !out.commit())
     return sendError(res, 500, "io_error");
   g_peer.count("uploaded");
+  g_received.push_back(QDir(g_data).relativeFilePath(target.absoluteFilePath()));
   sendJson(res, 200, metadata(QFileInfo(target.absoluteFilePath())));
 }
 
@@ -377,6 +381,7 @@ void control(httplib::Server& srv) {
     std::lock_guard lock(g_mutex);
     g_peer.clearFaults();
     g_injected.clear();
+    g_received.clear();
     g_pageSize = 100;
     res.set_content("ok", "text/plain");
   });
@@ -394,6 +399,12 @@ void control(httplib::Server& srv) {
     std::lock_guard lock(g_mutex);
     g_injected.push_back(req.get_param_value("path"));
     res.set_content("ok", "text/plain");
+  });
+  srv.Get("/_control/received", [](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard lock(g_mutex);
+    QJsonArray names;
+    for (const QString& n : g_received) names.append(n);
+    sendJson(res, 200, {{"Received", names}});
   });
   srv.Get("/_control/stats", [](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(g_mutex);
