@@ -43,7 +43,11 @@ QVDropboxDataTransfer::QVDropboxDataTransfer(cloud::Link& link, QObject* parent)
 }
 
 QVDropboxDataTransfer::~QVDropboxDataTransfer() {
-  if (progressView_) progressView_->removeFromCurrentViewAndEnable();
+  // The box lies in the window, which outlives this transfer.
+  if (progressView_) {
+    progressView_->removeFromCurrentViewAndEnable();
+    delete progressView_.data();
+  }
 }
 
 cloud::Client* QVDropboxDataTransfer::dropboxClient() {

@@ -1,6 +1,7 @@
 // The cloud transfer against tools/local-cloud on a loopback port: the sync
 // of all drawings into "Dropbox Files" and the export uploads.
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "context/QVFolderInfo.h"
 #include "context/QVHelper.h"
 #include "context/QVLocalizationSystem.h"
+#include "context/QVProgressView.h"
 #include "exchange/QVDataTransfer.h"
 #include "exchange/QVDropboxDataTransfer.h"
 #include "exchange/QVExportOptions.h"
@@ -15,7 +17,9 @@
 #include "platform/CloudLink.h"
 #include "platform/Files.h"
 #include "platform/SecretStore.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Window.h"
 #include "support/Input.h"
 #include "support/LoginRecord.h"
 #include "support/LocalCloud.h"
@@ -150,6 +154,11 @@ TEST_F(QVDropboxDataTransferTest, SyncTakesEveryPdfThroughSubFoldersAndNeverRepl
   transfer->timerTriggered();
   EXPECT_FALSE(transfer->isProgressShown());
   EXPECT_FALSE(transfer->timer()->isActive());
+  // Hidden, the box's spinner does not tick.
+  QPointer<QVProgressView> box = ui::Window::instance()->findChild<QVProgressView*>();
+  ASSERT_TRUE(box);
+  ASSERT_NE(box->activityIndicator(), nullptr);
+  EXPECT_FALSE(box->activityIndicator()->findChild<QTimer*>()->isActive());
 
   // A second sync fetches nothing already there, even when it changed.
   put("a.pdf", "%PDF a, newer");
@@ -160,6 +169,9 @@ TEST_F(QVDropboxDataTransferTest, SyncTakesEveryPdfThroughSubFoldersAndNeverRepl
   testsupport::settle(100);
   EXPECT_EQ(cloud->count("download"), 4);
   EXPECT_EQ(files::readAll(local("a.pdf")).value_or(""), "%PDF a");
+  // The box goes with its transfer, not with the window.
+  transfer.reset();
+  EXPECT_FALSE(box);
 }
 
 TEST_F(QVDropboxDataTransferTest, CutDownloadLeavesNoFileAndTheNextSyncFetchesIt) {

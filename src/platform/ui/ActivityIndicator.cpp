@@ -15,9 +15,24 @@ ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent) {
   });
 }
 
-void ActivityIndicator::startAnimating() { timer_->start(); }
-void ActivityIndicator::stopAnimating() { timer_->stop(); }
-bool ActivityIndicator::isAnimating() const { return timer_->isActive(); }
+void ActivityIndicator::startAnimating() {
+  animating_ = true;
+  updateTimer();
+}
+void ActivityIndicator::stopAnimating() {
+  animating_ = false;
+  updateTimer();
+}
+bool ActivityIndicator::isAnimating() const { return animating_; }
+
+void ActivityIndicator::showEvent(QShowEvent*) { updateTimer(); }
+void ActivityIndicator::hideEvent(QHideEvent*) { updateTimer(); }
+
+void ActivityIndicator::updateTimer() {
+  const bool run = animating_ && isVisible();
+  if (run && !timer_->isActive()) timer_->start();
+  if (!run) timer_->stop();
+}
 
 void ActivityIndicator::setColor(const QColor& color) {
   color_ = color;

@@ -1,5 +1,6 @@
 #pragma once
-// A spinning activity indicator (twelve spokes), white by default.
+// A spinning activity indicator (twelve spokes), white by default. It only
+// ticks while it is animating and on screen: a hidden one wakes nobody.
 
 #include <QColor>
 #include <QWidget>
@@ -19,9 +20,13 @@ class ActivityIndicator : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void updateTimer();
   QTimer* timer_ = nullptr;
+  bool animating_ = false;
   int step_ = 0;
   QColor color_ = Qt::white;
 };
