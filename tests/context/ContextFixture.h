@@ -12,10 +12,6 @@
 #include <memory>
 #include "support/TempDir.h"
 
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 class ContextTest : public ::testing::Test {
  public:
   void SetUp() override {
