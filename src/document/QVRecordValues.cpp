@@ -27,22 +27,21 @@ void logOnce(const QString& what) {
   qCDebug(lcRecords).noquote() << "data file:" << what << "(logged once)";
 }
 
-double realFloat(const QVariantMap& d, const QString& key, double fallback) {
-  const auto v = plist::real(d, key);
-  if (!v) return fallback;
-  if (!fitsFloat(*v)) {
+double realFloat(const QVariant* v, QStringView key, double fallback) {
+  const auto r = plist::realValue(v);
+  if (!r) return fallback;
+  if (!fitsFloat(*r)) {
     logOnce(QStringLiteral("\"%1\" beyond single precision read as missing").arg(key));
     return fallback;
   }
-  return *v;
+  return *r;
 }
 
-double realDouble(const QVariantMap& d, const QString& key, double fallback) {
-  return plist::real(d, key).value_or(fallback);
-}
+double realDouble(const QVariant* v, double fallback) { return plist::realValue(v).value_or(fallback); }
 
-QPointF point(const QVariantMap& d, const QString& key) {
-  const auto p = num::parsePoint(plist::string(d, key));
+QPointF point(const QVariant* v, QStringView key) {
+  if (!v || v->typeId() != QMetaType::QString) return QPointF();
+  const auto p = num::parsePoint(*static_cast<const QString*>(v->constData()));
   if (!p) return QPointF();
   if (!fitsFloat(p->x()) || !fitsFloat(p->y())) {
     logOnce(QStringLiteral("point \"%1\" beyond single precision read as missing").arg(key));
@@ -50,6 +49,23 @@ QPointF point(const QVariantMap& d, const QString& key) {
   }
   return *p;
 }
+
+namespace {
+const QVariant* find(const QVariantMap& d, const QString& key) {
+  auto it = d.constFind(key);
+  return it == d.cend() ? nullptr : &*it;
+}
+}  // namespace
+
+double realFloat(const QVariantMap& d, const QString& key, double fallback) {
+  return realFloat(find(d, key), key, fallback);
+}
+
+double realDouble(const QVariantMap& d, const QString& key, double fallback) {
+  return realDouble(find(d, key), fallback);
+}
+
+QPointF point(const QVariantMap& d, const QString& key) { return point(find(d, key), key); }
 
 std::optional<double> scaledFloat(double value, double factor) {
   const double v = value * factor;

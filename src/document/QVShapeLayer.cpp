@@ -20,20 +20,6 @@ QString storedPointText(QPointF p) {
   return '{' + num::shortest(float(p.x())) + ", " + num::shortest(float(p.y())) + '}';
 }
 
-QPointF storedPoint(const QVariantMap& d, const QString& key) { return records::point(d, key); }
-
-// A point stored in the writing device's canvas units, in this canvas's.
-QPointF canvasPoint(const QVObjectsContext& objects, const QVariantMap& d, const QString& key) {
-  const QPointF p = storedPoint(d, key);
-  const double ratio = objects.storedToCanvasRatio();
-  const auto x = records::scaledFloat(p.x(), ratio), y = records::scaledFloat(p.y(), ratio);
-  if (!x || !y) {
-    records::logOnce(QStringLiteral("point \"%1\" beyond single precision read as missing").arg(key));
-    return QPointF();
-  }
-  return QPointF(*x, *y);
-}
-
 QColor colorOfText(const QString& text) {
   const num::Rgba c = num::parseColor(text);
   return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
@@ -262,22 +248,39 @@ QVariantList QVShapeLayer::getShapeData(const Path& path) {
   return data;
 }
 
+namespace {
+// One element of "ShapeData": its "points" and "type", read in one pass.
+bool readElement(const QVariant& v, const QByteArray*& points, std::optional<qint64>& type) {
+  const QVariantMap* element = plist::dictValue(&v);
+  if (!element) return false;
+  points = nullptr;
+  type.reset();
+  for (auto it = element->cbegin(); it != element->cend(); ++it) {
+    const QString& key = it.key();
+    if (key == QLatin1StringView("points"))
+      points = plist::dataValue(&it.value());
+    else if (key == QLatin1StringView("type"))
+      type = plist::integerValue(&it.value());
+  }
+  return true;
+}
+}  // namespace
+
 std::optional<Path> QVShapeLayer::getShapePath(const QVObjectsContext& objects,
                                                const QVariantList& shapeData) {
   const double ratio = getMovedValue(objects, 1.0);
   Path path;
   for (qsizetype i = 1; i < shapeData.size(); ++i) {
-    if (plist::kindOf(shapeData[i]) != plist::Kind::Dict) continue;
-    const QVariantMap element = shapeData[i].toMap();
-    const auto type = plist::integer(element, QStringLiteral("type"));
+    const QByteArray* bytes = nullptr;
+    std::optional<qint64> type;
+    if (!readElement(shapeData[i], bytes, type)) continue;
     const int n = type ? pointsOfType(*type) : -1;
     if (n < 0) continue;  // not a path element we know
-    const QByteArray bytes = plist::data(element, QStringLiteral("points")).value_or(QByteArray());
-    if (bytes.size() < n * 8) return std::nullopt;
+    if ((bytes ? bytes->size() : 0) < n * 8) return std::nullopt;
     std::array<QPointF, 3> pts{};
     for (int k = 0; k < n; ++k) {
-      const float x = qFromLittleEndian<float>(bytes.constData() + k * 8);
-      const float y = qFromLittleEndian<float>(bytes.constData() + k * 8 + 4);
+      const float x = qFromLittleEndian<float>(bytes->constData() + k * 8);
+      const float y = qFromLittleEndian<float>(bytes->constData() + k * 8 + 4);
       if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
       pts[size_t(k)] = QPointF(double(x) * ratio, double(y) * ratio);
     }
@@ -356,35 +359,94 @@ QVariantMap QVShapeLayer::getDictionary() const {
   });
 }
 
+namespace {
+// The keys a shape record is read by, in sorted order.
+enum ShapeKey : size_t {
+  kActualValue,
+  kAngle,
+  kColor,
+  kIsLocked,
+  kIsTextHidden,
+  kIsUserDefinedRulerLength,
+  kLineWidthUserDefined,
+  kPosition,
+  kRulerEndPoint,
+  kRulerLength,
+  kRulerStartPoint,
+  kScale,
+  kShapeData,
+  kShapeId,
+  kShapeType,
+  kTextAngle,
+  kUserDefinedRulerLength,
+  kShapeKeys
+};
+constexpr std::array<QStringView, kShapeKeys> kShapeKeyNames{u"ActualValue",
+                                                             u"Angle",
+                                                             u"Color",
+                                                             u"IsLocked",
+                                                             u"IsTextHidden",
+                                                             u"IsUserDefinedRulerLength",
+                                                             u"LineWidthUserDefined",
+                                                             u"Position",
+                                                             u"RulerEndPoint",
+                                                             u"RulerLength",
+                                                             u"RulerStartPoint",
+                                                             u"Scale",
+                                                             u"ShapeData",
+                                                             u"ShapeId",
+                                                             u"ShapeType",
+                                                             u"TextAngle",
+                                                             u"UserDefinedRulerLength"};
+
+// A point stored in the writing device's canvas units, in this canvas's.
+QPointF canvasPoint(const QVObjectsContext& objects, const QVariant* v, QStringView key) {
+  const QPointF p = records::point(v, key);
+  const double ratio = objects.storedToCanvasRatio();
+  const auto x = records::scaledFloat(p.x(), ratio), y = records::scaledFloat(p.y(), ratio);
+  if (!x || !y) {
+    records::logOnce(QStringLiteral("point \"%1\" beyond single precision read as missing").arg(key));
+    return QPointF();
+  }
+  return QPointF(*x, *y);
+}
+}  // namespace
+
 std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(QVObjectsContext& objects,
                                                                const QVariantMap& d) {
-  const QPointF p = getPositionToPdfScale(objects, storedPoint(d, QStringLiteral("Position")));
-  const int t = toInt32(plist::integer(d, QStringLiteral("ShapeType"), 0));
-  const auto path = getShapePath(objects,
-                                 plist::array(d, QStringLiteral("ShapeData")).value_or(QVariantList()));
+  const records::Fields<kShapeKeys> f(d, kShapeKeyNames);
+  const QPointF p = getPositionToPdfScale(objects, records::point(f[kPosition], kShapeKeyNames[kPosition]));
+  const int t = toInt32(plist::integerValue(f[kShapeType]).value_or(0));
+  std::optional<Path> path;
+  if (const QVariantList* data = plist::arrayValue(f[kShapeData]))
+    path = getShapePath(objects, *data);
+  else if (f[kShapeData] && plist::kindOf(*f[kShapeData]) == plist::Kind::Array)
+    path = getShapePath(objects, f[kShapeData]->toList());
+  else
+    path = Path();
   if (!path) return nullptr;
   auto l = initWithPath(objects, *path, t, p, false);
   l->pathRef_ = *path;
-  l->shapeId_ = plist::string(d, QStringLiteral("ShapeId"));
+  l->shapeId_ = plist::stringValue(f[kShapeId]);
   if (l->shapeId_.isEmpty()) l->shapeId_ = objgeom::uniqueId();
-  const QColor color = colorOfText(plist::string(d, QStringLiteral("Color")));
-  double width = records::realFloat(d, QStringLiteral("LineWidthUserDefined"), 0.0);
+  const QColor color = colorOfText(plist::stringValue(f[kColor]));
+  double width = records::realFloat(f[kLineWidthUserDefined], kShapeKeyNames[kLineWidthUserDefined], 0.0);
   if (width < 0) width = 1.0;
   l->updateOtherInfoWithLineWidth(width, color);
-  l->setIsLocked(plist::boolean(d, QStringLiteral("IsLocked")));
+  l->setIsLocked(plist::booleanValue(f[kIsLocked]));
   // Canvas lengths of the writing device, like the path.
-  l->startPoint_ = canvasPoint(objects, d, QStringLiteral("RulerStartPoint"));
-  l->endPoint_ = canvasPoint(objects, d, QStringLiteral("RulerEndPoint"));
-  const double angle = records::realFloat(d, QStringLiteral("Angle"), 0.0);
+  l->startPoint_ = canvasPoint(objects, f[kRulerStartPoint], kShapeKeyNames[kRulerStartPoint]);
+  l->endPoint_ = canvasPoint(objects, f[kRulerEndPoint], kShapeKeyNames[kRulerEndPoint]);
+  const double angle = records::realFloat(f[kAngle], kShapeKeyNames[kAngle], 0.0);
   // A missing or unusable scale would collapse the shape to nothing.
-  double scale = records::realFloat(d, QStringLiteral("Scale"), 1.0);
+  double scale = records::realFloat(f[kScale], kShapeKeyNames[kScale], 1.0);
   if (scale == 0) scale = 1.0;
 
   switch (t) {
     case SHAPE_TYPE_RULER:
       l->addRulerTextAtStartPoint(l->startPoint_, l->endPoint_,
-                                  plist::boolean(d, QStringLiteral("IsUserDefinedRulerLength")),
-                                  toInt32(plist::integer(d, QStringLiteral("UserDefinedRulerLength"), 0)));
+                                  plist::booleanValue(f[kIsUserDefinedRulerLength]),
+                                  toInt32(plist::integerValue(f[kUserDefinedRulerLength]).value_or(0)));
       l->rulerTextLayer_->updateColor(color);
       break;
     case SHAPE_TYPE_LINE: {
@@ -397,7 +459,7 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(QVObjectsContext&
     case SHAPE_TYPE_AREA: {
       // Canvas units squared of the writing device.
       const double ratio = objects.storedToCanvasRatio();
-      double a = records::realDouble(d, QStringLiteral("ActualValue"), 0.0) * ratio * ratio;
+      double a = records::realDouble(f[kActualValue], 0.0) * ratio * ratio;
       if (!std::isfinite(a)) {
         records::logOnce(QStringLiteral("\"ActualValue\" beyond range read as missing"));
         a = 0;
@@ -405,14 +467,14 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(QVObjectsContext&
       if (a <= 0) {
         // Square metres, with the drawing scale the loader has already set.
         const double s = objects.userDrawingScale();
-        a = records::realDouble(d, QStringLiteral("RulerLength"), 0.0) / (s * s / 1000000.0);
+        a = records::realDouble(f[kRulerLength], 0.0) / (s * s / 1000000.0);
         if (!std::isfinite(a)) a = 0;
       }
       l->addAreaTextAtPosition(path->boundingBox().center(), a);
       l->updateShapeScaleTo(scale);
       l->updateShapeRotation(angle);
-      l->updateAreaFillColor(color, records::realFloat(d, QStringLiteral("TextAngle"), 0.0),
-                             plist::boolean(d, QStringLiteral("IsTextHidden")));
+      l->updateAreaFillColor(color, records::realFloat(f[kTextAngle], kShapeKeyNames[kTextAngle], 0.0),
+                             plist::booleanValue(f[kIsTextHidden]));
       break;
     }
     case SHAPE_TYPE_NORMAL:

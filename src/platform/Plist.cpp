@@ -337,12 +337,15 @@ class XmlReader {
     return false;
   }
 
-  // A large document is read side by side: its large dictionaries and arrays
-  // are walked here, and runs of their smaller values, about kPieceSize
-  // bytes each, are read on the thread pool meanwhile. A value is walked
-  // into rather than handed over once it is over kLargeSize.
+  // A large document (over kLargeSize) is read side by side: its large
+  // dictionaries and arrays are walked here, and runs of their smaller
+  // values, about kPieceSize bytes each, are read on the thread pool
+  // meanwhile. A dictionary or array is walked into rather than handed over
+  // once it is over kWalkSize; finding that out scans that much of it twice,
+  // once per level of the tree, so the bound stays small.
   static constexpr qsizetype kLargeSize = 256 * 1024;
-  static constexpr qsizetype kPieceSize = 64 * 1024;
+  static constexpr qsizetype kWalkSize = 16 * 1024;
+  static constexpr qsizetype kPieceSize = 32 * 1024;
 
   // A run of values read on the pool: each range must hold exactly one value,
   // else the whole reading fails.
@@ -483,7 +486,7 @@ class XmlReader {
 
   // Where the element starting at `p` ends, by its tags alone (one past the
   // closing '>'); null where the markup is not the plain kind read here.
-  // A dictionary or array found to be over kLargeSize is only marked
+  // A dictionary or array found to be over kWalkSize is only marked
   // `large`.
   // Scans from p_, which it leaves where it is.
   const char* valueEnd(bool* large) const {
@@ -504,7 +507,7 @@ class XmlReader {
         ++open;
       p = close + 1;
       if (open <= 0) return open == 0 ? p : nullptr;
-      if (container && p - begin > kLargeSize) {
+      if (container && p - begin > kWalkSize) {
         *large = true;
         return nullptr;
       }
@@ -844,39 +847,76 @@ bool writeXmlFile(const QString& path, const QVariant& value) {
   return f.commit();
 }
 
-QString string(const QVariantMap& d, const QString& key, const QString& fallback) {
+namespace {
+const QVariant* find(const QVariantMap& d, const QString& key) {
   auto it = d.constFind(key);
-  if (it == d.cend() || it->typeId() != QMetaType::QString) return fallback;
-  return it->toString();
+  return it == d.cend() ? nullptr : &*it;
+}
+}  // namespace
+
+QString stringValue(const QVariant* v, const QString& fallback) {
+  if (!v || v->typeId() != QMetaType::QString) return fallback;
+  return *static_cast<const QString*>(v->constData());
 }
 
-bool boolean(const QVariantMap& d, const QString& key, bool fallback) {
-  auto it = d.constFind(key);
-  if (it == d.cend() || it->typeId() != QMetaType::Bool) return fallback;
-  return it->toBool();
+bool booleanValue(const QVariant* v, bool fallback) {
+  if (!v || v->typeId() != QMetaType::Bool) return fallback;
+  return *static_cast<const bool*>(v->constData());
 }
 
-std::optional<qint64> integer(const QVariantMap& d, const QString& key) {
-  auto it = d.constFind(key);
-  if (it == d.cend()) return std::nullopt;
-  if (kindOf(*it) == Kind::Integer) return it->toLongLong();
-  if (kindOf(*it) == Kind::Real) {
-    const double r = it->toDouble();
+std::optional<qint64> integerValue(const QVariant* v) {
+  if (!v) return std::nullopt;
+  // The reader's own types first, without a conversion.
+  if (v->typeId() == QMetaType::LongLong) return *static_cast<const qint64*>(v->constData());
+  const Kind k = kindOf(*v);
+  if (k == Kind::Integer) return v->toLongLong();
+  if (k == Kind::Real) {
+    const double r = v->toDouble();
     if (!std::isfinite(r) || r < -9.2e18 || r > 9.2e18) return std::nullopt;
     return static_cast<qint64>(r);
   }
   return std::nullopt;
 }
 
-std::optional<double> real(const QVariantMap& d, const QString& key) {
-  auto it = d.constFind(key);
-  if (it == d.cend()) return std::nullopt;
-  const Kind k = kindOf(*it);
-  if (k != Kind::Integer && k != Kind::Real) return std::nullopt;
-  const double r = it->toDouble();
+std::optional<double> realValue(const QVariant* v) {
+  if (!v) return std::nullopt;
+  double r = 0;
+  if (v->typeId() == QMetaType::Double) {
+    r = *static_cast<const double*>(v->constData());
+  } else {
+    const Kind k = kindOf(*v);
+    if (k != Kind::Integer && k != Kind::Real) return std::nullopt;
+    r = v->toDouble();
+  }
   if (!std::isfinite(r)) return std::nullopt;
   return r;
 }
+
+const QVariantMap* dictValue(const QVariant* v) {
+  return v && v->typeId() == QMetaType::QVariantMap ? static_cast<const QVariantMap*>(v->constData())
+                                                    : nullptr;
+}
+
+const QVariantList* arrayValue(const QVariant* v) {
+  return v && v->typeId() == QMetaType::QVariantList ? static_cast<const QVariantList*>(v->constData())
+                                                     : nullptr;
+}
+
+const QByteArray* dataValue(const QVariant* v) {
+  return v && v->typeId() == QMetaType::QByteArray ? static_cast<const QByteArray*>(v->constData()) : nullptr;
+}
+
+QString string(const QVariantMap& d, const QString& key, const QString& fallback) {
+  return stringValue(find(d, key), fallback);
+}
+
+bool boolean(const QVariantMap& d, const QString& key, bool fallback) {
+  return booleanValue(find(d, key), fallback);
+}
+
+std::optional<qint64> integer(const QVariantMap& d, const QString& key) { return integerValue(find(d, key)); }
+
+std::optional<double> real(const QVariantMap& d, const QString& key) { return realValue(find(d, key)); }
 
 qint64 integer(const QVariantMap& d, const QString& key, qint64 fallback) {
   return integer(d, key).value_or(fallback);
