@@ -58,9 +58,9 @@ QString& idOf(QVSymbolLayer& s) { return s.symbolId; }
 // alone and goes into `unread` under the kind's key, as it was filed (a list
 // for the array, its key for a dictionary), to be written back unchanged; a
 // kind whose value is no list or dictionary at all is kept whole.
-template <class L>
+template <class L, class Read = Reader<L>>
 std::vector<std::shared_ptr<L>> buildKind(QVObjectsContext& objects, const QVariantMap& page,
-                                          const QString& key, bool isArray, Reader<L> read, bool uniqueIds,
+                                          const QString& key, bool isArray, Read read, bool uniqueIds,
                                           QVariantMap& unread) {
   std::vector<std::shared_ptr<L>> out;
   auto it = page.constFind(key);
@@ -155,8 +155,11 @@ QVTextLayerArray QVTextLayerArray::initWithDictionary(QVObjectsContext& objects,
 
 QVSymbolLayerArray QVSymbolLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                           QVariantMap& unread) {
-  return {buildKind<QVSymbolLayer>(objects, page, pdfdata::kSymbols, false, QVSymbolLayer::initWithDictionary,
-                                   true, unread)};
+  QVSymbolLayer::IconsRead icons;
+  auto read = [&icons](QVObjectsContext& o, const QVariant& r) {
+    return QVSymbolLayer::initWithDictionary(o, r, &icons);
+  };
+  return {buildKind<QVSymbolLayer>(objects, page, pdfdata::kSymbols, false, read, true, unread)};
 }
 
 QString QVPlistPdfLayers::getLocalPdfPlistWithFullPath(const QVObjectsContext& objects) {

@@ -11,12 +11,12 @@
 
 std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithPosition(QVObjectsContext& objects, QPointF position,
                                                                const QVSymbolInfo& info,
-                                                               const QString& symbolText) {
+                                                               const QString& symbolText, IconsRead* icons) {
   auto s = std::make_shared<QVSymbolLayer>(objects);
   s->setPosition(position);
   s->symbolInfo = info.clone();
   s->addSymbolText(symbolText);
-  s->setSymbolIconIsHighlighted(false);
+  s->setSymbolIconIsHighlighted(false, icons);
   s->updateSymbolScaleToPdfScale();
   return s;
 }
@@ -26,11 +26,23 @@ void QVSymbolLayer::addSymbolText(const QString& text) {
   addSublayer(caption_);
 }
 
-void QVSymbolLayer::setSymbolIconIsHighlighted(bool) {
+namespace {
+QImage iconOf(const QString& path) {
   QImage icon;
-  const QString path = symbolInfo ? symbolInfo->symbolPathFile() : QString();
   if (!path.isEmpty() && files::exists(path)) icon.load(path);
-  setContents(icon);
+  return icon;
+}
+}  // namespace
+
+void QVSymbolLayer::setSymbolIconIsHighlighted(bool, IconsRead* icons) {
+  const QString path = symbolInfo ? symbolInfo->symbolPathFile() : QString();
+  if (!icons) {
+    setContents(iconOf(path));
+    return;
+  }
+  auto it = icons->constFind(path);
+  if (it == icons->cend()) it = icons->insert(path, iconOf(path));
+  setContents(*it);
 }
 
 void QVSymbolLayer::highlight() {
@@ -47,7 +59,7 @@ void QVSymbolLayer::unhighlight() {
 }
 
 std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithDictionary(QVObjectsContext& objects,
-                                                                 const QVariant& record) {
+                                                                 const QVariant& record, IconsRead* icons) {
   if (plist::kindOf(record) != plist::Kind::Dict) return nullptr;
   const QVariantMap d = record.toMap();
   // A part that is there but is no dictionary is a fault; a missing one
@@ -58,7 +70,7 @@ std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithDictionary(QVObjectsContex
   auto info = QVSymbolInfo::initWithDictionary(plist::dict(d, QStringLiteral("SymbolInfo")).value_or(QVariantMap()));
   const QPointF stored = records::point(general, QStringLiteral("Position"));
   auto s = initWithPosition(objects, getPositionToPdfScale(objects, stored), *info,
-                            plist::string(general, QStringLiteral("SymbolText")));
+                            plist::string(general, QStringLiteral("SymbolText")), icons);
   s->symbolId = plist::string(general, QStringLiteral("SymbolId"));
   s->setIsLocked(plist::boolean(general, QStringLiteral("IsLocked")));
   // initWithPosition has loaded the icon already.

@@ -131,7 +131,8 @@ class XmlReader {
   enum class Result { Ok, Unsupported };
 
   // `parallel`: a large document is read on the thread pool as well.
-  XmlReader(const char* p, const char* end, bool parallel = false) : p_(p), end_(end), parallel_(parallel) {}
+  XmlReader(const char* p, const char* end, bool parallel = false)
+      : p_(p), end_(end), parallel_(parallel), begin_(p) {}
 
   Result document(QVariant& out) {
     skipSpace();
@@ -149,7 +150,16 @@ class XmlReader {
     if (p_[-2] == '/') return Result::Unsupported;
     skipSpace();
     const bool split = parallel_ && end_ - p_ > kLargeSize && (startsWith("<dict>") || startsWith("<array>"));
-    if ((split ? splitDocument(out) : value(out, 0)) != Result::Ok) return Result::Unsupported;
+    const char* const start = p_;
+    // The split reading guesses where values end from their indentation and
+    // fails wherever a guess was wrong: read again in one go then.
+    if (split && splitDocument(out) != Result::Ok) {
+      p_ = start;
+      out = QVariant();
+      if (value(out, 0) != Result::Ok) return Result::Unsupported;
+    } else if (!split && value(out, 0) != Result::Ok) {
+      return Result::Unsupported;
+    }
     skipSpace();
     if (!take("</plist>")) return Result::Unsupported;
     skipSpace();
@@ -492,12 +502,23 @@ class XmlReader {
   const char* valueEnd(bool* large) const {
     const char* const begin = p_;
     const char* p = p_;
-    const bool container = startsWith("<dict>") || startsWith("<array>");
+    const bool isDict = startsWith("<dict>");
+    const bool container = isDict || startsWith("<array>");
+    if (container)
+      if (const char* end = indentedEnd(isDict, large); end || *large) return end;
     int open = 0;
+    // Tags and the texts between them are mostly a few bytes long: looked
+    // at byte by byte first, which costs less than a search call per tag.
+    auto find = [this](const char* from, char c) -> const char* {
+      const char* stop = std::min(end_, from + 32);
+      for (; from < stop; ++from)
+        if (*from == c) return from;
+      return from == end_ ? nullptr : static_cast<const char*>(std::memchr(from, c, size_t(end_ - from)));
+    };
     for (;;) {
-      p = static_cast<const char*>(std::memchr(p, '<', size_t(end_ - p)));
+      p = find(p, '<');
       if (!p) return nullptr;
-      const char* close = static_cast<const char*>(std::memchr(p, '>', size_t(end_ - p)));
+      const char* close = find(p, '>');
       if (!close || close - p < 2) return nullptr;
       if (p[1] == '/')
         --open;
@@ -514,10 +535,42 @@ class XmlReader {
     }
   }
 
+  // The end of the dictionary or array at p_ taken from the writer's
+  // indentation: its closing tag on a line of its own, indented as its
+  // opening one. Only a guess (the piece that reads the value checks that
+  // the value ends exactly there), and null where the layout is not that.
+  // Searched for over kWalkSize bytes at most: beyond, the value is `large`.
+  const char* indentedEnd(bool isDict, bool* large) const {
+    const char* line = p_;
+    while (line > begin_ && (line[-1] == '\t' || line[-1] == ' ')) --line;
+    const qsizetype indent = p_ - line;
+    if (line == begin_ || line[-1] != '\n' || indent > 64) return nullptr;
+    char needle[64 + 16];
+    needle[0] = '\n';
+    std::memcpy(needle + 1, line, size_t(indent));
+    const char* close = isDict ? "</dict>" : "</array>";
+    const size_t closeSize = std::strlen(close);
+    std::memcpy(needle + 1 + indent, close, closeSize);
+    const size_t n = size_t(1 + indent) + closeSize;
+    const qsizetype span = std::min<qsizetype>(end_ - p_, kWalkSize + qsizetype(n));
+    const void* at = memmem(p_, size_t(span), needle, n);
+    if (!at) {
+      if (span < end_ - p_) *large = true;
+      return nullptr;
+    }
+    const char* end = static_cast<const char*>(at) + n;
+    if (end - p_ > kWalkSize) {
+      *large = true;
+      return nullptr;
+    }
+    return end;
+  }
+
   std::vector<std::unique_ptr<Piece>> pieces_;
   const char* p_;
   const char* end_;
   bool parallel_ = false;
+  const char* begin_;
   QHash<QByteArray, QString> keys_;
 };
 }  // namespace

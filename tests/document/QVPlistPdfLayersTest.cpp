@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -731,4 +733,41 @@ TEST_F(PdfPlist, OlderLayoutSymbolsAreShownAndKept) {
   const QVariantMap stored =
       plist::readDictFile(testsupport::pdfDataFixture("older-layout-symbols.plist"))->value("Plan").toMap();
   EXPECT_EQ(pages(local)["1"].toMap()["Symbols"], stored["Symbols"]);
+}
+
+// Symbols of one kind on a page share their icon file: it is read once a
+// load, and an icon that arrives later (a download) shows at the next load.
+TEST_F(PdfPlist, SymbolIconsAreReadAgainAtTheNextLoad) {
+  QVHelper::instance()->readLoginInfo(QVariantMap{
+      {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Sorel"}, {"UserID", "u1"}}}});
+  auto symbol = [](const QString& id, const QString& icon) {
+    return QVariantMap{
+        {"GeneralInfo", QVariantMap{{"SymbolId", id}, {"Position", "{10, 10}"}, {"SymbolText", "1"}}},
+        {"SymbolInfo", QVariantMap{{"SymbolID", icon},
+                                   {"SymbolName", icon},
+                                   {"FormIcon", "http://example.invalid/icons/" + icon + ".png"},
+                                   {"FormURL", "http://example.invalid/form"}}}};
+  };
+  const QVariantMap page{
+      {"Symbols",
+       QVariantMap{{"a", symbol("a", "hose")}, {"b", symbol("b", "hose")}, {"c", symbol("c", "exit")}}}};
+  ASSERT_TRUE(
+      pdfdata::writeRoot(local, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", page}}}}}}));
+  openPage(1);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
+  auto symbols = objects<QVSymbolLayer>();
+  ASSERT_EQ(symbols.size(), 3u);
+  for (auto* s : symbols) EXPECT_TRUE(s->contents().isNull()) << s->symbolId.toStdString();
+
+  QImage icon(8, 8, QImage::Format_ARGB32);
+  icon.fill(Qt::blue);
+  auto hose = std::find_if(symbols.begin(), symbols.end(),
+                           [](auto* s) { return s->symbolInfo->symbolId() == "hose"; });
+  ASSERT_TRUE(icon.save((*hose)->symbolInfo->symbolPathFile()));
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
+  symbols = objects<QVSymbolLayer>();
+  ASSERT_EQ(symbols.size(), 3u);
+  for (auto* s : symbols)
+    EXPECT_EQ(s->contents().isNull(), s->symbolInfo->symbolId() != "hose") << s->symbolId.toStdString();
 }
