@@ -2,7 +2,15 @@
 
 #include <QDebug>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QRunnable>
+#include <QSemaphore>
 #include <QSet>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
 #include <cmath>
 #include <limits>
 
@@ -21,10 +29,50 @@ bool fitsFloat(double v) {
 }  // namespace
 
 void logOnce(const QString& what) {
+  static QMutex lock;
   static QSet<QString> logged;
-  if (logged.contains(what)) return;
-  logged.insert(what);
+  {
+    QMutexLocker locked(&lock);
+    if (logged.contains(what)) return;
+    logged.insert(what);
+  }
   qCDebug(lcRecords).noquote() << "data file:" << what << "(logged once)";
+}
+
+void inChunks(qsizetype n, qsizetype chunk, const std::function<void(qsizetype, qsizetype)>& f) {
+  chunk = std::max<qsizetype>(1, chunk);
+  if (n <= chunk) {
+    if (n > 0) f(0, n);
+    return;
+  }
+  std::atomic<qsizetype> next{0};
+  auto drain = [&] {
+    for (qsizetype b = next.fetch_add(chunk); b < n; b = next.fetch_add(chunk)) f(b, std::min(n, b + chunk));
+  };
+  struct Helper : QRunnable {
+    std::function<void()> work;
+    QSemaphore done;
+    void run() override {
+      work();
+      done.release();
+    }
+  };
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const qsizetype runs = (n + chunk - 1) / chunk;
+  const qsizetype count = std::min<qsizetype>(std::max(0, pool->maxThreadCount()), runs - 1);
+  std::vector<std::unique_ptr<Helper>> helpers;
+  helpers.reserve(size_t(count));
+  for (qsizetype i = 0; i < count; ++i) {
+    auto h = std::make_unique<Helper>();
+    h->setAutoDelete(false);
+    h->work = drain;
+    pool->start(h.get());
+    helpers.push_back(std::move(h));
+  }
+  drain();
+  // A helper that has not started yet has nothing left to do.
+  for (auto& h : helpers)
+    if (!pool->tryTake(h.get())) h->done.acquire();
 }
 
 double realFloat(const QVariant* v, QStringView key, double fallback) {

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace records {
@@ -63,7 +64,13 @@ QPointF point(const QVariant* v, QStringView key);
 // `factor`); nothing when the result no longer fits a float.
 std::optional<double> scaledFloat(double value, double factor);
 
-// Logs what was replaced or kept unread, once per run for each text.
+// Logs what was replaced or kept unread, once per run for each text. Any
+// thread.
 void logOnce(const QString& what);
+
+// Runs f(begin, end) over [0, n) in runs of `chunk`, on the thread pool as
+// well as on the calling thread, and returns when every run is done. f must
+// only read what other runs share.
+void inChunks(qsizetype n, qsizetype chunk, const std::function<void(qsizetype, qsizetype)>& f);
 
 }  // namespace records

@@ -414,52 +414,76 @@ QPointF canvasPoint(const QVObjectsContext& objects, const QVariant* v, QStringV
 
 std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(QVObjectsContext& objects,
                                                                const QVariantMap& d) {
+  auto r = readRecord(objects, d);
+  return r ? initWithRecord(objects, *r) : nullptr;
+}
+
+std::optional<QVShapeLayer::Record> QVShapeLayer::readRecord(const QVObjectsContext& objects,
+                                                             const QVariantMap& d) {
   const records::Fields<kShapeKeys> f(d, kShapeKeyNames);
-  const QPointF p = getPositionToPdfScale(objects, records::point(f[kPosition], kShapeKeyNames[kPosition]));
-  const int t = toInt32(plist::integerValue(f[kShapeType]).value_or(0));
-  std::optional<Path> path;
-  if (const QVariantList* data = plist::arrayValue(f[kShapeData]))
-    path = getShapePath(objects, *data);
-  else if (f[kShapeData] && plist::kindOf(*f[kShapeData]) == plist::Kind::Array)
-    path = getShapePath(objects, f[kShapeData]->toList());
-  else
-    path = Path();
-  if (!path) return nullptr;
-  auto l = initWithPath(objects, *path, t, p, false);
-  l->pathRef_ = *path;
-  l->shapeId_ = plist::stringValue(f[kShapeId]);
-  if (l->shapeId_.isEmpty()) l->shapeId_ = objgeom::uniqueId();
-  const QColor color = colorOfText(plist::stringValue(f[kColor]));
-  double width = records::realFloat(f[kLineWidthUserDefined], kShapeKeyNames[kLineWidthUserDefined], 0.0);
-  if (width < 0) width = 1.0;
-  l->updateOtherInfoWithLineWidth(width, color);
-  l->setIsLocked(plist::booleanValue(f[kIsLocked]));
+  Record r;
+  if (const QVariantList* data = plist::arrayValue(f[kShapeData])) {
+    auto path = getShapePath(objects, *data);
+    if (!path) return std::nullopt;
+    r.path = std::move(*path);
+  } else if (f[kShapeData] && plist::kindOf(*f[kShapeData]) == plist::Kind::Array) {
+    auto path = getShapePath(objects, f[kShapeData]->toList());
+    if (!path) return std::nullopt;
+    r.path = std::move(*path);
+  }
+  r.position = records::point(f[kPosition], kShapeKeyNames[kPosition]);
+  r.type = toInt32(plist::integerValue(f[kShapeType]).value_or(0));
+  r.shapeId = plist::stringValue(f[kShapeId]);
+  r.color = colorOfText(plist::stringValue(f[kColor]));
+  r.lineWidth = records::realFloat(f[kLineWidthUserDefined], kShapeKeyNames[kLineWidthUserDefined], 0.0);
+  if (r.lineWidth < 0) r.lineWidth = 1.0;
+  r.isLocked = plist::booleanValue(f[kIsLocked]);
   // Canvas lengths of the writing device, like the path.
-  l->startPoint_ = canvasPoint(objects, f[kRulerStartPoint], kShapeKeyNames[kRulerStartPoint]);
-  l->endPoint_ = canvasPoint(objects, f[kRulerEndPoint], kShapeKeyNames[kRulerEndPoint]);
-  const double angle = records::realFloat(f[kAngle], kShapeKeyNames[kAngle], 0.0);
+  r.startPoint = canvasPoint(objects, f[kRulerStartPoint], kShapeKeyNames[kRulerStartPoint]);
+  r.endPoint = canvasPoint(objects, f[kRulerEndPoint], kShapeKeyNames[kRulerEndPoint]);
+  r.angle = records::realFloat(f[kAngle], kShapeKeyNames[kAngle], 0.0);
   // A missing or unusable scale would collapse the shape to nothing.
-  double scale = records::realFloat(f[kScale], kShapeKeyNames[kScale], 1.0);
-  if (scale == 0) scale = 1.0;
+  r.scale = records::realFloat(f[kScale], kShapeKeyNames[kScale], 1.0);
+  if (r.scale == 0) r.scale = 1.0;
+  if (r.type == SHAPE_TYPE_RULER) {
+    r.isUserDefinedLength = plist::booleanValue(f[kIsUserDefinedRulerLength]);
+    r.userDefinedLength = toInt32(plist::integerValue(f[kUserDefinedRulerLength]).value_or(0));
+  } else if (r.type == SHAPE_TYPE_AREA) {
+    r.actualValue = records::realDouble(f[kActualValue], 0.0);
+    r.rulerLength = records::realDouble(f[kRulerLength], 0.0);
+    r.textAngle = records::realFloat(f[kTextAngle], kShapeKeyNames[kTextAngle], 0.0);
+    r.isTextHidden = plist::booleanValue(f[kIsTextHidden]);
+  }
+  return r;
+}
+
+std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithRecord(QVObjectsContext& objects, const Record& r) {
+  const int t = r.type;
+  auto l = initWithPath(objects, r.path, t, getPositionToPdfScale(objects, r.position), false);
+  l->pathRef_ = r.path;
+  l->shapeId_ = r.shapeId;
+  if (l->shapeId_.isEmpty()) l->shapeId_ = objgeom::uniqueId();
+  l->updateOtherInfoWithLineWidth(r.lineWidth, r.color);
+  l->setIsLocked(r.isLocked);
+  l->startPoint_ = r.startPoint;
+  l->endPoint_ = r.endPoint;
 
   switch (t) {
     case SHAPE_TYPE_RULER:
-      l->addRulerTextAtStartPoint(l->startPoint_, l->endPoint_,
-                                  plist::booleanValue(f[kIsUserDefinedRulerLength]),
-                                  toInt32(plist::integerValue(f[kUserDefinedRulerLength]).value_or(0)));
-      l->rulerTextLayer_->updateColor(color);
+      l->addRulerTextAtStartPoint(l->startPoint_, l->endPoint_, r.isUserDefinedLength, r.userDefinedLength);
+      l->rulerTextLayer_->updateColor(r.color);
       break;
     case SHAPE_TYPE_LINE: {
       // The box of a thin line was raised on one side at creation; the line
       // keeps lying on its end points when the position takes that offset.
-      const QPointF offset = l->bounds().center() - path->boundingBox().center();
+      const QPointF offset = l->bounds().center() - r.path.boundingBox().center();
       l->setPosition(objgeom::getMidPoint(l->startPoint_, l->endPoint_) + offset);
       break;
     }
     case SHAPE_TYPE_AREA: {
       // Canvas units squared of the writing device.
       const double ratio = objects.storedToCanvasRatio();
-      double a = records::realDouble(f[kActualValue], 0.0) * ratio * ratio;
+      double a = r.actualValue * ratio * ratio;
       if (!std::isfinite(a)) {
         records::logOnce(QStringLiteral("\"ActualValue\" beyond range read as missing"));
         a = 0;
@@ -467,20 +491,19 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(QVObjectsContext&
       if (a <= 0) {
         // Square metres, with the drawing scale the loader has already set.
         const double s = objects.userDrawingScale();
-        a = records::realDouble(f[kRulerLength], 0.0) / (s * s / 1000000.0);
+        a = r.rulerLength / (s * s / 1000000.0);
         if (!std::isfinite(a)) a = 0;
       }
-      l->addAreaTextAtPosition(path->boundingBox().center(), a);
-      l->updateShapeScaleTo(scale);
-      l->updateShapeRotation(angle);
-      l->updateAreaFillColor(color, records::realFloat(f[kTextAngle], kShapeKeyNames[kTextAngle], 0.0),
-                             plist::booleanValue(f[kIsTextHidden]));
+      l->addAreaTextAtPosition(r.path.boundingBox().center(), a);
+      l->updateShapeScaleTo(r.scale);
+      l->updateShapeRotation(r.angle);
+      l->updateAreaFillColor(r.color, r.textAngle, r.isTextHidden);
       break;
     }
     case SHAPE_TYPE_NORMAL:
     case SHAPE_TYPE_MARK:
-      l->updateShapeScaleTo(scale);
-      l->updateShapeRotation(angle);
+      l->updateShapeScaleTo(r.scale);
+      l->updateShapeRotation(r.angle);
       break;
     default: break;
   }

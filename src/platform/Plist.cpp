@@ -240,16 +240,24 @@ class XmlReader {
                         ch == '+' || ch == '/' || ch == '=' || ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
         if (!ok) return Result::Unsupported;
       }
+      // Most data is one unbroken run, taken in place.
+      bool blanks = false;
+      for (const char* c = b; c < p_ && !blanks; ++c)
+        blanks = *c == ' ' || *c == '\t' || *c == '\n' || *c == '\r';
       QByteArray raw;
-      raw.reserve(p_ - b);
-      for (const char* c = b; c < p_; ++c)
-        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') raw += *c;
+      if (!blanks) {
+        raw = QByteArray::fromRawData(b, p_ - b);
+      } else {
+        raw.reserve(p_ - b);
+        for (const char* c = b; c < p_; ++c)
+          if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') raw += *c;
+      }
       if (!take("</data>")) return Result::Unsupported;
       // Only well-formed base64 is decoded here; anything else is the
       // library's to judge.
       const qsizetype n = raw.size();
       const qsizetype pad = raw.endsWith("==") ? 2 : raw.endsWith('=') ? 1 : 0;
-      if (n % 4 != 0 || raw.left(n - pad).contains('=')) return Result::Unsupported;
+      if (n % 4 != 0 || std::memchr(raw.constData(), '=', size_t(n - pad))) return Result::Unsupported;
       auto decoded = QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
       if (!decoded) return Result::Unsupported;
       return out = *decoded, Result::Ok;
