@@ -6,6 +6,7 @@
 #include <QSet>
 #include <cmath>
 
+#include "context/QVHelper.h"
 #include "document/QVDrawingContext.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
@@ -120,7 +121,7 @@ std::vector<std::shared_ptr<L>> buildKindSideBySide(QVObjectsContext& objects, c
   }
   std::vector<Prepared> prepared(records.size());
   const QVObjectsContext& shared = objects;
-  records::inChunks(qsizetype(records.size()), 64, [&](qsizetype begin, qsizetype end) {
+  records::inChunks(qsizetype(records.size()), 128, [&](qsizetype begin, qsizetype end) {
     for (qsizetype i = begin; i < end; ++i) prepared[size_t(i)] = prepare(shared, *records[size_t(i)]);
   });
   size_t next = 0;
@@ -191,11 +192,14 @@ QVTextLayerArray QVTextLayerArray::initWithDictionary(QVObjectsContext& objects,
 
 QVSymbolLayerArray QVSymbolLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                           QVariantMap& unread) {
+  QVHelper::instance();  // the symbol records' readers look up the symbols folder there
   QVSymbolLayer::IconsRead icons;
-  auto read = [&icons](QVObjectsContext& o, const QVariant& r) {
-    return QVSymbolLayer::initWithDictionary(o, r, &icons);
+  auto prepare = [](const QVObjectsContext&, const QVariant& r) { return QVSymbolLayer::readRecord(r); };
+  auto make = [&icons](QVObjectsContext& o, const QVSymbolLayer::Record& r) {
+    return QVSymbolLayer::initWithRecord(o, r, &icons);
   };
-  return {buildKind<QVSymbolLayer>(objects, page, pdfdata::kSymbols, false, read, true, unread)};
+  return {buildKindSideBySide<QVSymbolLayer>(objects, page, pdfdata::kSymbols, false, prepare, make, true,
+                                             unread)};
 }
 
 QString QVPlistPdfLayers::getLocalPdfPlistWithFullPath(const QVObjectsContext& objects) {

@@ -59,7 +59,10 @@ void inChunks(qsizetype n, qsizetype chunk, const std::function<void(qsizetype, 
   };
   QThreadPool* pool = QThreadPool::globalInstance();
   const qsizetype runs = (n + chunk - 1) / chunk;
-  const qsizetype count = std::min<qsizetype>(std::max(0, pool->maxThreadCount()), runs - 1);
+  // A few helpers: on a busy machine every one more is one more that may be
+  // waited for while it is not running.
+  constexpr qsizetype kMaxHelpers = 3;
+  const qsizetype count = std::min({qsizetype(std::max(0, pool->maxThreadCount())), runs - 1, kMaxHelpers});
   std::vector<std::unique_ptr<Helper>> helpers;
   helpers.reserve(size_t(count));
   for (qsizetype i = 0; i < count; ++i) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <memory>
+#include <optional>
 
 #include "context/QVSymbolInfo.h"
 #include "document/QVAnnotationLayer.h"
@@ -29,6 +30,19 @@ class QVSymbolLayer : public QVMarkerLayer, public QVAnnotationLayer {
   // is of the wrong kind.
   static std::shared_ptr<QVSymbolLayer> initWithDictionary(QVObjectsContext& objects, const QVariant& record,
                                                            IconsRead* icons = nullptr);
+  // initWithDictionary in two steps: the record's values, read without
+  // touching a layer (any thread, once the context singleton exists), and
+  // the layer made from them.
+  struct Record {
+    QPointF position;  // as stored: PDF page units
+    std::shared_ptr<QVSymbolInfo> info;
+    QString symbolText, symbolId;
+    bool isLocked = false;
+    double angle = 0;
+  };
+  static std::optional<Record> readRecord(const QVariant& record);
+  static std::shared_ptr<QVSymbolLayer> initWithRecord(QVObjectsContext& objects, const Record& record,
+                                                       IconsRead* icons = nullptr);
   QVariantMap getDictionary() const override;
   // A copy with a new id and the next caption number.
   std::shared_ptr<QVSymbolLayer> clonedSymbol() const;

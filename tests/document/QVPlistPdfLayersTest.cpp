@@ -781,8 +781,9 @@ TEST_F(PdfPlist, LargePageReadsAsEachRecordAlone) {
   const QVariantList templates = original["Shapes"].toList();
   const QVariantMap camera = original["Cameras"].toMap().first().toMap();
   const QVariantMap text = original["Texts"].toMap().first().toMap();
+  const QVariantMap symbol = original["Symbols"].toMap().first().toMap();
   QVariantList shapes;
-  QVariantMap cameras, texts;
+  QVariantMap cameras, texts, symbols;
   for (int i = 0; i < 600; ++i) {
     QVariantMap s = templates[i % templates.size()].toMap();
     s["ShapeId"] = QString("s%1").arg(i);
@@ -797,11 +798,18 @@ TEST_F(PdfPlist, LargePageReadsAsEachRecordAlone) {
     t["TextId"] = QString("t%1").arg(i);
     t["TextValue"] = QString("Door %1").arg(i);
     texts.insert(QString("t%1").arg(i), t);
+    QVariantMap general = symbol["GeneralInfo"].toMap();
+    general["SymbolId"] = QString("y%1").arg(i);
+    general["SymbolText"] = QString::number(i + 1);
+    QVariantMap y = symbol;
+    y["GeneralInfo"] = general;
+    symbols.insert(QString("y%1").arg(i), y);
   }
   QVariantMap page = original;
   page["Shapes"] = shapes;
   page["Cameras"] = cameras;
   page["Texts"] = texts;
+  page["Symbols"] = symbols;
   ASSERT_TRUE(
       plist::writeXmlFile(local, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", page}}}}}}));
   openPage(1);
@@ -817,18 +825,22 @@ TEST_F(PdfPlist, LargePageReadsAsEachRecordAlone) {
     ASSERT_TRUE(alone);
     EXPECT_EQ(loaded[at++]->getDictionary(), alone->getDictionary());
   }
-  std::map<QString, QVariantMap> camerasRead, textsRead;
+  std::map<QString, QVariantMap> camerasRead, textsRead, symbolsRead;
   for (auto* c : objects<QVCameraLayer>()) camerasRead[c->cameraId] = c->getDictionary();
   for (auto* t : objects<QVTextLayer>()) textsRead[t->textId] = t->getDictionary();
+  for (auto* y : objects<QVSymbolLayer>()) symbolsRead[y->symbolId] = y->getDictionary();
   ASSERT_EQ(camerasRead.size(), 600u);
   ASSERT_EQ(textsRead.size(), 600u);
+  ASSERT_EQ(symbolsRead.size(), 600u);
   for (int i = 0; i < 600; i += 37) {
-    const QString c = QString("c%1").arg(i), t = QString("t%1").arg(i);
+    const QString c = QString("c%1").arg(i), t = QString("t%1").arg(i), y = QString("y%1").arg(i);
+    EXPECT_EQ(symbolsRead[y], QVSymbolLayer::initWithDictionary(ctx.objects, symbols[y])->getDictionary());
     EXPECT_EQ(camerasRead[c], QVCameraLayer::initWithDictionary(ctx.objects, cameras[c])->getDictionary());
     EXPECT_EQ(textsRead[t],
               QVTextLayer::initWithTextInfo(ctx.objects, *QVTextInfo::initWithTextDictionary(texts[t]))
                   ->getDictionary());
   }
   EXPECT_EQ(ctx.state()->cameraNumber(), 601);
+  EXPECT_EQ(ctx.state()->symbolTextNextNumber(), 601);
   EXPECT_EQ(ctx.objects.unreadRecords().records.value("Shapes").toList().size(), 4);
 }
