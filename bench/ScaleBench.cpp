@@ -253,7 +253,12 @@ void objectsPerPage(const QString& dir) {
     if (up) rescaleTo(fitLevel);
 
     // The page load from a file this process has not read, next to libplist
-    // parsing the same bytes.
+    // parsing the same bytes. Neither is timed while the rescale's tiles are
+    // still being drawn on the thread pool.
+    waitUntil([&] {
+      auto pending = [](const QVTiledPDFView* v) { return v ? v->pendingTiles() : 0; };
+      return pending(page->tiledPDFView()) + pending(page->oldTiledPDFView()) == 0;
+    });
     pdfdata::flush();
     f.load = medianMs(
         5, [&] { QVPlistPdfLayers::loadDataFromWhere(s.vc->state()->objects(), LOAD_DATA_FROM_DEVICE); },

@@ -1,5 +1,6 @@
 #include "document/QVCameraLayer.h"
 
+#include <array>
 #include <cmath>
 
 #include "document/QVMarkerImages.h"
@@ -56,18 +57,49 @@ void QVCameraLayer::highlight() {
   }
 }
 
+namespace {
+enum CameraKey : size_t {
+  kAngle,
+  kCameraId,
+  kIsLocked,
+  kIsPhotoUpdated,
+  kNumber,
+  kPhotoFile,
+  kPosition,
+  kCameraKeys
+};
+constexpr std::array<QStringView, kCameraKeys> kCameraKeyNames{
+    u"Angle", u"CameraId", u"IsLocked", u"IsPhotoUpdated", u"Number", u"PhotoFile", u"Position"};
+}  // namespace
+
 std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithDictionary(QVObjectsContext& objects,
                                                                  const QVariant& record) {
-  if (plist::kindOf(record) != plist::Kind::Dict) return nullptr;
-  const QVariantMap d = record.toMap();
-  const QPointF stored = records::point(d, QStringLiteral("Position"));
-  auto c = initWithPosition(objects, getPositionToPdfScale(objects, stored),
-                            plist::string(d, QStringLiteral("Number")));
-  c->cameraId = plist::string(d, QStringLiteral("CameraId"));
-  c->photoFile = plist::string(d, QStringLiteral("PhotoFile"));
-  c->setIsLocked(plist::boolean(d, QStringLiteral("IsLocked")));
-  c->isPhotoUpdated = plist::boolean(d, QStringLiteral("IsPhotoUpdated"));
-  c->updateCameraRotationTo(records::realFloat(d, QStringLiteral("Angle"), 0.0));
+  auto r = readRecord(record);
+  return r ? initWithRecord(objects, *r) : nullptr;
+}
+
+std::optional<QVCameraLayer::Record> QVCameraLayer::readRecord(const QVariant& record) {
+  const QVariantMap* d = plist::dictValue(&record);
+  if (!d) return std::nullopt;
+  const records::Fields<kCameraKeys> f(*d, kCameraKeyNames);
+  Record r;
+  r.position = records::point(f[kPosition], kCameraKeyNames[kPosition]);
+  r.number = plist::stringValue(f[kNumber]);
+  r.cameraId = plist::stringValue(f[kCameraId]);
+  r.photoFile = plist::stringValue(f[kPhotoFile]);
+  r.isLocked = plist::booleanValue(f[kIsLocked]);
+  r.isPhotoUpdated = plist::booleanValue(f[kIsPhotoUpdated]);
+  r.angle = records::realFloat(f[kAngle], kCameraKeyNames[kAngle], 0.0);
+  return r;
+}
+
+std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithRecord(QVObjectsContext& objects, const Record& r) {
+  auto c = initWithPosition(objects, getPositionToPdfScale(objects, r.position), r.number);
+  c->cameraId = r.cameraId;
+  c->photoFile = r.photoFile;
+  c->setIsLocked(r.isLocked);
+  c->isPhotoUpdated = r.isPhotoUpdated;
+  c->updateCameraRotationTo(r.angle);
   return c;
 }
 

@@ -3,6 +3,7 @@
 // from there.
 
 #include <memory>
+#include <optional>
 
 #include "document/QVAnnotationLayer.h"
 #include "document/QVCamTextLayer.h"
@@ -17,6 +18,16 @@ class QVCameraLayer : public QVMarkerLayer, public QVAnnotationLayer {
                                                          const QString& number);
   // A marker from its record; null when the record is not a dictionary.
   static std::shared_ptr<QVCameraLayer> initWithDictionary(QVObjectsContext& objects, const QVariant& record);
+  // initWithDictionary in two steps: the record's values, read without
+  // touching a layer (any thread), and the layer made from them.
+  struct Record {
+    QPointF position;  // as stored: PDF page units
+    QString number, cameraId, photoFile;
+    bool isLocked = false, isPhotoUpdated = false;
+    double angle = 0;
+  };
+  static std::optional<Record> readRecord(const QVariant& record);
+  static std::shared_ptr<QVCameraLayer> initWithRecord(QVObjectsContext& objects, const Record& record);
   QVariantMap getDictionary() const override;
   // A copy with a new id and the next camera number, without photo.
   std::shared_ptr<QVCameraLayer> clonedCamera() const;

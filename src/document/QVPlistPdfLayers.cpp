@@ -1,10 +1,12 @@
 #include "document/QVPlistPdfLayers.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QSet>
 #include <cmath>
 
+#include "context/QVHelper.h"
 #include "document/QVDrawingContext.h"
 #include "document/QVObjectsContext.h"
 #include "document/QVPdfDataFile.h"
@@ -20,14 +22,9 @@ namespace {
 template <class L>
 using Reader = std::shared_ptr<L> (*)(QVObjectsContext&, const QVariant&);
 
-std::shared_ptr<QVShapeLayer> readShape(QVObjectsContext& objects, const QVariant& r) {
-  if (plist::kindOf(r) != plist::Kind::Dict) return nullptr;
-  return QVShapeLayer::initWithDictionary(objects, r.toMap());
-}
-
-std::shared_ptr<QVTextLayer> readText(QVObjectsContext& objects, const QVariant& r) {
+std::optional<QVTextInfo> readTextInfo(const QVObjectsContext& objects, const QVariant& r) {
   auto info = QVTextInfo::initWithTextDictionary(r);
-  if (!info) return nullptr;
+  if (!info) return std::nullopt;
   // The font size is in the writing device's canvas units.
   if (auto size = records::scaledFloat(info->fontSize, objects.storedToCanvasRatio())) {
     info->fontSize = float(*size);
@@ -35,7 +32,7 @@ std::shared_ptr<QVTextLayer> readText(QVObjectsContext& objects, const QVariant&
     records::logOnce(QStringLiteral("\"FontSize\" beyond single precision read as missing"));
     info->fontSize = 0;
   }
-  return QVTextLayer::initWithTextInfo(objects, *info);
+  return info;
 }
 
 // Gives an object a fresh id when it has none or shares one with an object
@@ -58,9 +55,9 @@ QString& idOf(QVSymbolLayer& s) { return s.symbolId; }
 // alone and goes into `unread` under the kind's key, as it was filed (a list
 // for the array, its key for a dictionary), to be written back unchanged; a
 // kind whose value is no list or dictionary at all is kept whole.
-template <class L>
+template <class L, class Read = Reader<L>>
 std::vector<std::shared_ptr<L>> buildKind(QVObjectsContext& objects, const QVariantMap& page,
-                                          const QString& key, bool isArray, Reader<L> read, bool uniqueIds,
+                                          const QString& key, bool isArray, Read read, bool uniqueIds,
                                           QVariantMap& unread) {
   std::vector<std::shared_ptr<L>> out;
   auto it = page.constFind(key);
@@ -104,6 +101,39 @@ std::vector<std::shared_ptr<L>> buildKind(QVObjectsContext& objects, const QVari
   return out;
 }
 
+// buildKind with the records read side by side first: `prepare` reads one
+// record's values without touching a layer or the canvas (on the thread
+// pool too), `make` makes the layer from them here, in buildKind's order.
+template <class L, class Prepare, class Make>
+std::vector<std::shared_ptr<L>> buildKindSideBySide(QVObjectsContext& objects, const QVariantMap& page,
+                                                    const QString& key, bool isArray, Prepare prepare,
+                                                    Make make, bool uniqueIds, QVariantMap& unread) {
+  using Prepared = decltype(prepare(std::as_const(objects), QVariant()));
+  // The records in the order buildKind takes them; read on several threads,
+  // so only through const references (nothing may detach).
+  std::vector<const QVariant*> records;
+  const auto it = page.constFind(key);
+  if (it != page.cend()) {
+    if (const QVariantList* list = isArray ? plist::arrayValue(&*it) : nullptr)
+      for (const QVariant& r : *list) records.push_back(&r);
+    if (const QVariantMap* map = isArray ? nullptr : plist::dictValue(&*it))
+      for (const QVariant& r : *map) records.push_back(&r);
+  }
+  std::vector<Prepared> prepared(records.size());
+  const QVObjectsContext& shared = objects;
+  records::inChunks(qsizetype(records.size()), 128, [&](qsizetype begin, qsizetype end) {
+    for (qsizetype i = begin; i < end; ++i) prepared[size_t(i)] = prepare(shared, *records[size_t(i)]);
+  });
+  size_t next = 0;
+  auto read = [&](QVObjectsContext& o, const QVariant& r) -> std::shared_ptr<L> {
+    // A list of another element type (never read from a file) is taken here.
+    Prepared p = next < prepared.size() ? std::move(prepared[next]) : prepare(std::as_const(o), r);
+    ++next;
+    return p ? make(o, *p) : nullptr;
+  };
+  return buildKind<L>(objects, page, key, isArray, read, uniqueIds, unread);
+}
+
 qint64 nextNumberOf(const QStringList& numbers) { return pdfdata::nextNumber(numbers); }
 
 QString chosenPath(const QVObjectsContext& objects, int loadDataFrom) {
@@ -139,24 +169,37 @@ pdfdata::PageScales canvasScales(const QVObjectsContext& objects, const QVariant
 
 QVShapeLayerArray QVShapeLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                         QVariantMap& unread) {
-  return {buildKind<QVShapeLayer>(objects, page, pdfdata::kShapes, true, readShape, false, unread)};
+  auto prepare = [](const QVObjectsContext& o, const QVariant& r) -> std::optional<QVShapeLayer::Record> {
+    const QVariantMap* d = plist::dictValue(&r);
+    return d ? QVShapeLayer::readRecord(o, *d) : std::nullopt;
+  };
+  return {buildKindSideBySide<QVShapeLayer>(objects, page, pdfdata::kShapes, true, prepare,
+                                            QVShapeLayer::initWithRecord, false, unread)};
 }
 
 QVCameraLayerArray QVCameraLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                           QVariantMap& unread) {
-  return {buildKind<QVCameraLayer>(objects, page, pdfdata::kCameras, false, QVCameraLayer::initWithDictionary,
-                                   true, unread)};
+  auto prepare = [](const QVObjectsContext&, const QVariant& r) { return QVCameraLayer::readRecord(r); };
+  return {buildKindSideBySide<QVCameraLayer>(objects, page, pdfdata::kCameras, false, prepare,
+                                             QVCameraLayer::initWithRecord, true, unread)};
 }
 
 QVTextLayerArray QVTextLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                       QVariantMap& unread) {
-  return {buildKind<QVTextLayer>(objects, page, pdfdata::kTexts, false, readText, true, unread)};
+  return {buildKindSideBySide<QVTextLayer>(objects, page, pdfdata::kTexts, false, readTextInfo,
+                                           QVTextLayer::initWithTextInfo, true, unread)};
 }
 
 QVSymbolLayerArray QVSymbolLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                           QVariantMap& unread) {
-  return {buildKind<QVSymbolLayer>(objects, page, pdfdata::kSymbols, false, QVSymbolLayer::initWithDictionary,
-                                   true, unread)};
+  QVHelper::instance();  // the symbol records' readers look up the symbols folder there
+  QVSymbolLayer::IconsRead icons;
+  auto prepare = [](const QVObjectsContext&, const QVariant& r) { return QVSymbolLayer::readRecord(r); };
+  auto make = [&icons](QVObjectsContext& o, const QVSymbolLayer::Record& r) {
+    return QVSymbolLayer::initWithRecord(o, r, &icons);
+  };
+  return {buildKindSideBySide<QVSymbolLayer>(objects, page, pdfdata::kSymbols, false, prepare, make, true,
+                                             unread)};
 }
 
 QString QVPlistPdfLayers::getLocalPdfPlistWithFullPath(const QVObjectsContext& objects) {

@@ -2,7 +2,15 @@
 
 #include <QDebug>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QRunnable>
+#include <QSemaphore>
 #include <QSet>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
 #include <cmath>
 #include <limits>
 
@@ -21,28 +29,70 @@ bool fitsFloat(double v) {
 }  // namespace
 
 void logOnce(const QString& what) {
+  static QMutex lock;
   static QSet<QString> logged;
-  if (logged.contains(what)) return;
-  logged.insert(what);
+  {
+    QMutexLocker locked(&lock);
+    if (logged.contains(what)) return;
+    logged.insert(what);
+  }
   qCDebug(lcRecords).noquote() << "data file:" << what << "(logged once)";
 }
 
-double realFloat(const QVariantMap& d, const QString& key, double fallback) {
-  const auto v = plist::real(d, key);
-  if (!v) return fallback;
-  if (!fitsFloat(*v)) {
+void inChunks(qsizetype n, qsizetype chunk, const std::function<void(qsizetype, qsizetype)>& f) {
+  chunk = std::max<qsizetype>(1, chunk);
+  if (n <= chunk) {
+    if (n > 0) f(0, n);
+    return;
+  }
+  std::atomic<qsizetype> next{0};
+  auto drain = [&] {
+    for (qsizetype b = next.fetch_add(chunk); b < n; b = next.fetch_add(chunk)) f(b, std::min(n, b + chunk));
+  };
+  struct Helper : QRunnable {
+    std::function<void()> work;
+    QSemaphore done;
+    void run() override {
+      work();
+      done.release();
+    }
+  };
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const qsizetype runs = (n + chunk - 1) / chunk;
+  // A few helpers: on a busy machine every one more is one more that may be
+  // waited for while it is not running.
+  constexpr qsizetype kMaxHelpers = 3;
+  const qsizetype count = std::min({qsizetype(std::max(0, pool->maxThreadCount())), runs - 1, kMaxHelpers});
+  std::vector<std::unique_ptr<Helper>> helpers;
+  helpers.reserve(size_t(count));
+  for (qsizetype i = 0; i < count; ++i) {
+    auto h = std::make_unique<Helper>();
+    h->setAutoDelete(false);
+    h->work = drain;
+    pool->start(h.get());
+    helpers.push_back(std::move(h));
+  }
+  drain();
+  // A helper that has not started yet has nothing left to do.
+  for (auto& h : helpers)
+    if (!pool->tryTake(h.get())) h->done.acquire();
+}
+
+double realFloat(const QVariant* v, QStringView key, double fallback) {
+  const auto r = plist::realValue(v);
+  if (!r) return fallback;
+  if (!fitsFloat(*r)) {
     logOnce(QStringLiteral("\"%1\" beyond single precision read as missing").arg(key));
     return fallback;
   }
-  return *v;
+  return *r;
 }
 
-double realDouble(const QVariantMap& d, const QString& key, double fallback) {
-  return plist::real(d, key).value_or(fallback);
-}
+double realDouble(const QVariant* v, double fallback) { return plist::realValue(v).value_or(fallback); }
 
-QPointF point(const QVariantMap& d, const QString& key) {
-  const auto p = num::parsePoint(plist::string(d, key));
+QPointF point(const QVariant* v, QStringView key) {
+  if (!v || v->typeId() != QMetaType::QString) return QPointF();
+  const auto p = num::parsePoint(*static_cast<const QString*>(v->constData()));
   if (!p) return QPointF();
   if (!fitsFloat(p->x()) || !fitsFloat(p->y())) {
     logOnce(QStringLiteral("point \"%1\" beyond single precision read as missing").arg(key));
@@ -50,6 +100,23 @@ QPointF point(const QVariantMap& d, const QString& key) {
   }
   return *p;
 }
+
+namespace {
+const QVariant* find(const QVariantMap& d, const QString& key) {
+  auto it = d.constFind(key);
+  return it == d.cend() ? nullptr : &*it;
+}
+}  // namespace
+
+double realFloat(const QVariantMap& d, const QString& key, double fallback) {
+  return realFloat(find(d, key), key, fallback);
+}
+
+double realDouble(const QVariantMap& d, const QString& key, double fallback) {
+  return realDouble(find(d, key), fallback);
+}
+
+QPointF point(const QVariantMap& d, const QString& key) { return point(find(d, key), key); }
 
 std::optional<double> scaledFloat(double value, double factor) {
   const double v = value * factor;

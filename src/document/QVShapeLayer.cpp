@@ -20,20 +20,6 @@ QString storedPointText(QPointF p) {
   return '{' + num::shortest(float(p.x())) + ", " + num::shortest(float(p.y())) + '}';
 }
 
-QPointF storedPoint(const QVariantMap& d, const QString& key) { return records::point(d, key); }
-
-// A point stored in the writing device's canvas units, in this canvas's.
-QPointF canvasPoint(const QVObjectsContext& objects, const QVariantMap& d, const QString& key) {
-  const QPointF p = storedPoint(d, key);
-  const double ratio = objects.storedToCanvasRatio();
-  const auto x = records::scaledFloat(p.x(), ratio), y = records::scaledFloat(p.y(), ratio);
-  if (!x || !y) {
-    records::logOnce(QStringLiteral("point \"%1\" beyond single precision read as missing").arg(key));
-    return QPointF();
-  }
-  return QPointF(*x, *y);
-}
-
 QColor colorOfText(const QString& text) {
   const num::Rgba c = num::parseColor(text);
   return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
@@ -262,22 +248,39 @@ QVariantList QVShapeLayer::getShapeData(const Path& path) {
   return data;
 }
 
+namespace {
+// One element of "ShapeData": its "points" and "type", read in one pass.
+bool readElement(const QVariant& v, const QByteArray*& points, std::optional<qint64>& type) {
+  const QVariantMap* element = plist::dictValue(&v);
+  if (!element) return false;
+  points = nullptr;
+  type.reset();
+  for (auto it = element->cbegin(); it != element->cend(); ++it) {
+    const QString& key = it.key();
+    if (key == QLatin1StringView("points"))
+      points = plist::dataValue(&it.value());
+    else if (key == QLatin1StringView("type"))
+      type = plist::integerValue(&it.value());
+  }
+  return true;
+}
+}  // namespace
+
 std::optional<Path> QVShapeLayer::getShapePath(const QVObjectsContext& objects,
                                                const QVariantList& shapeData) {
   const double ratio = getMovedValue(objects, 1.0);
   Path path;
   for (qsizetype i = 1; i < shapeData.size(); ++i) {
-    if (plist::kindOf(shapeData[i]) != plist::Kind::Dict) continue;
-    const QVariantMap element = shapeData[i].toMap();
-    const auto type = plist::integer(element, QStringLiteral("type"));
+    const QByteArray* bytes = nullptr;
+    std::optional<qint64> type;
+    if (!readElement(shapeData[i], bytes, type)) continue;
     const int n = type ? pointsOfType(*type) : -1;
     if (n < 0) continue;  // not a path element we know
-    const QByteArray bytes = plist::data(element, QStringLiteral("points")).value_or(QByteArray());
-    if (bytes.size() < n * 8) return std::nullopt;
+    if ((bytes ? bytes->size() : 0) < n * 8) return std::nullopt;
     std::array<QPointF, 3> pts{};
     for (int k = 0; k < n; ++k) {
-      const float x = qFromLittleEndian<float>(bytes.constData() + k * 8);
-      const float y = qFromLittleEndian<float>(bytes.constData() + k * 8 + 4);
+      const float x = qFromLittleEndian<float>(bytes->constData() + k * 8);
+      const float y = qFromLittleEndian<float>(bytes->constData() + k * 8 + 4);
       if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
       pts[size_t(k)] = QPointF(double(x) * ratio, double(y) * ratio);
     }
@@ -356,48 +359,131 @@ QVariantMap QVShapeLayer::getDictionary() const {
   });
 }
 
+namespace {
+// The keys a shape record is read by, in sorted order.
+enum ShapeKey : size_t {
+  kActualValue,
+  kAngle,
+  kColor,
+  kIsLocked,
+  kIsTextHidden,
+  kIsUserDefinedRulerLength,
+  kLineWidthUserDefined,
+  kPosition,
+  kRulerEndPoint,
+  kRulerLength,
+  kRulerStartPoint,
+  kScale,
+  kShapeData,
+  kShapeId,
+  kShapeType,
+  kTextAngle,
+  kUserDefinedRulerLength,
+  kShapeKeys
+};
+constexpr std::array<QStringView, kShapeKeys> kShapeKeyNames{u"ActualValue",
+                                                             u"Angle",
+                                                             u"Color",
+                                                             u"IsLocked",
+                                                             u"IsTextHidden",
+                                                             u"IsUserDefinedRulerLength",
+                                                             u"LineWidthUserDefined",
+                                                             u"Position",
+                                                             u"RulerEndPoint",
+                                                             u"RulerLength",
+                                                             u"RulerStartPoint",
+                                                             u"Scale",
+                                                             u"ShapeData",
+                                                             u"ShapeId",
+                                                             u"ShapeType",
+                                                             u"TextAngle",
+                                                             u"UserDefinedRulerLength"};
+
+// A point stored in the writing device's canvas units, in this canvas's.
+QPointF canvasPoint(const QVObjectsContext& objects, const QVariant* v, QStringView key) {
+  const QPointF p = records::point(v, key);
+  const double ratio = objects.storedToCanvasRatio();
+  const auto x = records::scaledFloat(p.x(), ratio), y = records::scaledFloat(p.y(), ratio);
+  if (!x || !y) {
+    records::logOnce(QStringLiteral("point \"%1\" beyond single precision read as missing").arg(key));
+    return QPointF();
+  }
+  return QPointF(*x, *y);
+}
+}  // namespace
+
 std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(QVObjectsContext& objects,
                                                                const QVariantMap& d) {
-  const QPointF p = getPositionToPdfScale(objects, storedPoint(d, QStringLiteral("Position")));
-  const int t = toInt32(plist::integer(d, QStringLiteral("ShapeType"), 0));
-  const auto path = getShapePath(objects,
-                                 plist::array(d, QStringLiteral("ShapeData")).value_or(QVariantList()));
-  if (!path) return nullptr;
-  auto l = initWithPath(objects, *path, t, p, false);
-  l->pathRef_ = *path;
-  l->shapeId_ = plist::string(d, QStringLiteral("ShapeId"));
-  if (l->shapeId_.isEmpty()) l->shapeId_ = objgeom::uniqueId();
-  const QColor color = colorOfText(plist::string(d, QStringLiteral("Color")));
-  double width = records::realFloat(d, QStringLiteral("LineWidthUserDefined"), 0.0);
-  if (width < 0) width = 1.0;
-  l->updateOtherInfoWithLineWidth(width, color);
-  l->setIsLocked(plist::boolean(d, QStringLiteral("IsLocked")));
+  auto r = readRecord(objects, d);
+  return r ? initWithRecord(objects, *r) : nullptr;
+}
+
+std::optional<QVShapeLayer::Record> QVShapeLayer::readRecord(const QVObjectsContext& objects,
+                                                             const QVariantMap& d) {
+  const records::Fields<kShapeKeys> f(d, kShapeKeyNames);
+  Record r;
+  if (const QVariantList* data = plist::arrayValue(f[kShapeData])) {
+    auto path = getShapePath(objects, *data);
+    if (!path) return std::nullopt;
+    r.path = std::move(*path);
+  } else if (f[kShapeData] && plist::kindOf(*f[kShapeData]) == plist::Kind::Array) {
+    auto path = getShapePath(objects, f[kShapeData]->toList());
+    if (!path) return std::nullopt;
+    r.path = std::move(*path);
+  }
+  r.position = records::point(f[kPosition], kShapeKeyNames[kPosition]);
+  r.type = toInt32(plist::integerValue(f[kShapeType]).value_or(0));
+  r.shapeId = plist::stringValue(f[kShapeId]);
+  r.color = colorOfText(plist::stringValue(f[kColor]));
+  r.lineWidth = records::realFloat(f[kLineWidthUserDefined], kShapeKeyNames[kLineWidthUserDefined], 0.0);
+  if (r.lineWidth < 0) r.lineWidth = 1.0;
+  r.isLocked = plist::booleanValue(f[kIsLocked]);
   // Canvas lengths of the writing device, like the path.
-  l->startPoint_ = canvasPoint(objects, d, QStringLiteral("RulerStartPoint"));
-  l->endPoint_ = canvasPoint(objects, d, QStringLiteral("RulerEndPoint"));
-  const double angle = records::realFloat(d, QStringLiteral("Angle"), 0.0);
+  r.startPoint = canvasPoint(objects, f[kRulerStartPoint], kShapeKeyNames[kRulerStartPoint]);
+  r.endPoint = canvasPoint(objects, f[kRulerEndPoint], kShapeKeyNames[kRulerEndPoint]);
+  r.angle = records::realFloat(f[kAngle], kShapeKeyNames[kAngle], 0.0);
   // A missing or unusable scale would collapse the shape to nothing.
-  double scale = records::realFloat(d, QStringLiteral("Scale"), 1.0);
-  if (scale == 0) scale = 1.0;
+  r.scale = records::realFloat(f[kScale], kShapeKeyNames[kScale], 1.0);
+  if (r.scale == 0) r.scale = 1.0;
+  if (r.type == SHAPE_TYPE_RULER) {
+    r.isUserDefinedLength = plist::booleanValue(f[kIsUserDefinedRulerLength]);
+    r.userDefinedLength = toInt32(plist::integerValue(f[kUserDefinedRulerLength]).value_or(0));
+  } else if (r.type == SHAPE_TYPE_AREA) {
+    r.actualValue = records::realDouble(f[kActualValue], 0.0);
+    r.rulerLength = records::realDouble(f[kRulerLength], 0.0);
+    r.textAngle = records::realFloat(f[kTextAngle], kShapeKeyNames[kTextAngle], 0.0);
+    r.isTextHidden = plist::booleanValue(f[kIsTextHidden]);
+  }
+  return r;
+}
+
+std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithRecord(QVObjectsContext& objects, const Record& r) {
+  const int t = r.type;
+  auto l = initWithPath(objects, r.path, t, getPositionToPdfScale(objects, r.position), false);
+  l->pathRef_ = r.path;
+  l->shapeId_ = r.shapeId;
+  if (l->shapeId_.isEmpty()) l->shapeId_ = objgeom::uniqueId();
+  l->updateOtherInfoWithLineWidth(r.lineWidth, r.color);
+  l->setIsLocked(r.isLocked);
+  l->startPoint_ = r.startPoint;
+  l->endPoint_ = r.endPoint;
 
   switch (t) {
     case SHAPE_TYPE_RULER:
-      l->addRulerTextAtStartPoint(l->startPoint_, l->endPoint_,
-                                  plist::boolean(d, QStringLiteral("IsUserDefinedRulerLength")),
-                                  toInt32(plist::integer(d, QStringLiteral("UserDefinedRulerLength"), 0)));
-      l->rulerTextLayer_->updateColor(color);
+      l->addRulerTextAtStartPoint(l->startPoint_, l->endPoint_, r.isUserDefinedLength, r.userDefinedLength);
+      l->rulerTextLayer_->updateColor(r.color);
       break;
     case SHAPE_TYPE_LINE: {
       // The box of a thin line was raised on one side at creation; the line
       // keeps lying on its end points when the position takes that offset.
-      const QPointF offset = l->bounds().center() - path->boundingBox().center();
+      const QPointF offset = l->bounds().center() - r.path.boundingBox().center();
       l->setPosition(objgeom::getMidPoint(l->startPoint_, l->endPoint_) + offset);
       break;
     }
     case SHAPE_TYPE_AREA: {
       // Canvas units squared of the writing device.
       const double ratio = objects.storedToCanvasRatio();
-      double a = records::realDouble(d, QStringLiteral("ActualValue"), 0.0) * ratio * ratio;
+      double a = r.actualValue * ratio * ratio;
       if (!std::isfinite(a)) {
         records::logOnce(QStringLiteral("\"ActualValue\" beyond range read as missing"));
         a = 0;
@@ -405,20 +491,19 @@ std::shared_ptr<QVShapeLayer> QVShapeLayer::initWithDictionary(QVObjectsContext&
       if (a <= 0) {
         // Square metres, with the drawing scale the loader has already set.
         const double s = objects.userDrawingScale();
-        a = records::realDouble(d, QStringLiteral("RulerLength"), 0.0) / (s * s / 1000000.0);
+        a = r.rulerLength / (s * s / 1000000.0);
         if (!std::isfinite(a)) a = 0;
       }
-      l->addAreaTextAtPosition(path->boundingBox().center(), a);
-      l->updateShapeScaleTo(scale);
-      l->updateShapeRotation(angle);
-      l->updateAreaFillColor(color, records::realFloat(d, QStringLiteral("TextAngle"), 0.0),
-                             plist::boolean(d, QStringLiteral("IsTextHidden")));
+      l->addAreaTextAtPosition(r.path.boundingBox().center(), a);
+      l->updateShapeScaleTo(r.scale);
+      l->updateShapeRotation(r.angle);
+      l->updateAreaFillColor(r.color, r.textAngle, r.isTextHidden);
       break;
     }
     case SHAPE_TYPE_NORMAL:
     case SHAPE_TYPE_MARK:
-      l->updateShapeScaleTo(scale);
-      l->updateShapeRotation(angle);
+      l->updateShapeScaleTo(r.scale);
+      l->updateShapeRotation(r.angle);
       break;
     default: break;
   }

@@ -41,6 +41,28 @@ class QVShapeLayer : public ShapeLayer, public QVAnnotationLayer {
   // needs, or a coordinate that is not a finite number.
   static std::shared_ptr<QVShapeLayer> initWithDictionary(QVObjectsContext& objects,
                                                           const QVariantMap& record);
+  // initWithDictionary in two steps: the record's values, read without
+  // touching a layer or the canvas (so a page's records can be read side
+  // by side on several threads while the canvas waits), and the layer made
+  // from them.
+  struct Record {
+    QPointF position;  // as stored: PDF page units
+    int type = 0;
+    Path path;  // in this canvas's units
+    QString shapeId;
+    QColor color;
+    double lineWidth = 0;
+    bool isLocked = false;
+    QPointF startPoint, endPoint;  // in this canvas's units
+    double angle = 0, scale = 1;
+    bool isUserDefinedLength = false;
+    qint32 userDefinedLength = 0;
+    double actualValue = 0, rulerLength = 0;  // as stored
+    double textAngle = 0;
+    bool isTextHidden = false;
+  };
+  static std::optional<Record> readRecord(const QVObjectsContext& objects, const QVariantMap& record);
+  static std::shared_ptr<QVShapeLayer> initWithRecord(QVObjectsContext& objects, const Record& record);
 
   void updateOtherInfoWithLineWidth(double lineWidth, const QColor& color);
   void addAreaTextAtPosition(QPointF position, double area);

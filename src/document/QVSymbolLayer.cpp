@@ -1,6 +1,7 @@
 #include "document/QVSymbolLayer.h"
 
 #include <QImage>
+#include <array>
 
 #include "document/QVObjectsContext.h"
 #include "document/QVRecordValues.h"
@@ -11,12 +12,12 @@
 
 std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithPosition(QVObjectsContext& objects, QPointF position,
                                                                const QVSymbolInfo& info,
-                                                               const QString& symbolText) {
+                                                               const QString& symbolText, IconsRead* icons) {
   auto s = std::make_shared<QVSymbolLayer>(objects);
   s->setPosition(position);
   s->symbolInfo = info.clone();
   s->addSymbolText(symbolText);
-  s->setSymbolIconIsHighlighted(false);
+  s->setSymbolIconIsHighlighted(false, icons);
   s->updateSymbolScaleToPdfScale();
   return s;
 }
@@ -26,11 +27,23 @@ void QVSymbolLayer::addSymbolText(const QString& text) {
   addSublayer(caption_);
 }
 
-void QVSymbolLayer::setSymbolIconIsHighlighted(bool) {
+namespace {
+QImage iconOf(const QString& path) {
   QImage icon;
-  const QString path = symbolInfo ? symbolInfo->symbolPathFile() : QString();
   if (!path.isEmpty() && files::exists(path)) icon.load(path);
-  setContents(icon);
+  return icon;
+}
+}  // namespace
+
+void QVSymbolLayer::setSymbolIconIsHighlighted(bool, IconsRead* icons) {
+  const QString path = symbolInfo ? symbolInfo->symbolPathFile() : QString();
+  if (!icons) {
+    setContents(iconOf(path));
+    return;
+  }
+  auto it = icons->constFind(path);
+  if (it == icons->cend()) it = icons->insert(path, iconOf(path));
+  setContents(*it);
 }
 
 void QVSymbolLayer::highlight() {
@@ -47,23 +60,52 @@ void QVSymbolLayer::unhighlight() {
 }
 
 std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithDictionary(QVObjectsContext& objects,
-                                                                 const QVariant& record) {
-  if (plist::kindOf(record) != plist::Kind::Dict) return nullptr;
-  const QVariantMap d = record.toMap();
+                                                                 const QVariant& record, IconsRead* icons) {
+  auto r = readRecord(record);
+  return r ? initWithRecord(objects, *r, icons) : nullptr;
+}
+
+std::optional<QVSymbolLayer::Record> QVSymbolLayer::readRecord(const QVariant& record) {
+  const QVariantMap* d = plist::dictValue(&record);
+  if (!d) return std::nullopt;
   // A part that is there but is no dictionary is a fault; a missing one
   // reads as empty.
-  for (const char* part : {"GeneralInfo", "SymbolInfo"})
-    if (d.contains(QLatin1String(part)) && !plist::dict(d, QLatin1String(part))) return nullptr;
-  const QVariantMap general = plist::dict(d, QStringLiteral("GeneralInfo")).value_or(QVariantMap());
-  auto info = QVSymbolInfo::initWithDictionary(plist::dict(d, QStringLiteral("SymbolInfo")).value_or(QVariantMap()));
-  const QPointF stored = records::point(general, QStringLiteral("Position"));
-  auto s = initWithPosition(objects, getPositionToPdfScale(objects, stored), *info,
-                            plist::string(general, QStringLiteral("SymbolText")));
-  s->symbolId = plist::string(general, QStringLiteral("SymbolId"));
-  s->setIsLocked(plist::boolean(general, QStringLiteral("IsLocked")));
+  const QVariant* generalPart = nullptr;
+  const QVariant* infoPart = nullptr;
+  for (auto it = d->cbegin(); it != d->cend(); ++it) {
+    if (it.key() == QLatin1StringView("GeneralInfo"))
+      generalPart = &it.value();
+    else if (it.key() == QLatin1StringView("SymbolInfo"))
+      infoPart = &it.value();
+  }
+  const QVariantMap* general = plist::dictValue(generalPart);
+  const QVariantMap* infoRecord = plist::dictValue(infoPart);
+  if ((generalPart && !general) || (infoPart && !infoRecord)) return std::nullopt;
+  Record r;
+  r.info = QVSymbolInfo::initWithDictionary(infoRecord ? *infoRecord : QVariantMap());
+  if (general) {
+    enum : size_t { kAngle, kIsLocked, kPosition, kSymbolId, kSymbolText, kKeys };
+    static constexpr std::array<QStringView, kKeys> names{u"Angle", u"IsLocked", u"Position", u"SymbolId",
+                                                          u"SymbolText"};
+    const records::Fields<kKeys> f(*general, names);
+    r.position = records::point(f[kPosition], names[kPosition]);
+    r.symbolText = plist::stringValue(f[kSymbolText]);
+    r.symbolId = plist::stringValue(f[kSymbolId]);
+    r.isLocked = plist::booleanValue(f[kIsLocked]);
+    r.angle = records::realFloat(f[kAngle], names[kAngle], 0.0);
+  }
+  return r;
+}
+
+std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithRecord(QVObjectsContext& objects, const Record& r,
+                                                             IconsRead* icons) {
+  auto s = initWithPosition(objects, getPositionToPdfScale(objects, r.position), *r.info, r.symbolText,
+                            icons);
+  s->symbolId = r.symbolId;
+  s->setIsLocked(r.isLocked);
   // initWithPosition has loaded the icon already.
   s->updateSymbolScaleToPdfScale();
-  s->updateSymbolRotation(records::realFloat(general, QStringLiteral("Angle"), 0.0));
+  s->updateSymbolRotation(r.angle);
   return s;
 }
 

@@ -3,7 +3,10 @@
 // carrying its own copy of the catalogue entry (icon and form stay reachable
 // however the catalogue changes).
 
+#include <QHash>
+#include <QImage>
 #include <memory>
+#include <optional>
 
 #include "context/QVSymbolInfo.h"
 #include "document/QVAnnotationLayer.h"
@@ -15,12 +18,31 @@ class QVSymbolLayer : public QVMarkerLayer, public QVAnnotationLayer {
   // initWithValues
   explicit QVSymbolLayer(QVObjectsContext& objects) : QVAnnotationLayer(objects) {}
   // A new symbol at a canvas point, compensated for the current zoom.
+  // Icons already read, by file, for the symbols made in one go (a page
+  // load): a page holds many symbols of a few kinds. Kept no longer, so an
+  // icon downloaded later is read then.
+  using IconsRead = QHash<QString, QImage>;
   static std::shared_ptr<QVSymbolLayer> initWithPosition(QVObjectsContext& objects, QPointF position,
                                                          const QVSymbolInfo& symbolInfo,
-                                                         const QString& symbolText);
+                                                         const QString& symbolText,
+                                                         IconsRead* icons = nullptr);
   // A symbol from its record; null when the record or one of its two parts
   // is of the wrong kind.
-  static std::shared_ptr<QVSymbolLayer> initWithDictionary(QVObjectsContext& objects, const QVariant& record);
+  static std::shared_ptr<QVSymbolLayer> initWithDictionary(QVObjectsContext& objects, const QVariant& record,
+                                                           IconsRead* icons = nullptr);
+  // initWithDictionary in two steps: the record's values, read without
+  // touching a layer (any thread, once the context singleton exists), and
+  // the layer made from them.
+  struct Record {
+    QPointF position;  // as stored: PDF page units
+    std::shared_ptr<QVSymbolInfo> info;
+    QString symbolText, symbolId;
+    bool isLocked = false;
+    double angle = 0;
+  };
+  static std::optional<Record> readRecord(const QVariant& record);
+  static std::shared_ptr<QVSymbolLayer> initWithRecord(QVObjectsContext& objects, const Record& record,
+                                                       IconsRead* icons = nullptr);
   QVariantMap getDictionary() const override;
   // A copy with a new id and the next caption number.
   std::shared_ptr<QVSymbolLayer> clonedSymbol() const;
@@ -38,7 +60,7 @@ class QVSymbolLayer : public QVMarkerLayer, public QVAnnotationLayer {
 
   void addSymbolText(const QString& text);
   // The content: the entry's icon file, or nothing when it is missing.
-  void setSymbolIconIsHighlighted(bool isHighlighted);
+  void setSymbolIconIsHighlighted(bool isHighlighted, IconsRead* icons = nullptr);
   void updateSymbolScale(double x) { updateMarkerScale(x); }
   void updateSymbolScaleTo(double x) { updateMarkerScaleTo(x); }
   void updateSymbolScaleToPdfScale() { updateMarkerScaleTo(currentZoom(objects())); }

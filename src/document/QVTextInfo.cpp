@@ -23,7 +23,7 @@ std::optional<QVTextInfo> QVTextInfo::initWithTextDictionary(const QVariant& rec
   if (plist::kindOf(record) != plist::Kind::Dict) return std::nullopt;
   const QVariantMap d = record.toMap();
   const QString colorText = plist::string(d, QStringLiteral("Color"));
-  if (colorText.split(QLatin1Char(',')).size() < 4) return std::nullopt;
+  if (colorText.count(QLatin1Char(',')) < 3) return std::nullopt;  // four parts
   QVTextInfo t;
   t.textId = plist::string(d, QStringLiteral("TextId"));
   t.position = records::point(d, QStringLiteral("Position"));

@@ -90,12 +90,13 @@ double TextLayer::factor() const { return fontSize_ / kReferenceSize; }
 QSizeF TextLayer::preferredSize() const {
   if (fontSize_ <= 0) return QSizeF(0, 0);
   if (!measure_) {
-    const QFont f = referenceFont();
     QMutexLocker locked(&measuresLock());  // an export may lay out on another thread
     Measures& kept = measuresByFont()[underline_ ? family_ + QStringLiteral("\n_") : family_];
+    // The font only for what is not kept yet: making it costs about as much
+    // as the look-ups.
     std::optional<QFontMetricsF> metrics;
     auto m = [&]() -> const QFontMetricsF& {
-      if (!metrics) metrics.emplace(f);
+      if (!metrics) metrics.emplace(referenceFont());
       return *metrics;
     };
     if (kept.height < 0) kept.height = m().height();

@@ -160,11 +160,17 @@ QString colorText(double r, double g, double b, double a) {
 
 Rgba parseColor(QStringView text) {
   Rgba c;
-  const auto parts = text.split(u',');
   double* out[4] = {&c.r, &c.g, &c.b, &c.a};
   // A part that is there reads its leading number (0 when it has none); a
-  // part that is missing keeps the default.
-  for (int i = 0; i < 4 && i < parts.size(); ++i) *out[i] = clamp01(leadingDouble(parts[i]));
+  // part that is missing keeps the default. Taken in place: a page reads
+  // thousands of colours.
+  qsizetype from = 0;
+  for (int i = 0; i < 4; ++i) {
+    const qsizetype comma = text.indexOf(u',', from);
+    *out[i] = clamp01(leadingDouble(text.sliced(from, (comma < 0 ? text.size() : comma) - from)));
+    if (comma < 0) break;
+    from = comma + 1;
+  }
   return c;
 }
 

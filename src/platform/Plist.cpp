@@ -131,7 +131,8 @@ class XmlReader {
   enum class Result { Ok, Unsupported };
 
   // `parallel`: a large document is read on the thread pool as well.
-  XmlReader(const char* p, const char* end, bool parallel = false) : p_(p), end_(end), parallel_(parallel) {}
+  XmlReader(const char* p, const char* end, bool parallel = false)
+      : p_(p), end_(end), parallel_(parallel), begin_(p) {}
 
   Result document(QVariant& out) {
     skipSpace();
@@ -149,7 +150,16 @@ class XmlReader {
     if (p_[-2] == '/') return Result::Unsupported;
     skipSpace();
     const bool split = parallel_ && end_ - p_ > kLargeSize && (startsWith("<dict>") || startsWith("<array>"));
-    if ((split ? splitDocument(out) : value(out, 0)) != Result::Ok) return Result::Unsupported;
+    const char* const start = p_;
+    // The split reading guesses where values end from their indentation and
+    // fails wherever a guess was wrong: read again in one go then.
+    if (split && splitDocument(out) != Result::Ok) {
+      p_ = start;
+      out = QVariant();
+      if (value(out, 0) != Result::Ok) return Result::Unsupported;
+    } else if (!split && value(out, 0) != Result::Ok) {
+      return Result::Unsupported;
+    }
     skipSpace();
     if (!take("</plist>")) return Result::Unsupported;
     skipSpace();
@@ -230,16 +240,24 @@ class XmlReader {
                         ch == '+' || ch == '/' || ch == '=' || ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
         if (!ok) return Result::Unsupported;
       }
+      // Most data is one unbroken run, taken in place.
+      bool blanks = false;
+      for (const char* c = b; c < p_ && !blanks; ++c)
+        blanks = *c == ' ' || *c == '\t' || *c == '\n' || *c == '\r';
       QByteArray raw;
-      raw.reserve(p_ - b);
-      for (const char* c = b; c < p_; ++c)
-        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') raw += *c;
+      if (!blanks) {
+        raw = QByteArray::fromRawData(b, p_ - b);
+      } else {
+        raw.reserve(p_ - b);
+        for (const char* c = b; c < p_; ++c)
+          if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') raw += *c;
+      }
       if (!take("</data>")) return Result::Unsupported;
       // Only well-formed base64 is decoded here; anything else is the
       // library's to judge.
       const qsizetype n = raw.size();
       const qsizetype pad = raw.endsWith("==") ? 2 : raw.endsWith('=') ? 1 : 0;
-      if (n % 4 != 0 || raw.left(n - pad).contains('=')) return Result::Unsupported;
+      if (n % 4 != 0 || std::memchr(raw.constData(), '=', size_t(n - pad))) return Result::Unsupported;
       auto decoded = QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
       if (!decoded) return Result::Unsupported;
       return out = *decoded, Result::Ok;
@@ -337,12 +355,15 @@ class XmlReader {
     return false;
   }
 
-  // A large document is read side by side: its large dictionaries and arrays
-  // are walked here, and runs of their smaller values, about kPieceSize
-  // bytes each, are read on the thread pool meanwhile. A value is walked
-  // into rather than handed over once it is over kLargeSize.
+  // A large document (over kLargeSize) is read side by side: its large
+  // dictionaries and arrays are walked here, and runs of their smaller
+  // values, about kPieceSize bytes each, are read on the thread pool
+  // meanwhile. A dictionary or array is walked into rather than handed over
+  // once it is over kWalkSize; finding that out scans that much of it twice,
+  // once per level of the tree, so the bound stays small.
   static constexpr qsizetype kLargeSize = 256 * 1024;
-  static constexpr qsizetype kPieceSize = 64 * 1024;
+  static constexpr qsizetype kWalkSize = 16 * 1024;
+  static constexpr qsizetype kPieceSize = 32 * 1024;
 
   // A run of values read on the pool: each range must hold exactly one value,
   // else the whole reading fails.
@@ -483,18 +504,29 @@ class XmlReader {
 
   // Where the element starting at `p` ends, by its tags alone (one past the
   // closing '>'); null where the markup is not the plain kind read here.
-  // A dictionary or array found to be over kLargeSize is only marked
+  // A dictionary or array found to be over kWalkSize is only marked
   // `large`.
   // Scans from p_, which it leaves where it is.
   const char* valueEnd(bool* large) const {
     const char* const begin = p_;
     const char* p = p_;
-    const bool container = startsWith("<dict>") || startsWith("<array>");
+    const bool isDict = startsWith("<dict>");
+    const bool container = isDict || startsWith("<array>");
+    if (container)
+      if (const char* end = indentedEnd(isDict, large); end || *large) return end;
     int open = 0;
+    // Tags and the texts between them are mostly a few bytes long: looked
+    // at byte by byte first, which costs less than a search call per tag.
+    auto find = [this](const char* from, char c) -> const char* {
+      const char* stop = std::min(end_, from + 32);
+      for (; from < stop; ++from)
+        if (*from == c) return from;
+      return from == end_ ? nullptr : static_cast<const char*>(std::memchr(from, c, size_t(end_ - from)));
+    };
     for (;;) {
-      p = static_cast<const char*>(std::memchr(p, '<', size_t(end_ - p)));
+      p = find(p, '<');
       if (!p) return nullptr;
-      const char* close = static_cast<const char*>(std::memchr(p, '>', size_t(end_ - p)));
+      const char* close = find(p, '>');
       if (!close || close - p < 2) return nullptr;
       if (p[1] == '/')
         --open;
@@ -504,17 +536,49 @@ class XmlReader {
         ++open;
       p = close + 1;
       if (open <= 0) return open == 0 ? p : nullptr;
-      if (container && p - begin > kLargeSize) {
+      if (container && p - begin > kWalkSize) {
         *large = true;
         return nullptr;
       }
     }
   }
 
+  // The end of the dictionary or array at p_ taken from the writer's
+  // indentation: its closing tag on a line of its own, indented as its
+  // opening one. Only a guess (the piece that reads the value checks that
+  // the value ends exactly there), and null where the layout is not that.
+  // Searched for over kWalkSize bytes at most: beyond, the value is `large`.
+  const char* indentedEnd(bool isDict, bool* large) const {
+    const char* line = p_;
+    while (line > begin_ && (line[-1] == '\t' || line[-1] == ' ')) --line;
+    const qsizetype indent = p_ - line;
+    if (line == begin_ || line[-1] != '\n' || indent > 64) return nullptr;
+    char needle[64 + 16];
+    needle[0] = '\n';
+    std::memcpy(needle + 1, line, size_t(indent));
+    const char* close = isDict ? "</dict>" : "</array>";
+    const size_t closeSize = std::strlen(close);
+    std::memcpy(needle + 1 + indent, close, closeSize);
+    const size_t n = size_t(1 + indent) + closeSize;
+    const qsizetype span = std::min<qsizetype>(end_ - p_, kWalkSize + qsizetype(n));
+    const void* at = memmem(p_, size_t(span), needle, n);
+    if (!at) {
+      if (span < end_ - p_) *large = true;
+      return nullptr;
+    }
+    const char* end = static_cast<const char*>(at) + n;
+    if (end - p_ > kWalkSize) {
+      *large = true;
+      return nullptr;
+    }
+    return end;
+  }
+
   std::vector<std::unique_ptr<Piece>> pieces_;
   const char* p_;
   const char* end_;
   bool parallel_ = false;
+  const char* begin_;
   QHash<QByteArray, QString> keys_;
 };
 }  // namespace
@@ -844,39 +908,76 @@ bool writeXmlFile(const QString& path, const QVariant& value) {
   return f.commit();
 }
 
-QString string(const QVariantMap& d, const QString& key, const QString& fallback) {
+namespace {
+const QVariant* find(const QVariantMap& d, const QString& key) {
   auto it = d.constFind(key);
-  if (it == d.cend() || it->typeId() != QMetaType::QString) return fallback;
-  return it->toString();
+  return it == d.cend() ? nullptr : &*it;
+}
+}  // namespace
+
+QString stringValue(const QVariant* v, const QString& fallback) {
+  if (!v || v->typeId() != QMetaType::QString) return fallback;
+  return *static_cast<const QString*>(v->constData());
 }
 
-bool boolean(const QVariantMap& d, const QString& key, bool fallback) {
-  auto it = d.constFind(key);
-  if (it == d.cend() || it->typeId() != QMetaType::Bool) return fallback;
-  return it->toBool();
+bool booleanValue(const QVariant* v, bool fallback) {
+  if (!v || v->typeId() != QMetaType::Bool) return fallback;
+  return *static_cast<const bool*>(v->constData());
 }
 
-std::optional<qint64> integer(const QVariantMap& d, const QString& key) {
-  auto it = d.constFind(key);
-  if (it == d.cend()) return std::nullopt;
-  if (kindOf(*it) == Kind::Integer) return it->toLongLong();
-  if (kindOf(*it) == Kind::Real) {
-    const double r = it->toDouble();
+std::optional<qint64> integerValue(const QVariant* v) {
+  if (!v) return std::nullopt;
+  // The reader's own types first, without a conversion.
+  if (v->typeId() == QMetaType::LongLong) return *static_cast<const qint64*>(v->constData());
+  const Kind k = kindOf(*v);
+  if (k == Kind::Integer) return v->toLongLong();
+  if (k == Kind::Real) {
+    const double r = v->toDouble();
     if (!std::isfinite(r) || r < -9.2e18 || r > 9.2e18) return std::nullopt;
     return static_cast<qint64>(r);
   }
   return std::nullopt;
 }
 
-std::optional<double> real(const QVariantMap& d, const QString& key) {
-  auto it = d.constFind(key);
-  if (it == d.cend()) return std::nullopt;
-  const Kind k = kindOf(*it);
-  if (k != Kind::Integer && k != Kind::Real) return std::nullopt;
-  const double r = it->toDouble();
+std::optional<double> realValue(const QVariant* v) {
+  if (!v) return std::nullopt;
+  double r = 0;
+  if (v->typeId() == QMetaType::Double) {
+    r = *static_cast<const double*>(v->constData());
+  } else {
+    const Kind k = kindOf(*v);
+    if (k != Kind::Integer && k != Kind::Real) return std::nullopt;
+    r = v->toDouble();
+  }
   if (!std::isfinite(r)) return std::nullopt;
   return r;
 }
+
+const QVariantMap* dictValue(const QVariant* v) {
+  return v && v->typeId() == QMetaType::QVariantMap ? static_cast<const QVariantMap*>(v->constData())
+                                                    : nullptr;
+}
+
+const QVariantList* arrayValue(const QVariant* v) {
+  return v && v->typeId() == QMetaType::QVariantList ? static_cast<const QVariantList*>(v->constData())
+                                                     : nullptr;
+}
+
+const QByteArray* dataValue(const QVariant* v) {
+  return v && v->typeId() == QMetaType::QByteArray ? static_cast<const QByteArray*>(v->constData()) : nullptr;
+}
+
+QString string(const QVariantMap& d, const QString& key, const QString& fallback) {
+  return stringValue(find(d, key), fallback);
+}
+
+bool boolean(const QVariantMap& d, const QString& key, bool fallback) {
+  return booleanValue(find(d, key), fallback);
+}
+
+std::optional<qint64> integer(const QVariantMap& d, const QString& key) { return integerValue(find(d, key)); }
+
+std::optional<double> real(const QVariantMap& d, const QString& key) { return realValue(find(d, key)); }
 
 qint64 integer(const QVariantMap& d, const QString& key, qint64 fallback) {
   return integer(d, key).value_or(fallback);

@@ -81,6 +81,18 @@ std::optional<QVariantList> array(const QVariantMap& d, const QString& key);
 std::optional<QDateTime> date(const QVariantMap& d, const QString& key);
 std::optional<QByteArray> data(const QVariantMap& d, const QString& key);
 
+// The same rules for a value already found (null reads as missing), for
+// readers that take a record's values in one pass over its keys.
+QString stringValue(const QVariant* v, const QString& fallback = QString());
+bool booleanValue(const QVariant* v, bool fallback = false);
+std::optional<qint64> integerValue(const QVariant* v);
+std::optional<double> realValue(const QVariant* v);
+// The dictionary, array or data in place, without a copy; null when the
+// value is of another kind.
+const QVariantMap* dictValue(const QVariant* v);
+const QVariantList* arrayValue(const QVariant* v);
+const QByteArray* dataValue(const QVariant* v);
+
 // The kind a value has as a property-list node, or Invalid for a value that
 // is none of them.
 enum class Kind { Invalid, Dict, Array, String, Integer, Real, Boolean, Date, Data };

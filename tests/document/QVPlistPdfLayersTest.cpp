@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 #include "document/QVPdfDataFile.h"
 #include "document/QVShapePath.h"
@@ -731,4 +734,113 @@ TEST_F(PdfPlist, OlderLayoutSymbolsAreShownAndKept) {
   const QVariantMap stored =
       plist::readDictFile(testsupport::pdfDataFixture("older-layout-symbols.plist"))->value("Plan").toMap();
   EXPECT_EQ(pages(local)["1"].toMap()["Symbols"], stored["Symbols"]);
+}
+
+// Symbols of one kind on a page share their icon file: it is read once a
+// load, and an icon that arrives later (a download) shows at the next load.
+TEST_F(PdfPlist, SymbolIconsAreReadAgainAtTheNextLoad) {
+  QVHelper::instance()->readLoginInfo(QVariantMap{
+      {"LoginInfo", QVariantMap{{"LoggedIn", true}, {"Application", "Sorel"}, {"UserID", "u1"}}}});
+  auto symbol = [](const QString& id, const QString& icon) {
+    return QVariantMap{
+        {"GeneralInfo", QVariantMap{{"SymbolId", id}, {"Position", "{10, 10}"}, {"SymbolText", "1"}}},
+        {"SymbolInfo", QVariantMap{{"SymbolID", icon},
+                                   {"SymbolName", icon},
+                                   {"FormIcon", "http://example.invalid/icons/" + icon + ".png"},
+                                   {"FormURL", "http://example.invalid/form"}}}};
+  };
+  const QVariantMap page{
+      {"Symbols",
+       QVariantMap{{"a", symbol("a", "hose")}, {"b", symbol("b", "hose")}, {"c", symbol("c", "exit")}}}};
+  ASSERT_TRUE(
+      pdfdata::writeRoot(local, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", page}}}}}}));
+  openPage(1);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
+  auto symbols = objects<QVSymbolLayer>();
+  ASSERT_EQ(symbols.size(), 3u);
+  for (auto* s : symbols) EXPECT_TRUE(s->contents().isNull()) << s->symbolId.toStdString();
+
+  QImage icon(8, 8, QImage::Format_ARGB32);
+  icon.fill(Qt::blue);
+  auto hose = std::find_if(symbols.begin(), symbols.end(),
+                           [](auto* s) { return s->symbolInfo->symbolId() == "hose"; });
+  ASSERT_TRUE(icon.save((*hose)->symbolInfo->symbolPathFile()));
+  QVPlistPdfLayers::removeAllCurrentDrawingObjects(ctx.objects);
+  QVPlistPdfLayers::loadDataFromWhere(ctx.objects, LOAD_DATA_FROM_DEVICE);
+  symbols = objects<QVSymbolLayer>();
+  ASSERT_EQ(symbols.size(), 3u);
+  for (auto* s : symbols)
+    EXPECT_EQ(s->contents().isNull(), s->symbolInfo->symbolId() != "hose") << s->symbolId.toStdString();
+}
+
+// A large page's records are read side by side on the thread pool: every
+// object is the one its record makes alone, shapes keep the file's order,
+// and only the damaged records are left out (and kept).
+TEST_F(PdfPlist, LargePageReadsAsEachRecordAlone) {
+  const QVariantMap original = fixturePage("paged-1-3.plist", "1");
+  const QVariantList templates = original["Shapes"].toList();
+  const QVariantMap camera = original["Cameras"].toMap().first().toMap();
+  const QVariantMap text = original["Texts"].toMap().first().toMap();
+  const QVariantMap symbol = original["Symbols"].toMap().first().toMap();
+  QVariantList shapes;
+  QVariantMap cameras, texts, symbols;
+  for (int i = 0; i < 600; ++i) {
+    QVariantMap s = templates[i % templates.size()].toMap();
+    s["ShapeId"] = QString("s%1").arg(i);
+    s["Position"] = QString("{%1, %2}").arg(i % 97).arg(i / 7);
+    if (i % 150 == 7) s["ShapeData"] = QVariantList{true, pointsElement(0, QByteArray(4, '\0'))};  // damaged
+    shapes.append(s);
+    QVariantMap c = camera;
+    c["CameraId"] = QString("c%1").arg(i);
+    c["Number"] = QString::number(i + 1);
+    cameras.insert(QString("c%1").arg(i), c);
+    QVariantMap t = text;
+    t["TextId"] = QString("t%1").arg(i);
+    t["TextValue"] = QString("Door %1").arg(i);
+    texts.insert(QString("t%1").arg(i), t);
+    QVariantMap general = symbol["GeneralInfo"].toMap();
+    general["SymbolId"] = QString("y%1").arg(i);
+    general["SymbolText"] = QString::number(i + 1);
+    QVariantMap y = symbol;
+    y["GeneralInfo"] = general;
+    symbols.insert(QString("y%1").arg(i), y);
+  }
+  QVariantMap page = original;
+  page["Shapes"] = shapes;
+  page["Cameras"] = cameras;
+  page["Texts"] = texts;
+  page["Symbols"] = symbols;
+  ASSERT_TRUE(
+      plist::writeXmlFile(local, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", page}}}}}}));
+  openPage(1);
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
+
+  const auto loaded = objects<QVShapeLayer>();
+  ASSERT_EQ(loaded.size(), 596u);
+  size_t at = 0;
+  for (int i = 0; i < 600; ++i) {
+    if (i % 150 == 7) continue;
+    SCOPED_TRACE(i);
+    auto alone = QVShapeLayer::initWithDictionary(ctx.objects, shapes[i].toMap());
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(loaded[at++]->getDictionary(), alone->getDictionary());
+  }
+  std::map<QString, QVariantMap> camerasRead, textsRead, symbolsRead;
+  for (auto* c : objects<QVCameraLayer>()) camerasRead[c->cameraId] = c->getDictionary();
+  for (auto* t : objects<QVTextLayer>()) textsRead[t->textId] = t->getDictionary();
+  for (auto* y : objects<QVSymbolLayer>()) symbolsRead[y->symbolId] = y->getDictionary();
+  ASSERT_EQ(camerasRead.size(), 600u);
+  ASSERT_EQ(textsRead.size(), 600u);
+  ASSERT_EQ(symbolsRead.size(), 600u);
+  for (int i = 0; i < 600; i += 37) {
+    const QString c = QString("c%1").arg(i), t = QString("t%1").arg(i), y = QString("y%1").arg(i);
+    EXPECT_EQ(symbolsRead[y], QVSymbolLayer::initWithDictionary(ctx.objects, symbols[y])->getDictionary());
+    EXPECT_EQ(camerasRead[c], QVCameraLayer::initWithDictionary(ctx.objects, cameras[c])->getDictionary());
+    EXPECT_EQ(textsRead[t],
+              QVTextLayer::initWithTextInfo(ctx.objects, *QVTextInfo::initWithTextDictionary(texts[t]))
+                  ->getDictionary());
+  }
+  EXPECT_EQ(ctx.state()->cameraNumber(), 601);
+  EXPECT_EQ(ctx.state()->symbolTextNextNumber(), 601);
+  EXPECT_EQ(ctx.objects.unreadRecords().records.value("Shapes").toList().size(), 4);
 }

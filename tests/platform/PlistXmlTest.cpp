@@ -212,6 +212,31 @@ TEST(PlistXml, LargeDocumentsReadAsAWhole) {
   }
 }
 
+// The ends of values are first guessed from the writer's indentation;
+// closing tags indented otherwise (a hand edit, another writer) still read
+// the whole tree.
+TEST(PlistXml, LargeDocumentsIndentedUnevenlyReadAsAWhole) {
+  const QVariantMap t = largeTree(3000);
+  auto xml = plist::toXml(t);
+  ASSERT_TRUE(xml);
+  QByteArray uneven = *xml;
+  // A shape record's closing tag one level out, another one level in, and a
+  // record closed on the line of its last value.
+  const qsizetype a = uneven.indexOf("\n\t\t\t\t\t</dict>", uneven.size() / 5);
+  ASSERT_GT(a, 0);
+  uneven.remove(a + 1, 1);
+  const qsizetype b = uneven.indexOf("\n\t\t\t\t\t</dict>", uneven.size() / 3);
+  ASSERT_GT(b, 0);
+  uneven.insert(b + 1, "\t");
+  const qsizetype c = uneven.indexOf("\n\t\t\t\t\t</dict>", uneven.size() / 2);
+  ASSERT_GT(c, 0);
+  uneven.replace(c, 6, " ");
+  // Read directly, not handed to the library's slower path.
+  bool plain = false;
+  EXPECT_EQ(plist::dictFromData(uneven, plain), t);
+  EXPECT_TRUE(plain);
+}
+
 // Keys out of order and keys given twice (the later one holds), spread over
 // many pieces and over the large values walked through.
 TEST(PlistXml, LargeDictionariesKeepTheLastOfRepeatedKeys) {
