@@ -10,6 +10,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Past this many changing sublayers the picture saves little: they are all
@@ -228,20 +229,35 @@ void Layer::removeSublayersWhere(const std::function<bool(const Layer*)>& pick) 
     for (auto it = taken.rbegin(); it != taken.rend(); ++it) takeOut(it->get());
     return;
   }
-  // The scene searches lists for each item it drops: the items still to be
-  // polished (a page read but not yet shown holds all of its objects
-  // there), those still to be indexed, and the parent's children in
-  // painting order, each from the front. Polishing first and then taking
-  // the children in painting order (in which they were mostly added) keeps
-  // the searches short; else clearing a page costs the square of its
-  // objects.
+  // The scene searches lists for each item it drops, from the front: the
+  // items still to be polished (a page read but not yet shown holds all of
+  // its objects there), those still to be indexed, and the parent's
+  // children, where it also moves every later child down. A kept child in
+  // front of them (the sketch layer lies below every object) would make
+  // each drop cost the length of the list, and clearing a page the square
+  // of its objects. So: polish first, put the leaving ones in front of
+  // their siblings (the lowest depth, for the moment) and take them from
+  // the front; one repaint of the views replaces one area per item.
   QMetaObject::invokeMethod(sc, "_q_polishItems", Qt::DirectConnection);
-  for (auto& s : taken) s->leaving_ = true;
+  sc->update();
+  std::vector<double> depths;
+  depths.reserve(taken.size());
+  for (auto& s : taken) {
+    s->leaving_ = true;
+    depths.push_back(s->zValue());
+    s->setZValue(std::numeric_limits<double>::lowest());
+  }
   const QList<QGraphicsItem*> order = childItems();
-  for (QGraphicsItem* item : order)
-    if (auto* s = dynamic_cast<Layer*>(item); s && s->leaving_) takeOut(s);
-  for (auto& s : taken)
-    if (s->leaving_) takeOut(s.get());  // not among this item's children
+  for (QGraphicsItem* item : order) {
+    auto* s = dynamic_cast<Layer*>(item);
+    if (!s || !s->leaving_) break;
+    takeOut(s);
+  }
+  for (size_t i = 0; i < taken.size(); ++i) {
+    Layer* s = taken[i].get();
+    if (s->leaving_) takeOut(s);  // not among this item's children
+    s->setZValue(depths[i]);
+  }
 }
 
 void Layer::detachFromScene() {
@@ -374,8 +390,11 @@ QVariant Layer::itemChange(GraphicsItemChange change, const QVariant& value) {
       shown_ = value.toBool();
       noteChange();
       break;
-    case ItemOpacityHasChanged:
     case ItemZValueHasChanged:
+      if (leaving_) break;  // on its way out (removeSublayersWhere)
+      noteChange();
+      break;
+    case ItemOpacityHasChanged:
       noteChange();
       break;
     default:
