@@ -44,6 +44,10 @@ struct Layer::StillPicture {
   bool muted = false;
   QRectF area;  // the picture's rectangle, in the view's coordinates
   std::vector<Layer*> live;
+  // More sublayers changed since the last painting than a picture pays
+  // for (a zoom end relabels every ruler): until the next painting they
+  // are all drawn one by one, and none starts a new picture.
+  bool crowded = false;
 };
 
 Layer::Layer() { applyGeometry(); }
@@ -426,9 +430,10 @@ void Layer::noteChange() {
   Layer* owner = pictureOwner(&top);
   if (!owner || top->live_) return;
   StillPicture& pic = *owner->still_;
-  if (pic.rendering) return;
+  if (pic.rendering || pic.crowded) return;
   if (pic.live.size() >= kMaxLive) {
     owner->dropStillPicture(true);
+    pic.crowded = true;
     return;
   }
   top->live_ = true;
@@ -510,6 +515,7 @@ void Layer::dropStillPicture(bool forgetLive) {
 bool Layer::paintStillPicture(QPainter* painter, QWidget* widget) {
   StillPicture& pic = *still_;
   pic.inUse = false;
+  pic.crowded = false;
   // Only a view's own painting, of a top layer of its scene.
   auto* view = widget ? qobject_cast<QGraphicsView*>(widget->parentWidget()) : nullptr;
   if (!view || !scene() || parentItem()) {
