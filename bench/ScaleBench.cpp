@@ -246,10 +246,16 @@ void objectsPerPage(const QString& dir) {
       s.vc->canvasMaker()->updateCanvasScale(*layer, level);
       emit page->zoomEnded(level);
     };
-    f.rescale = medianMs(11, [&] {
-      up = !up;
-      rescaleTo(up ? fitLevel * 1.5f : fitLevel);
-    });
+    // Each after the page has settled, as between two pinches: painted, its
+    // queued updates and the scene's index done. Back to back, ten of eleven
+    // would find that work still waiting and measure a page never shown.
+    f.rescale = medianMs(
+        11,
+        [&] {
+          up = !up;
+          rescaleTo(up ? fitLevel * 1.5f : fitLevel);
+        },
+        [] { waitUntil([] { return false; }, 50); });
     if (up) rescaleTo(fitLevel);
 
     // The page load from a file this process has not read, next to libplist
