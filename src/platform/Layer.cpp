@@ -10,7 +10,6 @@
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 // Past this many changing sublayers the picture saves little: they are all
@@ -233,35 +232,35 @@ void Layer::removeSublayersWhere(const std::function<bool(const Layer*)>& pick) 
     for (auto it = taken.rbegin(); it != taken.rend(); ++it) takeOut(it->get());
     return;
   }
-  // The scene searches lists for each item it drops, from the front: the
-  // items still to be polished (a page read but not yet shown holds all of
-  // its objects there), those still to be indexed, and the parent's
-  // children, where it also moves every later child down. A kept child in
-  // front of them (the sketch layer lies below every object) would make
-  // each drop cost the length of the list, and clearing a page the square
-  // of its objects. So: polish first, put the leaving ones in front of
-  // their siblings (the lowest depth, for the moment) and take them from
-  // the front; one repaint of the views replaces one area per item.
+  // The scene searches lists for each item it drops, from the front, and
+  // moves every later one down: the items still to be polished (a page read
+  // but not yet shown holds all of its objects there), those still to be
+  // indexed (behind whatever waited there before them), and the parent's
+  // children (the sketch layer lies below every object). Taken one by one,
+  // clearing a page would cost the square of its objects. So: polish, let
+  // a query bring the index up to date, and go through the children in
+  // their order, taking out the leaving ones and putting the kept ones (a
+  // few) aside, out of this item but in the scene; they come back in their
+  // order. One repaint of the views replaces one area per item.
   QMetaObject::invokeMethod(sc, "_q_polishItems", Qt::DirectConnection);
+  (void)sc->items(QRectF(0, 0, 1, 1));
   sc->update();
-  std::vector<double> depths;
-  depths.reserve(taken.size());
-  for (auto& s : taken) {
-    s->leaving_ = true;
-    depths.push_back(s->zValue());
-    s->setZValue(std::numeric_limits<double>::lowest());
-  }
+  for (auto& s : taken) s->leaving_ = true;
+  std::vector<Layer*> aside;
   const QList<QGraphicsItem*> order = childItems();
   for (QGraphicsItem* item : order) {
     auto* s = dynamic_cast<Layer*>(item);
-    if (!s || !s->leaving_) break;
-    takeOut(s);
+    if (!s || s->superlayer_ != this) continue;  // not one of ours
+    if (s->leaving_) {
+      takeOut(s);
+    } else {
+      s->setParentItem(nullptr);
+      aside.push_back(s);
+    }
   }
-  for (size_t i = 0; i < taken.size(); ++i) {
-    Layer* s = taken[i].get();
-    if (s->leaving_) takeOut(s);  // not among this item's children
-    s->setZValue(depths[i]);
-  }
+  for (Layer* s : aside) s->setParentItem(this);
+  for (auto& s : taken)
+    if (s->leaving_) takeOut(s.get());  // not among this item's children
 }
 
 void Layer::detachFromScene() {
@@ -394,11 +393,8 @@ QVariant Layer::itemChange(GraphicsItemChange change, const QVariant& value) {
       shown_ = value.toBool();
       noteChange();
       break;
-    case ItemZValueHasChanged:
-      if (leaving_) break;  // on its way out (removeSublayersWhere)
-      noteChange();
-      break;
     case ItemOpacityHasChanged:
+    case ItemZValueHasChanged:
       noteChange();
       break;
     default:
