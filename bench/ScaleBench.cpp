@@ -270,8 +270,9 @@ void objectsPerPage(const QString& dir) {
     // Clearing the page's objects, as every page change does (the page is
     // loaded again, untimed, before each but the first).
     bool loaded = true;
+    // Seven of each: three let one slow run on a shared machine decide.
     f.clear = medianMs(
-        3,
+        7,
         [&] {
           QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects());
           loaded = false;
@@ -288,7 +289,7 @@ void objectsPerPage(const QString& dir) {
     // The same for a page read and left before it was ever painted (the
     // scene has neither polished nor indexed its items yet).
     f.clearUnshown = medianMs(
-        3, [&] { QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects()); },
+        7, [&] { QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects()); },
         [&] {
           QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects());
           QCoreApplication::processEvents();
