@@ -246,10 +246,16 @@ void objectsPerPage(const QString& dir) {
       s.vc->canvasMaker()->updateCanvasScale(*layer, level);
       emit page->zoomEnded(level);
     };
-    f.rescale = medianMs(11, [&] {
-      up = !up;
-      rescaleTo(up ? fitLevel * 1.5f : fitLevel);
-    });
+    // Each after the page has settled, as between two pinches: painted, its
+    // queued updates and the scene's index done. Back to back, ten of eleven
+    // would find that work still waiting and measure a page never shown.
+    f.rescale = medianMs(
+        11,
+        [&] {
+          up = !up;
+          rescaleTo(up ? fitLevel * 1.5f : fitLevel);
+        },
+        [] { waitUntil([] { return false; }, 50); });
     if (up) rescaleTo(fitLevel);
 
     // The page load from a file this process has not read, next to libplist
@@ -269,8 +275,9 @@ void objectsPerPage(const QString& dir) {
     // Clearing the page's objects, as every page change does (the page is
     // loaded again, untimed, before each but the first).
     bool loaded = true;
+    // Seven of each: three let one slow run on a shared machine decide.
     f.clear = medianMs(
-        3,
+        7,
         [&] {
           QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects());
           loaded = false;
@@ -287,7 +294,7 @@ void objectsPerPage(const QString& dir) {
     // The same for a page read and left before it was ever painted (the
     // scene has neither polished nor indexed its items yet).
     f.clearUnshown = medianMs(
-        3, [&] { QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects()); },
+        7, [&] { QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects()); },
         [&] {
           QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects());
           QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <cmath>
+#include <cstring>
 
 #include "document/QVRecordValues.h"
 #include "platform/Clock.h"
@@ -166,6 +167,22 @@ qint64 coarseNowNs() {
   return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// Whether the file holds exactly `bytes`. Read block by block: a second
+// whole copy of a large drawing file would cost fresh memory on every save.
+bool fileHolds(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() != bytes.size()) return false;
+  QByteArray block(1 << 16, Qt::Uninitialized);
+  qsizetype at = 0;
+  for (;;) {
+    const qint64 n = f.read(block.data(), block.size());
+    if (n < 0 || at + n > bytes.size()) return false;
+    if (n == 0) return at == bytes.size();
+    if (std::memcmp(block.constData(), bytes.constData() + at, size_t(n)) != 0) return false;
+    at += n;
+  }
+}
+
 // The file's identity right after this process wrote `xml` there. A change
 // made within the same clock tick as the write can keep every time stamp, so
 // the tick is let pass and the file is read back once: from then on any
@@ -175,8 +192,7 @@ std::optional<Identity> settledIdentity(const QString& path, const QByteArray& x
   if (!written) return std::nullopt;
   const qint64 stamp = std::max(written->mtimeNs, written->ctimeNs);
   for (int i = 0; i < 50 && coarseNowNs() <= stamp; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const auto back = files::readAll(path);
-  if (!back || *back != xml || identityOf(path) != written) return std::nullopt;
+  if (!fileHolds(path, xml) || identityOf(path) != written) return std::nullopt;
   return written;
 }
 

@@ -320,6 +320,9 @@ void QVPlistPdfLayers::initObjectsWithVer3_0Plist(QVObjectsContext& objects, int
 QVariantMap QVPlistPdfLayers::getCurrentPageRecord(const QVObjectsContext& objects) {
   QVariantList shapes;
   QVariantMap texts, cameras, symbols;
+  // Objects read from a page come in the order of their ids, so each one
+  // is put in at the end without searching the map; a later one still
+  // finds its place.
   if (Layer* canvas = objects.canvasLayer()) {
     shapes.reserve(qsizetype(canvas->sublayers().size()));
     for (const auto& sub : canvas->sublayers()) {
@@ -327,11 +330,11 @@ QVariantMap QVPlistPdfLayers::getCurrentPageRecord(const QVObjectsContext& objec
       if (auto* s = dynamic_cast<QVShapeLayer*>(l)) {
         if (!s->isPlacedFromXml()) shapes.append(s->getDictionary());
       } else if (auto* t = dynamic_cast<QVTextLayer*>(l)) {
-        texts.insert(t->textId, t->getDictionary());
+        texts.insert(texts.cend(), t->textId, t->getDictionary());
       } else if (auto* c = dynamic_cast<QVCameraLayer*>(l)) {
-        cameras.insert(c->cameraId, c->getDictionary());
+        cameras.insert(cameras.cend(), c->cameraId, c->getDictionary());
       } else if (auto* y = dynamic_cast<QVSymbolLayer*>(l)) {
-        symbols.insert(y->symbolId, y->getDictionary());
+        symbols.insert(symbols.cend(), y->symbolId, y->getDictionary());
       }
     }
   }

@@ -43,6 +43,10 @@ struct Layer::StillPicture {
   bool muted = false;
   QRectF area;  // the picture's rectangle, in the view's coordinates
   std::vector<Layer*> live;
+  // More sublayers changed since the last painting than a picture pays
+  // for (a zoom end relabels every ruler): until the next painting they
+  // are all drawn one by one, and none starts a new picture.
+  bool crowded = false;
 };
 
 Layer::Layer() { applyGeometry(); }
@@ -228,18 +232,33 @@ void Layer::removeSublayersWhere(const std::function<bool(const Layer*)>& pick) 
     for (auto it = taken.rbegin(); it != taken.rend(); ++it) takeOut(it->get());
     return;
   }
-  // The scene searches lists for each item it drops: the items still to be
-  // polished (a page read but not yet shown holds all of its objects
-  // there), those still to be indexed, and the parent's children in
-  // painting order, each from the front. Polishing first and then taking
-  // the children in painting order (in which they were mostly added) keeps
-  // the searches short; else clearing a page costs the square of its
-  // objects.
+  // The scene searches lists for each item it drops, from the front, and
+  // moves every later one down: the items still to be polished (a page read
+  // but not yet shown holds all of its objects there), those still to be
+  // indexed (behind whatever waited there before them), and the parent's
+  // children (the sketch layer lies below every object). Taken one by one,
+  // clearing a page would cost the square of its objects. So: polish, let
+  // a query bring the index up to date, and go through the children in
+  // their order, taking out the leaving ones and putting the kept ones (a
+  // few) aside, out of this item but in the scene; they come back in their
+  // order. One repaint of the views replaces one area per item.
   QMetaObject::invokeMethod(sc, "_q_polishItems", Qt::DirectConnection);
+  (void)sc->items(QRectF(0, 0, 1, 1));
+  sc->update();
   for (auto& s : taken) s->leaving_ = true;
+  std::vector<Layer*> aside;
   const QList<QGraphicsItem*> order = childItems();
-  for (QGraphicsItem* item : order)
-    if (auto* s = dynamic_cast<Layer*>(item); s && s->leaving_) takeOut(s);
+  for (QGraphicsItem* item : order) {
+    auto* s = dynamic_cast<Layer*>(item);
+    if (!s || s->superlayer_ != this) continue;  // not one of ours
+    if (s->leaving_) {
+      takeOut(s);
+    } else {
+      s->setParentItem(nullptr);
+      aside.push_back(s);
+    }
+  }
+  for (Layer* s : aside) s->setParentItem(this);
   for (auto& s : taken)
     if (s->leaving_) takeOut(s.get());  // not among this item's children
 }
@@ -407,9 +426,10 @@ void Layer::noteChange() {
   Layer* owner = pictureOwner(&top);
   if (!owner || top->live_) return;
   StillPicture& pic = *owner->still_;
-  if (pic.rendering) return;
+  if (pic.rendering || pic.crowded) return;
   if (pic.live.size() >= kMaxLive) {
     owner->dropStillPicture(true);
+    pic.crowded = true;
     return;
   }
   top->live_ = true;
@@ -491,6 +511,7 @@ void Layer::dropStillPicture(bool forgetLive) {
 bool Layer::paintStillPicture(QPainter* painter, QWidget* widget) {
   StillPicture& pic = *still_;
   pic.inUse = false;
+  pic.crowded = false;
   // Only a view's own painting, of a top layer of its scene.
   auto* view = widget ? qobject_cast<QGraphicsView*>(widget->parentWidget()) : nullptr;
   if (!view || !scene() || parentItem()) {

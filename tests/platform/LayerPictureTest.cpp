@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <set>
 
 #include "platform/LayerShape.h"
 #include "support/Wait.h"
@@ -161,6 +162,37 @@ TEST(LayerPicture, ShowsWhatDrawingEveryLayerShowsThroughDragsAndChanges) {
   });
   EXPECT_FALSE(pictured.shapes[40]->isDrawnLive());
   for (int k = 0; k < 3; ++k) both([](Page& p) { p.drag(12, QPointF(2, -1)); });
+  EXPECT_LE(differ(pictured.shown(), drawn.shown()), kRounding);
+
+  // Many change at once during a drag (a zoom end relabels every ruler):
+  // more than a picture pays for, so all are drawn one by one until the
+  // next painting, and the drag after it pictures anew.
+  both([](Page& p) {
+    for (size_t i = 0; i < p.shapes.size(); i += 2) p.shapes[i]->setLineWidth(2 + i % 3);
+    testsupport::settle(20);
+  });
+  EXPECT_LE(differ(pictured.shown(), drawn.shown()), kRounding);
+  for (auto& s : pictured.shapes) EXPECT_FALSE(s->isDrawnLive());
+  both([](Page& p) { p.drag(40, QPointF(2, 1)); });
+  EXPECT_TRUE(pictured.shapes[40]->isDrawnLive());
+  const int pictureMade = pictured.stillPaints(40);
+  both([](Page& p) { p.drag(40, QPointF(-1, 2)); });
+  EXPECT_EQ(pictured.stillPaints(40), pictureMade);
+  EXPECT_LE(differ(pictured.shown(), drawn.shown()), kRounding);
+
+  // Many go at once while one is dragged, some below and some above the
+  // ones that stay: what stays shows as drawn, and the dragged one too.
+  both([](Page& p) {
+    p.shapes[5]->setDepth(-1);  // kept, in front of every other
+    std::set<const Layer*> going;
+    for (size_t i = 0; i < p.shapes.size(); ++i)
+      if (i % 3 == 1 && i != 40 && i != 90) going.insert(p.shapes[i].get());
+    p.root->removeSublayersWhere([&going](const Layer* l) { return going.count(l) > 0; });
+    testsupport::settle(20);
+  });
+  EXPECT_EQ(pictured.root->sublayers().size(), 101u);
+  EXPECT_EQ(pictured.shapes[4]->depth(), 0);  // gone, with the depth it had
+  for (int k = 0; k < 3; ++k) both([](Page& p) { p.drag(40, QPointF(1, 2)); });
   EXPECT_LE(differ(pictured.shown(), drawn.shown()), kRounding);
 
   // A removed still one paints again wherever it goes next.

@@ -102,7 +102,10 @@ TEST(LayerStacking, RemovingManyOfSeveralDepthsLeavesTheRestInOrder) {
       const bool kept = i % 4 == 0;
       EXPECT_EQ(all[i]->scene() != nullptr, kept) << i;
       EXPECT_EQ(all[i]->parentItem() == root.get(), kept) << i;
-      if (kept) EXPECT_EQ(root->sublayers()[i / 4], all[i]) << i;
+      EXPECT_DOUBLE_EQ(all[i]->depth(), (i % 3) * 0.1) << i;  // a removed one may come back
+      if (kept) {
+        EXPECT_EQ(root->sublayers()[i / 4], all[i]) << i;
+      }
     }
     EXPECT_EQ(scene.items().size(), 76);
     // The topmost kept one of the highest depth shows.
