@@ -259,19 +259,33 @@ void objectsPerPage(const QString& dir) {
     if (up) rescaleTo(fitLevel);
 
     // The page load from a file this process has not read, next to libplist
-    // parsing the same bytes. Neither is timed while the rescale's tiles are
+    // reading the same file (its bytes, then its parse), in turns: a shared
+    // machine's slow spells then fall on both alike. Neither is timed while the rescale's tiles are
     // still being drawn on the thread pool.
     waitUntil([&] {
       auto pending = [](const QVTiledPDFView* v) { return v ? v->pendingTiles() : 0; };
       return pending(page->tiledPDFView()) + pending(page->oldTiledPDFView()) == 0;
     });
     pdfdata::flush();
-    f.load = medianMs(
-        5, [&] { QVPlistPdfLayers::loadDataFromWhere(s.vc->state()->objects(), LOAD_DATA_FROM_DEVICE); },
-        [&] {
-          QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects());
-          pdfdata::forgetCachedFiles();
-        });
+    {
+      std::vector<double> loads, parses;
+      for (int k = 0; k < 9; ++k) {
+        QVPlistPdfLayers::removeAllCurrentDrawingObjects(s.vc->state()->objects());
+        pdfdata::forgetCachedFiles();
+        loads.push_back(
+            medianMs(1, [&] { QVPlistPdfLayers::loadDataFromWhere(s.vc->state()->objects(), LOAD_DATA_FROM_DEVICE); }));
+        plist_t tree = nullptr;
+        parses.push_back(medianMs(1, [&] {
+          const QByteArray bytes = files::readAll(dataFile).value_or(QByteArray());
+          plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &tree);
+        }));
+        if (tree) plist_free(tree);
+      }
+      std::sort(loads.begin(), loads.end());
+      std::sort(parses.begin(), parses.end());
+      f.load = loads[loads.size() / 2];
+      f.libplist = parses[parses.size() / 2];
+    }
     // Clearing the page's objects, as every page change does (the page is
     // loaded again, untimed, before each but the first).
     bool loaded = true;
@@ -303,15 +317,6 @@ void objectsPerPage(const QString& dir) {
         });
     pdfdata::forgetCachedFiles();
     QVPlistPdfLayers::loadDataFromWhere(s.vc->state()->objects(), LOAD_DATA_FROM_DEVICE);
-    const QByteArray bytes = files::readAll(dataFile).value_or(QByteArray());
-    plist_t tree = nullptr;
-    f.libplist = medianMs(
-        5, [&] { plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &tree); },
-        [&] {
-          if (tree) plist_free(tree);
-          tree = nullptr;
-        });
-    if (tree) plist_free(tree);
 
     // The save: its main-thread share (the writer of the last one done
     // first, untimed), then until the file is on disk.
@@ -383,7 +388,7 @@ void objectsPerPage(const QString& dir) {
     add("objects", "hit test of a tap, " + std::to_string(n), f.hit, "ms", "", 0,
         n == 2000 ? "< 1 ms" : n == 20000 ? "< 4 ms" : "");
     add("objects", "zoom-end rescale, " + std::to_string(n), f.rescale, "ms", "", 0, n == 2000 ? "< 20 ms" : "");
-    add("objects", "page load (first read), " + std::to_string(n), f.load, "ms", "libplist parse", f.libplist,
+    add("objects", "page load (first read), " + std::to_string(n), f.load, "ms", "libplist reading the file", f.libplist,
         "<= 0.5x");
     add("objects", "clear the page's objects, " + std::to_string(n), f.clear, "ms");
     add("objects", "clear a never-shown page, " + std::to_string(n), f.clearUnshown, "ms");
