@@ -101,22 +101,15 @@ QPointF point(const QVariant* v, QStringView key) {
   return *p;
 }
 
-namespace {
-const QVariant* find(const QVariantMap& d, const QString& key) {
-  auto it = d.constFind(key);
-  return it == d.cend() ? nullptr : &*it;
-}
-}  // namespace
-
 double realFloat(const QVariantMap& d, const QString& key, double fallback) {
-  return realFloat(find(d, key), key, fallback);
+  return realFloat(plist::find(d, key), key, fallback);
 }
 
 double realDouble(const QVariantMap& d, const QString& key, double fallback) {
-  return realDouble(find(d, key), fallback);
+  return realDouble(plist::find(d, key), fallback);
 }
 
-QPointF point(const QVariantMap& d, const QString& key) { return point(find(d, key), key); }
+QPointF point(const QVariantMap& d, const QString& key) { return point(plist::find(d, key), key); }
 
 std::optional<double> scaledFloat(double value, double factor) {
   const double v = value * factor;

@@ -908,12 +908,10 @@ bool writeXmlFile(const QString& path, const QVariant& value) {
   return f.commit();
 }
 
-namespace {
 const QVariant* find(const QVariantMap& d, const QString& key) {
   auto it = d.constFind(key);
   return it == d.cend() ? nullptr : &*it;
 }
-}  // namespace
 
 QString stringValue(const QVariant* v, const QString& fallback) {
   if (!v || v->typeId() != QMetaType::QString) return fallback;
@@ -1006,9 +1004,8 @@ std::optional<QDateTime> date(const QVariantMap& d, const QString& key) {
 }
 
 std::optional<QByteArray> data(const QVariantMap& d, const QString& key) {
-  auto it = d.constFind(key);
-  if (it == d.cend() || it->typeId() != QMetaType::QByteArray) return std::nullopt;
-  return it->toByteArray();
+  if (const QByteArray* b = dataValue(find(d, key))) return *b;
+  return std::nullopt;
 }
 
 }  // namespace plist

@@ -81,6 +81,8 @@ std::optional<QVariantList> array(const QVariantMap& d, const QString& key);
 std::optional<QDateTime> date(const QVariantMap& d, const QString& key);
 std::optional<QByteArray> data(const QVariantMap& d, const QString& key);
 
+// The value under `key`, in place; null when there is none.
+const QVariant* find(const QVariantMap& d, const QString& key);
 // The same rules for a value already found (null reads as missing), for
 // readers that take a record's values in one pass over its keys.
 QString stringValue(const QVariant* v, const QString& fallback = QString());
