@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QTimeZone>
 
@@ -21,6 +22,11 @@ QString& storageRootOverride() {
 qint64& lastUniqueMs() {
   static qint64 ms = 0;
   return ms;
+}
+// Objects of a page load are made on several threads.
+QMutex& uniqueIdLock() {
+  static QMutex lock;
+  return lock;
 }
 
 QString stripExtension(const QString& path) {
@@ -225,12 +231,18 @@ QString QVProjectStore::getUniqueId() {
   // Two objects made in one millisecond must still differ: step past the
   // last identifier handed out.
   qint64 ms = clk::nowUtc().toMSecsSinceEpoch();
-  if (ms <= lastUniqueMs()) ms = lastUniqueMs() + 1;
-  lastUniqueMs() = ms;
+  {
+    QMutexLocker hold(&uniqueIdLock());
+    if (ms <= lastUniqueMs()) ms = lastUniqueMs() + 1;
+    lastUniqueMs() = ms;
+  }
   return QLocale::c().toString(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()),
                                QStringLiteral("yyyyMMddHHmmsszzz"));
 }
 
-void QVProjectStore::restartUniqueIds() { lastUniqueMs() = 0; }
+void QVProjectStore::restartUniqueIds() {
+  QMutexLocker hold(&uniqueIdLock());
+  lastUniqueMs() = 0;
+}
 
 QString QVProjectStore::getNewPhotoPdfFileName() { return "Photo_" + getCurrentDateTime() + ".pdf"; }

@@ -17,11 +17,18 @@ namespace {
 
 std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithPosition(QVObjectsContext& objects, QPointF position,
                                                                const QString& number) {
+  auto c = made(objects, position, number);
+  if (auto* overlay = objects.subSymbolsLayer()) overlay->hide();
+  return c;
+}
+
+std::shared_ptr<QVCameraLayer> QVCameraLayer::made(QVObjectsContext& objects, QPointF position,
+                                                   const QString& number) {
   auto c = std::make_shared<QVCameraLayer>(objects);
   c->number = number;
   c->setPosition(position);
   c->addCamNumber(number);
-  c->unhighlight();
+  c->showUnhighlighted();
   c->updateCameraScaleToPdfScale();
   return c;
 }
@@ -40,10 +47,14 @@ void QVCameraLayer::hideCamNumber() {
 }
 
 void QVCameraLayer::unhighlight() {
+  showUnhighlighted();
+  if (auto* overlay = objects().subSymbolsLayer()) overlay->hide();
+}
+
+void QVCameraLayer::showUnhighlighted() {
   setContents(markerimages::image(QStringLiteral("cam.png")));
   setDepth(0.1);
   showCamNumber();
-  if (auto* overlay = objects().subSymbolsLayer()) overlay->hide();
 }
 
 void QVCameraLayer::highlight() {
@@ -94,7 +105,7 @@ std::optional<QVCameraLayer::Record> QVCameraLayer::readRecord(const QVariant& r
 }
 
 std::shared_ptr<QVCameraLayer> QVCameraLayer::initWithRecord(QVObjectsContext& objects, const Record& r) {
-  auto c = initWithPosition(objects, getPositionToPdfScale(objects, r.position), r.number);
+  auto c = made(objects, getPositionToPdfScale(objects, r.position), r.number);
   c->cameraId = r.cameraId;
   c->photoFile = r.photoFile;
   c->setIsLocked(r.isLocked);

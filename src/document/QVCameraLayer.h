@@ -18,8 +18,9 @@ class QVCameraLayer : public QVMarkerLayer, public QVAnnotationLayer {
                                                          const QString& number);
   // A marker from its record; null when the record is not a dictionary.
   static std::shared_ptr<QVCameraLayer> initWithDictionary(QVObjectsContext& objects, const QVariant& record);
-  // initWithDictionary in two steps: the record's values, read without
-  // touching a layer (any thread), and the layer made from them.
+  // initWithDictionary in two steps: the record's values, and the layer
+  // made from them. Neither touches the canvas or the selection overlay, so
+  // a page's records are made on several threads.
   struct Record {
     QPointF position;  // as stored: PDF page units
     QString number, cameraId, photoFile;
@@ -61,4 +62,10 @@ class QVCameraLayer : public QVMarkerLayer, public QVAnnotationLayer {
   QString number;
   QString photoFile;
   bool isPhotoUpdated = false;
+
+ private:
+  // initWithPosition without hiding the selection overlay.
+  static std::shared_ptr<QVCameraLayer> made(QVObjectsContext& objects, QPointF position,
+                                             const QString& number);
+  void showUnhighlighted();
 };

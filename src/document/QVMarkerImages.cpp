@@ -1,6 +1,7 @@
 #include "document/QVMarkerImages.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -103,6 +104,9 @@ QImage drawn(const QString& name) {
 }
 
 QImage image(const QString& name) {
+  // Objects are made on several threads during a page load.
+  static QMutex lock;
+  QMutexLocker hold(&lock);
   static QHash<QString, QImage> cache;
   auto it = cache.constFind(name);
   if (it != cache.cend()) return *it;

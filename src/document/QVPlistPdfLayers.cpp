@@ -1,6 +1,8 @@
 #include "document/QVPlistPdfLayers.h"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <utility>
 
 #include <QSet>
@@ -16,11 +18,6 @@
 #include "platform/Plist.h"
 
 namespace {
-
-// What one kind's list needs: the key of its records in the page, and how a
-// record becomes a layer (null for a faulty record).
-template <class L>
-using Reader = std::shared_ptr<L> (*)(QVObjectsContext&, const QVariant&);
 
 std::optional<QVTextInfo> readTextInfo(const QVObjectsContext& objects, const QVariant& r) {
   auto info = QVTextInfo::initWithTextDictionary(r);
@@ -55,7 +52,7 @@ QString& idOf(QVSymbolLayer& s) { return s.symbolId; }
 // alone and goes into `unread` under the kind's key, as it was filed (a list
 // for the array, its key for a dictionary), to be written back unchanged; a
 // kind whose value is no list or dictionary at all is kept whole.
-template <class L, class Read = Reader<L>>
+template <class L, class Read>
 std::vector<std::shared_ptr<L>> buildKind(QVObjectsContext& objects, const QVariantMap& page,
                                           const QString& key, bool isArray, Read read, bool uniqueIds,
                                           QVariantMap& unread) {
@@ -91,6 +88,7 @@ std::vector<std::shared_ptr<L>> buildKind(QVObjectsContext& objects, const QVari
   // A faulty record keeps its key, so no object read here may take it.
   if (uniqueIds) {
     QSet<QString> used;
+    used.reserve(qsizetype(out.size()) + faulty.size());
     for (auto k = faulty.keyBegin(); k != faulty.keyEnd(); ++k) used.insert(*k);
     for (auto& layer : out) ensureUniqueId(idOf(*layer), used);
   }
@@ -101,37 +99,116 @@ std::vector<std::shared_ptr<L>> buildKind(QVObjectsContext& objects, const QVari
   return out;
 }
 
-// buildKind with the records read side by side first: `prepare` reads one
-// record's values without touching a layer or the canvas (on the thread
-// pool too), `make` makes the layer from them here, in buildKind's order.
-template <class L, class Prepare, class Make>
-std::vector<std::shared_ptr<L>> buildKindSideBySide(QVObjectsContext& objects, const QVariantMap& page,
-                                                    const QString& key, bool isArray, Prepare prepare,
-                                                    Make make, bool uniqueIds, QVariantMap& unread) {
-  using Prepared = decltype(prepare(std::as_const(objects), QVariant()));
-  // The records in the order buildKind takes them; read on several threads,
-  // so only through const references (nothing may detach).
-  std::vector<const QVariant*> records;
-  const auto it = page.constFind(key);
-  if (it != page.cend()) {
-    if (const QVariantList* list = isArray ? plist::arrayValue(&*it) : nullptr)
-      for (const QVariant& r : *list) records.push_back(&r);
-    if (const QVariantMap* map = isArray ? nullptr : plist::dictValue(&*it))
-      for (const QVariant& r : *map) records.push_back(&r);
+// One kind's layers, made side by side with the other kinds' first: `build`
+// reads a record and makes its layer (null for a faulty one) on the thread
+// pool too, as a layer not yet on the canvas touches nothing shared; take()
+// then hands them to buildKind in its order, and the canvas gets them on
+// this thread.
+class KindPass {
+ public:
+  virtual ~KindPass() = default;
+  size_t count() const { return records_.size(); }
+  virtual void make(size_t i) = 0;
+
+ protected:
+  // The records in the order buildKind takes them; read on several
+  // threads, so only through const references (nothing may detach).
+  std::vector<const QVariant*> records_;
+};
+
+template <class L>
+class Kind : public KindPass {
+ public:
+  using Build = std::function<std::shared_ptr<L>(const QVariant&)>;
+  Kind(const QVariantMap& page, const QString& key, bool isArray, bool uniqueIds, Build build)
+      : key_(key), isArray_(isArray), uniqueIds_(uniqueIds), build_(std::move(build)) {
+    const auto it = page.constFind(key);
+    if (it != page.cend()) {
+      if (const QVariantList* list = isArray ? plist::arrayValue(&*it) : nullptr)
+        for (const QVariant& r : *list) records_.push_back(&r);
+      if (const QVariantMap* map = isArray ? nullptr : plist::dictValue(&*it))
+        for (const QVariant& r : *map) records_.push_back(&r);
+    }
+    made_.resize(records_.size());
   }
-  std::vector<Prepared> prepared(records.size());
-  const QVObjectsContext& shared = objects;
-  records::inChunks(qsizetype(records.size()), 128, [&](qsizetype begin, qsizetype end) {
-    for (qsizetype i = begin; i < end; ++i) prepared[size_t(i)] = prepare(shared, *records[size_t(i)]);
+  void make(size_t i) override { made_[i] = build_(*records_[i]); }
+  std::vector<std::shared_ptr<L>> take(QVObjectsContext& objects, const QVariantMap& page,
+                                       QVariantMap& unread) {
+    size_t next = 0;
+    auto read = [&](QVObjectsContext&, const QVariant& r) -> std::shared_ptr<L> {
+      // A list of another element type (never read from a file) is taken here.
+      return next < made_.size() ? std::move(made_[next++]) : build_(r);
+    };
+    return buildKind<L>(objects, page, key_, isArray_, read, uniqueIds_, unread);
+  }
+
+ private:
+  QString key_;
+  bool isArray_, uniqueIds_;
+  Build build_;
+  std::vector<std::shared_ptr<L>> made_;
+};
+
+// Every kind's records in one pass over the thread pool: one start of the
+// helpers, and no kind waits for the last piece of the one before it.
+void makeSideBySide(std::initializer_list<KindPass*> kinds) {
+  size_t total = 0;
+  for (KindPass* k : kinds) total += k->count();
+  records::inChunks(qsizetype(total), 64, [&](qsizetype begin, qsizetype end) {
+    for (auto i = size_t(begin); i < size_t(end); ++i) {
+      size_t at = i;
+      for (KindPass* k : kinds) {
+        if (at < k->count()) {
+          k->make(at);
+          break;
+        }
+        at -= k->count();
+      }
+    }
   });
-  size_t next = 0;
-  auto read = [&](QVObjectsContext& o, const QVariant& r) -> std::shared_ptr<L> {
-    // A list of another element type (never read from a file) is taken here.
-    Prepared p = next < prepared.size() ? std::move(prepared[next]) : prepare(std::as_const(o), r);
-    ++next;
-    return p ? make(o, *p) : nullptr;
-  };
-  return buildKind<L>(objects, page, key, isArray, read, uniqueIds, unread);
+}
+
+Kind<QVShapeLayer> shapeKind(QVObjectsContext& objects, const QVariantMap& page) {
+  return {page, pdfdata::kShapes, true, false,
+          [&objects](const QVariant& r) -> std::shared_ptr<QVShapeLayer> {
+            const QVariantMap* d = plist::dictValue(&r);
+            auto record = d ? QVShapeLayer::readRecord(objects, *d) : std::nullopt;
+            return record ? QVShapeLayer::initWithRecord(objects, *record) : nullptr;
+          }};
+}
+
+Kind<QVCameraLayer> cameraKind(QVObjectsContext& objects, const QVariantMap& page) {
+  return {page, pdfdata::kCameras, false, true,
+          [&objects](const QVariant& r) -> std::shared_ptr<QVCameraLayer> {
+            auto record = QVCameraLayer::readRecord(r);
+            return record ? QVCameraLayer::initWithRecord(objects, *record) : nullptr;
+          }};
+}
+
+Kind<QVTextLayer> textKind(QVObjectsContext& objects, const QVariantMap& page) {
+  return {page, pdfdata::kTexts, false, true, [&objects](const QVariant& r) -> std::shared_ptr<QVTextLayer> {
+            auto info = readTextInfo(objects, r);
+            return info ? QVTextLayer::initWithTextInfo(objects, *info) : nullptr;
+          }};
+}
+
+Kind<QVSymbolLayer> symbolKind(QVObjectsContext& objects, const QVariantMap& page) {
+  QVHelper::instance();  // the symbol records' readers look up the symbols folder there
+  auto icons = std::make_shared<QVSymbolLayer::IconsRead>();
+  return {page, pdfdata::kSymbols, false, true,
+          [&objects, icons](const QVariant& r) -> std::shared_ptr<QVSymbolLayer> {
+            auto record = QVSymbolLayer::readRecord(r);
+            return record ? QVSymbolLayer::initWithRecord(objects, *record, icons.get()) : nullptr;
+          }};
+}
+
+QVCameraLayerArray takeCameras(Kind<QVCameraLayer>& kind, QVObjectsContext& objects, const QVariantMap& page,
+                               QVariantMap& unread) {
+  auto cameras = kind.take(objects, page, unread);
+  // A camera made is shown unselected.
+  if (!cameras.empty())
+    if (auto* overlay = objects.subSymbolsLayer()) overlay->hide();
+  return {std::move(cameras)};
 }
 
 qint64 nextNumberOf(const QStringList& numbers) { return pdfdata::nextNumber(numbers); }
@@ -169,37 +246,30 @@ pdfdata::PageScales canvasScales(const QVObjectsContext& objects, const QVariant
 
 QVShapeLayerArray QVShapeLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                         QVariantMap& unread) {
-  auto prepare = [](const QVObjectsContext& o, const QVariant& r) -> std::optional<QVShapeLayer::Record> {
-    const QVariantMap* d = plist::dictValue(&r);
-    return d ? QVShapeLayer::readRecord(o, *d) : std::nullopt;
-  };
-  return {buildKindSideBySide<QVShapeLayer>(objects, page, pdfdata::kShapes, true, prepare,
-                                            QVShapeLayer::initWithRecord, false, unread)};
+  auto kind = shapeKind(objects, page);
+  makeSideBySide({&kind});
+  return {kind.take(objects, page, unread)};
 }
 
 QVCameraLayerArray QVCameraLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                           QVariantMap& unread) {
-  auto prepare = [](const QVObjectsContext&, const QVariant& r) { return QVCameraLayer::readRecord(r); };
-  return {buildKindSideBySide<QVCameraLayer>(objects, page, pdfdata::kCameras, false, prepare,
-                                             QVCameraLayer::initWithRecord, true, unread)};
+  auto kind = cameraKind(objects, page);
+  makeSideBySide({&kind});
+  return takeCameras(kind, objects, page, unread);
 }
 
 QVTextLayerArray QVTextLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                       QVariantMap& unread) {
-  return {buildKindSideBySide<QVTextLayer>(objects, page, pdfdata::kTexts, false, readTextInfo,
-                                           QVTextLayer::initWithTextInfo, true, unread)};
+  auto kind = textKind(objects, page);
+  makeSideBySide({&kind});
+  return {kind.take(objects, page, unread)};
 }
 
 QVSymbolLayerArray QVSymbolLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                           QVariantMap& unread) {
-  QVHelper::instance();  // the symbol records' readers look up the symbols folder there
-  QVSymbolLayer::IconsRead icons;
-  auto prepare = [](const QVObjectsContext&, const QVariant& r) { return QVSymbolLayer::readRecord(r); };
-  auto make = [&icons](QVObjectsContext& o, const QVSymbolLayer::Record& r) {
-    return QVSymbolLayer::initWithRecord(o, r, &icons);
-  };
-  return {buildKindSideBySide<QVSymbolLayer>(objects, page, pdfdata::kSymbols, false, prepare, make, true,
-                                             unread)};
+  auto kind = symbolKind(objects, page);
+  makeSideBySide({&kind});
+  return {kind.take(objects, page, unread)};
 }
 
 QString QVPlistPdfLayers::getLocalPdfPlistWithFullPath(const QVObjectsContext& objects) {
@@ -233,10 +303,15 @@ std::optional<QVariantMap> QVPlistPdfLayers::updateWithCurrentPdfPlistDataWithSc
 void QVPlistPdfLayers::updateWithCurrentPdfPlistDataObjects(const QVariantMap& page) {
   // The record readers convert canvas lengths with the page's scales, which
   // the loader has put into the drawing screen.
-  shapeLayerArray = QVShapeLayerArray::initWithDictionary(*objects_, page, unreadRecords);
-  cameraLayerArray = QVCameraLayerArray::initWithDictionary(*objects_, page, unreadRecords);
-  textLayerArray = QVTextLayerArray::initWithDictionary(*objects_, page, unreadRecords);
-  symbolLayerArray = QVSymbolLayerArray::initWithDictionary(*objects_, page, unreadRecords);
+  auto shapes = shapeKind(*objects_, page);
+  auto cameras = cameraKind(*objects_, page);
+  auto texts = textKind(*objects_, page);
+  auto symbols = symbolKind(*objects_, page);
+  makeSideBySide({&shapes, &cameras, &texts, &symbols});
+  shapeLayerArray = {shapes.take(*objects_, page, unreadRecords)};
+  cameraLayerArray = takeCameras(cameras, *objects_, page, unreadRecords);
+  textLayerArray = {texts.take(*objects_, page, unreadRecords)};
+  symbolLayerArray = {symbols.take(*objects_, page, unreadRecords)};
 }
 
 void QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(QVObjectsContext& objects) {

@@ -61,7 +61,7 @@ void inChunks(qsizetype n, qsizetype chunk, const std::function<void(qsizetype, 
   const qsizetype runs = (n + chunk - 1) / chunk;
   // A few helpers: on a busy machine every one more is one more that may be
   // waited for while it is not running.
-  constexpr qsizetype kMaxHelpers = 3;
+  constexpr qsizetype kMaxHelpers = 5;
   const qsizetype count = std::min({qsizetype(std::max(0, pool->maxThreadCount())), runs - 1, kMaxHelpers});
   std::vector<std::unique_ptr<Helper>> helpers;
   helpers.reserve(size_t(count));

@@ -41,9 +41,14 @@ void QVSymbolLayer::setSymbolIconIsHighlighted(bool, IconsRead* icons) {
     setContents(iconOf(path));
     return;
   }
-  auto it = icons->constFind(path);
-  if (it == icons->cend()) it = icons->insert(path, iconOf(path));
-  setContents(*it);
+  setContents(icons->icon(path));
+}
+
+QImage QVSymbolLayer::IconsRead::icon(const QString& path) {
+  QMutexLocker hold(&lock_);
+  auto it = icons_.constFind(path);
+  if (it == icons_.cend()) it = icons_.insert(path, iconOf(path));
+  return *it;
 }
 
 void QVSymbolLayer::highlight() {

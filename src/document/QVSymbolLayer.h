@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <memory>
 #include <optional>
 
@@ -20,8 +21,16 @@ class QVSymbolLayer : public QVMarkerLayer, public QVAnnotationLayer {
   // A new symbol at a canvas point, compensated for the current zoom.
   // Icons already read, by file, for the symbols made in one go (a page
   // load): a page holds many symbols of a few kinds. Kept no longer, so an
-  // icon downloaded later is read then.
-  using IconsRead = QHash<QString, QImage>;
+  // icon downloaded later is read then. The symbols of a load are made on
+  // several threads, so it is locked.
+  class IconsRead {
+   public:
+    QImage icon(const QString& path);
+
+   private:
+    QMutex lock_;
+    QHash<QString, QImage> icons_;
+  };
   static std::shared_ptr<QVSymbolLayer> initWithPosition(QVObjectsContext& objects, QPointF position,
                                                          const QVSymbolInfo& symbolInfo,
                                                          const QString& symbolText,

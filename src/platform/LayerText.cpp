@@ -3,7 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QMutex>
+#include <QReadWriteLock>
 #include <QPainter>
 #include <cmath>
 
@@ -23,8 +23,10 @@ QHash<QString, Measures>& measuresByFont() {
   static QHash<QString, Measures> all;
   return all;
 }
-QMutex& measuresLock() {
-  static QMutex lock;
+// A page's objects are made on several threads and an export may lay out on
+// another: looked up under a shared lock, measured outside any.
+QReadWriteLock& measuresLock() {
+  static QReadWriteLock lock;
   return lock;
 }
 constexpr qsizetype kMaxKeptWidths = 50000;
@@ -90,26 +92,38 @@ double TextLayer::factor() const { return fontSize_ / kReferenceSize; }
 QSizeF TextLayer::preferredSize() const {
   if (fontSize_ <= 0) return QSizeF(0, 0);
   if (!measure_) {
-    QMutexLocker locked(&measuresLock());  // an export may lay out on another thread
-    Measures& kept = measuresByFont()[underline_ ? family_ + QStringLiteral("\n_") : family_];
-    // The font only for what is not kept yet: making it costs about as much
-    // as the look-ups.
-    std::optional<QFontMetricsF> metrics;
-    auto m = [&]() -> const QFontMetricsF& {
-      if (!metrics) metrics.emplace(referenceFont());
-      return *metrics;
-    };
-    if (kept.height < 0) kept.height = m().height();
-    double w = 0;
-    if (!text_.isEmpty()) {
-      auto it = kept.widths.constFind(text_);
-      if (it == kept.widths.cend()) {
-        if (kept.widths.size() >= kMaxKeptWidths) kept.widths.clear();
-        it = kept.widths.insert(text_, m().horizontalAdvance(text_));
+    const QString font = underline_ ? family_ + QStringLiteral("\n_") : family_;
+    double height = -1, w = 0;
+    bool widthKnown = text_.isEmpty();
+    {
+      QReadLocker reading(&measuresLock());
+      auto kept = measuresByFont().constFind(font);
+      if (kept != measuresByFont().cend()) {
+        height = kept->height;
+        if (!widthKnown) {
+          auto it = kept->widths.constFind(text_);
+          if (it != kept->widths.cend()) {
+            w = *it;
+            widthKnown = true;
+          }
+        }
       }
-      w = *it;
     }
-    measure_ = QSizeF(w * factor(), kept.height * factor());
+    if (height < 0 || !widthKnown) {
+      // The font only for what is not kept yet: making it costs about as
+      // much as the look-ups.
+      const QFontMetricsF m(referenceFont());
+      if (height < 0) height = m.height();
+      if (!widthKnown) w = m.horizontalAdvance(text_);
+      QWriteLocker writing(&measuresLock());
+      Measures& kept = measuresByFont()[font];
+      kept.height = height;
+      if (!text_.isEmpty()) {
+        if (kept.widths.size() >= kMaxKeptWidths) kept.widths.clear();
+        kept.widths.insert(text_, w);
+      }
+    }
+    measure_ = QSizeF(w * factor(), height * factor());
   }
   return *measure_;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -823,7 +824,14 @@ TEST_F(PdfPlist, LargePageReadsAsEachRecordAlone) {
     SCOPED_TRACE(i);
     auto alone = QVShapeLayer::initWithDictionary(ctx.objects, shapes[i].toMap());
     ASSERT_TRUE(alone);
-    EXPECT_EQ(loaded[at++]->getDictionary(), alone->getDictionary());
+    const QVShapeLayer* read = loaded[at++];
+    EXPECT_EQ(read->getDictionary(), alone->getDictionary());
+    // Labels are made and measured on several threads at once.
+    ASSERT_EQ(bool(read->rulerTextLayer()), bool(alone->rulerTextLayer()));
+    if (alone->rulerTextLayer()) {
+      EXPECT_EQ(read->rulerTextLayer()->text(), alone->rulerTextLayer()->text());
+      EXPECT_EQ(read->rulerTextLayer()->frame(), alone->rulerTextLayer()->frame());
+    }
   }
   std::map<QString, QVariantMap> camerasRead, textsRead, symbolsRead;
   for (auto* c : objects<QVCameraLayer>()) camerasRead[c->cameraId] = c->getDictionary();
@@ -843,4 +851,28 @@ TEST_F(PdfPlist, LargePageReadsAsEachRecordAlone) {
   EXPECT_EQ(ctx.state()->cameraNumber(), 601);
   EXPECT_EQ(ctx.state()->symbolTextNextNumber(), 601);
   EXPECT_EQ(ctx.objects.unreadRecords().records.value("Shapes").toList().size(), 4);
+}
+
+// Shapes stored without an id get one each while they are made side by
+// side: two with one id would be one object to every later step.
+TEST_F(PdfPlist, ShapesWithoutIdsGetDistinctIdsOnALargePage) {
+  clk::setSource([] { return QDateTime(QDate(2026, 12, 19), QTime(9, 0, 0), Qt::UTC); });
+  const QVariantMap original = fixturePage("paged-1-3.plist", "1");
+  const QVariantList templates = original["Shapes"].toList();
+  QVariantList shapes;
+  for (int i = 0; i < 3000; ++i) {
+    QVariantMap s = templates[i % templates.size()].toMap();
+    s.remove("ShapeId");
+    shapes.append(s);
+  }
+  QVariantMap page = original;
+  page["Shapes"] = shapes;
+  ASSERT_TRUE(
+      plist::writeXmlFile(local, QVariantMap{{"3.1", QVariantMap{{"Pages", QVariantMap{{"1", page}}}}}}));
+  openPage(1);
+  QVPlistPdfLayers::initObjectsWithLocalOrServerPdfPlist(ctx.objects);
+  clk::setSource({});
+  QSet<QString> ids;
+  for (auto* s : objects<QVShapeLayer>()) ids.insert(s->getDictionary().value("ShapeId").toString());
+  EXPECT_EQ(ids.size(), 3000);
 }
