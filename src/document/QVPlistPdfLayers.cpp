@@ -154,7 +154,7 @@ class Kind : public KindPass {
 void makeSideBySide(std::initializer_list<KindPass*> kinds) {
   size_t total = 0;
   for (KindPass* k : kinds) total += k->count();
-  records::inChunks(qsizetype(total), 64, [&](qsizetype begin, qsizetype end) {
+  records::inChunks(qsizetype(total), 16, [&](qsizetype begin, qsizetype end) {
     for (auto i = size_t(begin); i < size_t(end); ++i) {
       size_t at = i;
       for (KindPass* k : kinds) {

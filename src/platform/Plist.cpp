@@ -280,9 +280,15 @@ class XmlReader {
     }
     if (plain && isKey) {
       // The same few keys come back thousands of times: one shared copy.
+      // Kept per thread from one reading to the next: a large document is
+      // read in many pieces, each of which would build the table again.
+      thread_local QHash<QByteArray, QString> keys;
       const QByteArray view = QByteArray::fromRawData(b, p_ - b);
-      auto it = keys_.constFind(view);
-      if (it == keys_.cend()) it = keys_.insert(QByteArray(b, p_ - b), QString::fromLatin1(b, p_ - b));
+      auto it = keys.constFind(view);
+      if (it == keys.cend()) {
+        if (keys.size() >= kMaxKeptKeys) keys.clear();  // a file of ever new keys
+        it = keys.insert(QByteArray(b, p_ - b), QString::fromLatin1(b, p_ - b));
+      }
       out = it.value();
     } else if (plain) {
       out = QString::fromLatin1(b, p_ - b);
@@ -579,7 +585,7 @@ class XmlReader {
   const char* end_;
   bool parallel_ = false;
   const char* begin_;
-  QHash<QByteArray, QString> keys_;
+  static constexpr qsizetype kMaxKeptKeys = 4096;
 };
 }  // namespace
 
