@@ -6,6 +6,7 @@
 #include <QMetaMethod>
 #include <QDebug>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <numbers>
@@ -472,6 +473,9 @@ void QVPdfContainerVC::onZoomEnded(float) {
       if (path->rulerTextLayer()) path->rulerTextLayer()->updateContentScale();
   Layer* c = canvas();
   if (!c) return;
+  // The view is drawn anew at the new zoom anyway: one repaint of the whole
+  // scene, instead of one area worked out for each object changed below.
+  if (QGraphicsScene* scene = c->scene()) scene->update();
   for (const std::shared_ptr<Layer>& l : c->sublayers()) {
     if (auto* shape = dynamic_cast<QVShapeLayer*>(l.get())) {
       if (shape->shapeType() == 3) shape->updateRulerPathAndText();
