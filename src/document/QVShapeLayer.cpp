@@ -270,6 +270,7 @@ std::optional<Path> QVShapeLayer::getShapePath(const QVObjectsContext& objects,
                                                const QVariantList& shapeData) {
   const double ratio = getMovedValue(objects, 1.0);
   Path path;
+  path.reserve(size_t(std::max<qsizetype>(0, shapeData.size() - 1)));
   for (qsizetype i = 1; i < shapeData.size(); ++i) {
     const QByteArray* bytes = nullptr;
     std::optional<qint64> type;

@@ -28,6 +28,7 @@ class Path {
   // Appends another path's elements.
   void append(const Path& other);
   void clear() { elements_.clear(); }
+  void reserve(size_t elements) { elements_.reserve(elements); }
 
   const std::vector<Element>& elements() const { return elements_; }
   bool isEmpty() const { return elements_.empty(); }
