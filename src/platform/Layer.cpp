@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QStyleOptionGraphicsItem>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +30,48 @@ struct SceneDrawing : QGraphicsScene {
 };
 }  // namespace
 
+// Stands in for a container while its picture is in use: the container is
+// made transparent, so the scene passes over it and its thousands of still
+// sublayers at once, and this item draws the container's own look and the
+// picture, with the sublayers drawn one by one as its children. Left under
+// the container, a moving sublayer would have the scene walk the whole list
+// of its siblings twice a frame, to find what changed and to draw.
+struct Layer::Lift : QGraphicsItem {
+  explicit Lift(Layer* owner) : owner(owner) { setAcceptedMouseButtons(Qt::NoButton); }
+  ~Lift() override {
+    if (scene()) scene()->removeItem(this);
+  }
+  // Takes the container's place and clip.
+  void place() {
+    prepareGeometryChange();
+    rect = owner->boundingRect();
+    clip = owner->shape();
+    setFlag(ItemClipsToShape, owner->masksToBounds_);
+    setFlag(ItemClipsChildrenToShape, owner->masksToBounds_);
+    setTransform(owner->transform());
+    setPos(owner->pos());
+    setZValue(owner->zValue());
+  }
+  bool inPlace() const { return transform() == owner->transform() && pos() == owner->pos(); }
+  QRectF boundingRect() const override { return rect; }
+  QPainterPath shape() const override { return clip; }
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget) override {
+    owner->paintLifted(painter, widget);
+  }
+
+  Layer* owner;
+  QRectF rect;
+  QPainterPath clip;
+};
+
+namespace {
+// The view whose own painting `widget` is (its viewport), or null for a
+// render into an image.
+QGraphicsView* paintingView(QWidget* widget) {
+  return widget ? qobject_cast<QGraphicsView*>(widget->parentWidget()) : nullptr;
+}
+}  // namespace
+
 // The picture of a container's still sublayers in the view's device pixels.
 struct Layer::StillPicture {
   QImage image;
@@ -47,6 +90,12 @@ struct Layer::StillPicture {
   // for (a zoom end relabels every ruler): until the next painting they
   // are all drawn one by one, and none starts a new picture.
   bool crowded = false;
+  // The stand-in and the sublayers drawn as its children (those painted
+  // after the picture, in their order), while the picture is in use.
+  std::unique_ptr<Lift> lift;
+  std::vector<Layer*> lifted;
+  bool liftQueued = false;
+  bool quiet = false;  // the container's opacity is switched for the stand-in
 };
 
 Layer::Layer() { applyGeometry(); }
@@ -171,6 +220,7 @@ void Layer::attach(const std::shared_ptr<Layer>& layer) {
     // page read is thousands of them, none of them changing).
     forgetReach();
     paintOrderKnown_ = false;
+    landLive();
     still_->valid = false;
     muteStillSublayers(false);
   } else {
@@ -215,6 +265,7 @@ void Layer::removeAllSublayers() {
 }
 
 void Layer::removeSublayersWhere(const std::function<bool(const Layer*)>& pick) {
+  landLive();
   std::vector<std::shared_ptr<Layer>> kept, taken;
   kept.reserve(sublayers_.size());
   for (auto& s : sublayers_) (pick(s.get()) ? taken : kept).push_back(std::move(s));
@@ -265,7 +316,7 @@ void Layer::removeSublayersWhere(const std::function<bool(const Layer*)>& pick) 
 
 void Layer::detachFromScene() {
   if (superlayer_) return;
-  if (scene()) scene()->removeItem(this);
+  if (scene()) scene()->removeItem(this);  // lands the lifted sublayers first
 }
 
 QPointF Layer::convertPointFrom(QPointF p, const Layer* from) const {
@@ -394,8 +445,18 @@ QVariant Layer::itemChange(GraphicsItemChange change, const QVariant& value) {
       noteChange();
       break;
     case ItemOpacityHasChanged:
+      if (still_ && still_->quiet) break;
+      noteChange();
+      break;
     case ItemZValueHasChanged:
       noteChange();
+      break;
+    case ItemSceneChange:
+      // The stand-in stays in the scene the container leaves.
+      if (still_) {
+        landLive();
+        if (still_->lift && still_->lift->scene()) still_->lift->scene()->removeItem(still_->lift.get());
+      }
       break;
     default:
       break;
@@ -432,6 +493,7 @@ void Layer::noteChange() {
     pic.crowded = true;
     return;
   }
+  owner->landLive();
   top->live_ = true;
   pic.live.push_back(top);
   pic.valid = false;
@@ -447,8 +509,16 @@ void Layer::noteSublayerGone(Layer* sublayer) {
   }
   const bool pictured = sublayer->pictured_;
   sublayer->pictured_ = false;
+  auto& lifted = still_->lifted;
+  const auto at = std::find(lifted.begin(), lifted.end(), sublayer);
+  const bool wasLifted = at != lifted.end();
+  if (wasLifted) {
+    lifted.erase(at);  // its item leaves the stand-in with it
+    if (lifted.empty()) landLive();
+  }
   if (!sublayer->live_) {
     if (pictured) muteSubtree(sublayer, false);
+    if (!wasLifted) landLive();
     still_->valid = false;
     muteStillSublayers(false);
     return;
@@ -498,6 +568,7 @@ void Layer::choosePictured() {
 
 void Layer::dropStillPicture(bool forgetLive) {
   if (!still_) return;
+  landLive();
   muteStillSublayers(false);
   still_->valid = false;
   still_->inUse = false;
@@ -513,7 +584,7 @@ bool Layer::paintStillPicture(QPainter* painter, QWidget* widget) {
   pic.inUse = false;
   pic.crowded = false;
   // Only a view's own painting, of a top layer of its scene.
-  auto* view = widget ? qobject_cast<QGraphicsView*>(widget->parentWidget()) : nullptr;
+  QGraphicsView* view = paintingView(widget);
   if (!view || !scene() || parentItem()) {
     muteStillSublayers(false);  // a render into an image draws every layer
     return false;
@@ -561,5 +632,105 @@ bool Layer::paintStillPicture(QPainter* painter, QWidget* widget) {
   painter->restore();
   pic.inUse = true;
   muteStillSublayers(true);
+  queueLift();
   return true;
+}
+
+// The stand-in ------------------------------------------------------------------
+
+void Layer::setOpacityQuietly(qreal opacity) {
+  still_->quiet = true;
+  setOpacity(opacity);
+  still_->quiet = false;
+}
+
+void Layer::queueLift() {
+  StillPicture& pic = *still_;
+  if (!pic.lifted.empty() || pic.liftQueued) return;
+  // Not while the scene draws: the items change parents.
+  const std::weak_ptr<Layer> self = weak_from_this();
+  if (self.expired()) return;
+  pic.liftQueued = true;
+  QTimer::singleShot(0, [self] {
+    if (auto l = self.lock(); l && l->still_) l->liftLive();
+  });
+}
+
+void Layer::liftLive() {
+  StillPicture& pic = *still_;
+  pic.liftQueued = false;
+  if (!pic.lifted.empty() || !pic.valid || !pic.inUse || !scene() || parentItem() || !isVisible() ||
+      opacity() != 1.0)
+    return;
+  // Another item under the container (an edit field) is drawn by the scene.
+  if (size_t(childItems().size()) != sublayers_.size()) return;
+  std::vector<Layer*> order;
+  for (auto& s : sublayers_)
+    if (!s->pictured_) order.push_back(s.get());
+  if (order.empty() || order.size() > kMaxLive) return;
+  std::stable_sort(order.begin(), order.end(), [](Layer* a, Layer* b) { return a->depth() < b->depth(); });
+  if (!pic.lift) pic.lift = std::make_unique<Lift>(this);
+  Lift& lift = *pic.lift;
+  lift.place();
+  if (lift.scene() != scene()) scene()->addItem(&lift);
+  lift.stackBefore(this);  // drawn where the container is
+  lift.setVisible(true);
+  // Added in painting order, so equal depths keep their order.
+  for (Layer* l : order) l->setParentItem(&lift);
+  pic.lifted = std::move(order);
+  setOpacityQuietly(0);
+}
+
+void Layer::landLive() {
+  if (!still_ || !still_->lift) return;
+  StillPicture& pic = *still_;
+  std::vector<Layer*> back = std::move(pic.lifted);
+  pic.lifted.clear();
+  if (back.empty() && !pic.lift->isVisible()) return;
+  for (Layer* l : back) l->setParentItem(this);
+  // A returning item stacks above its siblings: back to its place in the
+  // list among equal depths, the last first.
+  for (size_t i = sublayers_.size(); i-- > 0;) {
+    Layer* l = sublayers_[i].get();
+    if (i + 1 < sublayers_.size() && std::find(back.begin(), back.end(), l) != back.end())
+      l->stackBefore(sublayers_[i + 1].get());
+  }
+  pic.lift->setVisible(false);
+  setOpacityQuietly(1);
+}
+
+void Layer::paintLifted(QPainter* painter, QWidget* widget) {
+  StillPicture& pic = *still_;
+  if (pic.lifted.empty()) {
+    landLive();
+    return;
+  }
+  QGraphicsView* view = paintingView(widget);
+  if (!view) {
+    // A render into an image: the container and its still sublayers are
+    // drawn here as the view would without a picture, the lifted ones
+    // after them as the stand-in's children.
+    painter->save();
+    painter->setWorldTransform(pic.lift->sceneTransform().inverted() * painter->worldTransform());
+    setOpacityQuietly(1);
+    SceneDrawing::drawSubtree(scene(), painter, this);
+    setOpacityQuietly(0);
+    painter->restore();
+    return;
+  }
+  const qreal dpr = widget->devicePixelRatioF();
+  const QSize size(qRound(widget->width() * dpr), qRound(widget->height() * dpr));
+  if (!pic.valid || widget != pic.widget || view->viewportTransform() != pic.view || pic.image.size() != size ||
+      !pic.lift->inPlace()) {
+    // Scrolled, zoomed or changed: the container draws itself again right
+    // after this item, in this same painting.
+    landLive();
+    return;
+  }
+  paintOwn(painter);
+  painter->save();
+  painter->setWorldTransform(QTransform());
+  painter->setOpacity(1.0);
+  painter->drawImage(QPointF(0, 0), pic.image);
+  painter->restore();
 }
