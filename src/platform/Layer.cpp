@@ -30,12 +30,13 @@ struct SceneDrawing : QGraphicsScene {
 };
 }  // namespace
 
-// Stands in for a container while its picture is in use: the container is
-// made transparent, so the scene passes over it and its thousands of still
-// sublayers at once, and this item draws the container's own look and the
-// picture, with the sublayers drawn one by one as its children. Left under
-// the container, a moving sublayer would have the scene walk the whole list
-// of its siblings twice a frame, to find what changed and to draw.
+// Stands in for a container while its picture is in use: the container
+// covers nothing then, so the scene's index never offers it and the scene
+// passes over its thousands of still sublayers, and this item draws the
+// container's own look and the picture, with the sublayers drawn one by one
+// as its children. Left under the container, a moving sublayer would have
+// the scene walk the whole list of its siblings twice a frame, to find what
+// changed and to draw.
 struct Layer::Lift : QGraphicsItem {
   explicit Lift(Layer* owner) : owner(owner) { setAcceptedMouseButtons(Qt::NoButton); }
   ~Lift() override {
@@ -95,7 +96,7 @@ struct Layer::StillPicture {
   std::unique_ptr<Lift> lift;
   std::vector<Layer*> lifted;
   bool liftQueued = false;
-  bool quiet = false;  // the container's opacity is switched for the stand-in
+  bool away = false;  // the container covers nothing: the stand-in draws it
 };
 
 Layer::Layer() { applyGeometry(); }
@@ -168,17 +169,23 @@ void Layer::setHidden(bool h) {
 }
 
 void Layer::setContents(const QImage& image) {
+  const bool before = paintsBounds();
   contents_ = image;
+  paintedBoundsMayHaveChanged(before);
   contentChanged();
 }
 
 void Layer::setBackgroundColor(const QColor& c) {
+  const bool before = paintsBounds();
   background_ = c;
+  paintedBoundsMayHaveChanged(before);
   contentChanged();
 }
 
 void Layer::setBorderWidth(double w) {
+  const bool before = paintsBounds();
   borderWidth_ = std::isfinite(w) ? std::max(0.0, w) : 0.0;
+  paintedBoundsMayHaveChanged(before);
   contentChanged();
 }
 
@@ -196,6 +203,7 @@ void Layer::setCornerRadius(double r) {
 void Layer::setMasksToBounds(bool m) {
   prepareGeometryChange();
   masksToBounds_ = m;
+  boundsKnown_ = false;
   setFlag(QGraphicsItem::ItemClipsToShape, m);
   setFlag(QGraphicsItem::ItemClipsChildrenToShape, m);
   noteChange();
@@ -367,9 +375,22 @@ void Layer::forgetReach() {
   for (Layer* l = this; l; l = l->superlayer_) l->reachKnown_ = false;
 }
 
+bool Layer::paintsBounds() const {
+  return masksToBounds_ || (background_.isValid() && background_.alpha() > 0) || !contents_.isNull() ||
+         borderWidth_ > 0;
+}
+
+void Layer::paintedBoundsMayHaveChanged(bool before) {
+  // boundingRect() still gives the old rectangle until contentChanged().
+  if (paintsBounds() != before) prepareGeometryChange();
+}
+
 QRectF Layer::boundingRect() const {
+  if (still_ && still_->away) return QRectF(-1e6, -1e6, 0, 0);  // empty, far from any view
   if (!boundsKnown_) {
-    paintedBounds_ = bounds_.united(paintedRect());
+    // A stroke or a text in bounds as large as the page reaches only what
+    // it paints: the scene then finds it only where it is.
+    paintedBounds_ = paintsBounds() ? bounds_.united(paintedRect()) : paintedRect();
     boundsKnown_ = true;
   }
   return paintedBounds_;
@@ -445,9 +466,6 @@ QVariant Layer::itemChange(GraphicsItemChange change, const QVariant& value) {
       noteChange();
       break;
     case ItemOpacityHasChanged:
-      if (still_ && still_->quiet) break;
-      noteChange();
-      break;
     case ItemZValueHasChanged:
       noteChange();
       break;
@@ -638,10 +656,10 @@ bool Layer::paintStillPicture(QPainter* painter, QWidget* widget) {
 
 // The stand-in ------------------------------------------------------------------
 
-void Layer::setOpacityQuietly(qreal opacity) {
-  still_->quiet = true;
-  setOpacity(opacity);
-  still_->quiet = false;
+void Layer::setAway(bool away) {
+  // The index and the views learn of it as of any change of the rectangle.
+  prepareGeometryChange();
+  still_->away = away;
 }
 
 void Layer::queueLift() {
@@ -659,8 +677,9 @@ void Layer::queueLift() {
 void Layer::liftLive() {
   StillPicture& pic = *still_;
   pic.liftQueued = false;
+  // A container that clips: what its sublayers draw lies in its bounds.
   if (!pic.lifted.empty() || !pic.valid || !pic.inUse || !scene() || parentItem() || !isVisible() ||
-      opacity() != 1.0)
+      !masksToBounds_)
     return;
   // Another item under the container (an edit field) is drawn by the scene.
   if (size_t(childItems().size()) != sublayers_.size()) return;
@@ -678,7 +697,7 @@ void Layer::liftLive() {
   // Added in painting order, so equal depths keep their order.
   for (Layer* l : order) l->setParentItem(&lift);
   pic.lifted = std::move(order);
-  setOpacityQuietly(0);
+  setAway(true);
 }
 
 void Layer::landLive() {
@@ -696,7 +715,7 @@ void Layer::landLive() {
       l->stackBefore(sublayers_[i + 1].get());
   }
   pic.lift->setVisible(false);
-  setOpacityQuietly(1);
+  setAway(false);
 }
 
 void Layer::paintLifted(QPainter* painter, QWidget* widget) {
@@ -707,24 +726,24 @@ void Layer::paintLifted(QPainter* painter, QWidget* widget) {
   }
   QGraphicsView* view = paintingView(widget);
   if (!view) {
-    // A render into an image: the container and its still sublayers are
-    // drawn here as the view would without a picture, the lifted ones
-    // after them as the stand-in's children.
-    painter->save();
-    painter->setWorldTransform(pic.lift->sceneTransform().inverted() * painter->worldTransform());
-    setOpacityQuietly(1);
-    SceneDrawing::drawSubtree(scene(), painter, this);
-    setOpacityQuietly(0);
-    painter->restore();
+    // A render into an image draws every layer: back under the container,
+    // the lifted ones are drawn with it when the render reaches it through
+    // any of them.
+    landLive();
     return;
   }
   const qreal dpr = widget->devicePixelRatioF();
   const QSize size(qRound(widget->width() * dpr), qRound(widget->height() * dpr));
   if (!pic.valid || widget != pic.widget || view->viewportTransform() != pic.view || pic.image.size() != size ||
       !pic.lift->inPlace()) {
-    // Scrolled, zoomed or changed: the container draws itself again right
-    // after this item, in this same painting.
+    // Scrolled, zoomed or changed: the container is drawn here once as
+    // without a picture (this painting has passed it over), and on its own
+    // from the next one on.
     landLive();
+    painter->save();
+    painter->setWorldTransform(pic.lift->sceneTransform().inverted() * painter->worldTransform());
+    SceneDrawing::drawSubtree(scene(), painter, this);
+    painter->restore();
     return;
   }
   paintOwn(painter);

@@ -160,6 +160,10 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
 
  private:
   void applyGeometry();
+  // Whether the layer paints over its bounds (or clips to them), so they
+  // belong to what it covers.
+  bool paintsBounds() const;
+  void paintedBoundsMayHaveChanged(bool before);
   void attach(const std::shared_ptr<Layer>& layer);
   void restack();
   struct StillPicture;
@@ -181,7 +185,7 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   void liftLive();
   void landLive();
   void paintLifted(QPainter* painter, QWidget* widget);
-  void setOpacityQuietly(qreal opacity);
+  void setAway(bool away);
 
   QRectF bounds_;
   QPointF position_;
