@@ -720,10 +720,6 @@ void Layer::landLive() {
 
 void Layer::paintLifted(QPainter* painter, QWidget* widget) {
   StillPicture& pic = *still_;
-  if (pic.lifted.empty()) {
-    landLive();
-    return;
-  }
   QGraphicsView* view = paintingView(widget);
   if (!view) {
     // A render into an image draws every layer: back under the container,
@@ -734,8 +730,8 @@ void Layer::paintLifted(QPainter* painter, QWidget* widget) {
   }
   const qreal dpr = widget->devicePixelRatioF();
   const QSize size(qRound(widget->width() * dpr), qRound(widget->height() * dpr));
-  if (!pic.valid || widget != pic.widget || view->viewportTransform() != pic.view || pic.image.size() != size ||
-      !pic.lift->inPlace()) {
+  if (pic.lifted.empty() || !pic.valid || widget != pic.widget || view->viewportTransform() != pic.view ||
+      pic.image.size() != size || !pic.lift->inPlace()) {
     // Scrolled, zoomed or changed: the container is drawn here once as
     // without a picture (this painting has passed it over), and on its own
     // from the next one on.
