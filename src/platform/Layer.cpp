@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Past this many changing sublayers the picture saves little: they are all
@@ -97,6 +98,7 @@ struct Layer::StillPicture {
   std::vector<Layer*> lifted;
   bool liftQueued = false;
   bool away = false;  // the container covers nothing: the stand-in draws it
+  double topPictured = 0;  // the depth of the last one in the picture
 };
 
 Layer::Layer() { applyGeometry(); }
@@ -465,8 +467,19 @@ QVariant Layer::itemChange(GraphicsItemChange change, const QVariant& value) {
       shown_ = value.toBool();
       noteChange();
       break;
-    case ItemOpacityHasChanged:
     case ItemZValueHasChanged:
+      // A changing one that no longer lies above the picture's: the
+      // picture is made again, with it among the others.
+      if (live_ && superlayer_ && superlayer_->still_ && superlayer_->still_->valid &&
+          depth() <= superlayer_->still_->topPictured) {
+        Layer* owner = superlayer_;
+        owner->landLive();
+        owner->still_->valid = false;
+        owner->muteStillSublayers(false);
+      }
+      noteChange();
+      break;
+    case ItemOpacityHasChanged:
       noteChange();
       break;
     case ItemSceneChange:
@@ -578,9 +591,11 @@ void Layer::choosePictured() {
   for (auto& s : sublayers_) order.push_back(s.get());
   std::stable_sort(order.begin(), order.end(), [](Layer* a, Layer* b) { return a->depth() < b->depth(); });
   bool below = true;
+  still_->topPictured = -std::numeric_limits<double>::infinity();
   for (Layer* l : order) {
     below = below && !l->live_;
     l->pictured_ = below;
+    if (below) still_->topPictured = l->depth();
   }
 }
 

@@ -319,6 +319,12 @@ TEST(LayerPicture, KeepsTheOrderOfEqualDepthsThroughADragBelowOthers) {
        [](Page& p) {
          for (int k = 0; k < 3; ++k) p.drag(118, QPointF(k % 2 ? -3 : 3, 2));
        }},
+      {"it goes behind the others during the drag",
+       [](Page& p) {
+         p.drag(118, QPointF(-1, 2));
+         p.shapes[118]->setDepth(-1);
+         p.drag(118, QPointF(1, -2));
+       }},
       {"the view scrolls during it",
        [](Page& p) {
          p.view.setSceneRect(0, 0, 480, 400);
