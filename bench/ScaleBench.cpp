@@ -381,6 +381,9 @@ void objectsPerPage(const QString& dir) {
       waitUntil([&] { return paints > before; }, 2000);
       cpu.push_back(threadCpuMs() - t0);
     }
+    if (qEnvironmentVariableIsSet("PZ_BENCH_DEBUG"))
+      for (size_t k = 0; k < std::min<size_t>(cpu.size(), 4); ++k)
+        std::printf("  debug: frame %zu %.3f ms\n", k, cpu[k]);
     std::sort(cpu.begin(), cpu.end());
     f.frame = cpu[cpu.size() / 2];
     viewport->removeEventFilter(&counter);

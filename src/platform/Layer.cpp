@@ -8,8 +8,10 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QStyleOptionGraphicsItem>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Past this many changing sublayers the picture saves little: they are all
@@ -27,6 +29,49 @@ struct SceneDrawing : QGraphicsScene {
     (scene->*draw)(painter, 1, items, options, nullptr);
   }
 };
+}  // namespace
+
+// Stands in for a container while its picture is in use: the container
+// covers nothing then, so the scene's index never offers it and the scene
+// passes over its thousands of still sublayers, and this item draws the
+// container's own look and the picture, with the sublayers drawn one by one
+// as its children. Left under the container, a moving sublayer would have
+// the scene walk the whole list of its siblings twice a frame, to find what
+// changed and to draw.
+struct Layer::Lift : QGraphicsItem {
+  explicit Lift(Layer* owner) : owner(owner) { setAcceptedMouseButtons(Qt::NoButton); }
+  ~Lift() override {
+    if (scene()) scene()->removeItem(this);
+  }
+  // Takes the container's place and clip.
+  void place() {
+    prepareGeometryChange();
+    rect = owner->boundingRect();
+    clip = owner->shape();
+    setFlag(ItemClipsToShape, owner->masksToBounds_);
+    setFlag(ItemClipsChildrenToShape, owner->masksToBounds_);
+    setTransform(owner->transform());
+    setPos(owner->pos());
+    setZValue(owner->zValue());
+  }
+  bool inPlace() const { return transform() == owner->transform() && pos() == owner->pos(); }
+  QRectF boundingRect() const override { return rect; }
+  QPainterPath shape() const override { return clip; }
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget) override {
+    owner->paintLifted(painter, widget);
+  }
+
+  Layer* owner;
+  QRectF rect;
+  QPainterPath clip;
+};
+
+namespace {
+// The view whose own painting `widget` is (its viewport), or null for a
+// render into an image.
+QGraphicsView* paintingView(QWidget* widget) {
+  return widget ? qobject_cast<QGraphicsView*>(widget->parentWidget()) : nullptr;
+}
 }  // namespace
 
 // The picture of a container's still sublayers in the view's device pixels.
@@ -47,6 +92,13 @@ struct Layer::StillPicture {
   // for (a zoom end relabels every ruler): until the next painting they
   // are all drawn one by one, and none starts a new picture.
   bool crowded = false;
+  // The stand-in and the sublayers drawn as its children (those painted
+  // after the picture, in their order), while the picture is in use.
+  std::unique_ptr<Lift> lift;
+  std::vector<Layer*> lifted;
+  bool liftQueued = false;
+  bool away = false;  // the container covers nothing: the stand-in draws it
+  double topPictured = 0;  // the depth of the last one in the picture
 };
 
 Layer::Layer() { applyGeometry(); }
@@ -119,17 +171,23 @@ void Layer::setHidden(bool h) {
 }
 
 void Layer::setContents(const QImage& image) {
+  const bool before = paintsBounds();
   contents_ = image;
+  paintedBoundsMayHaveChanged(before);
   contentChanged();
 }
 
 void Layer::setBackgroundColor(const QColor& c) {
+  const bool before = paintsBounds();
   background_ = c;
+  paintedBoundsMayHaveChanged(before);
   contentChanged();
 }
 
 void Layer::setBorderWidth(double w) {
+  const bool before = paintsBounds();
   borderWidth_ = std::isfinite(w) ? std::max(0.0, w) : 0.0;
+  paintedBoundsMayHaveChanged(before);
   contentChanged();
 }
 
@@ -147,6 +205,7 @@ void Layer::setCornerRadius(double r) {
 void Layer::setMasksToBounds(bool m) {
   prepareGeometryChange();
   masksToBounds_ = m;
+  boundsKnown_ = false;
   setFlag(QGraphicsItem::ItemClipsToShape, m);
   setFlag(QGraphicsItem::ItemClipsChildrenToShape, m);
   noteChange();
@@ -171,6 +230,7 @@ void Layer::attach(const std::shared_ptr<Layer>& layer) {
     // page read is thousands of them, none of them changing).
     forgetReach();
     paintOrderKnown_ = false;
+    landLive();
     still_->valid = false;
     muteStillSublayers(false);
   } else {
@@ -215,6 +275,7 @@ void Layer::removeAllSublayers() {
 }
 
 void Layer::removeSublayersWhere(const std::function<bool(const Layer*)>& pick) {
+  landLive();
   std::vector<std::shared_ptr<Layer>> kept, taken;
   kept.reserve(sublayers_.size());
   for (auto& s : sublayers_) (pick(s.get()) ? taken : kept).push_back(std::move(s));
@@ -265,7 +326,7 @@ void Layer::removeSublayersWhere(const std::function<bool(const Layer*)>& pick) 
 
 void Layer::detachFromScene() {
   if (superlayer_) return;
-  if (scene()) scene()->removeItem(this);
+  if (scene()) scene()->removeItem(this);  // lands the lifted sublayers first
 }
 
 QPointF Layer::convertPointFrom(QPointF p, const Layer* from) const {
@@ -316,9 +377,22 @@ void Layer::forgetReach() {
   for (Layer* l = this; l; l = l->superlayer_) l->reachKnown_ = false;
 }
 
+bool Layer::paintsBounds() const {
+  return masksToBounds_ || (background_.isValid() && background_.alpha() > 0) || !contents_.isNull() ||
+         borderWidth_ > 0;
+}
+
+void Layer::paintedBoundsMayHaveChanged(bool before) {
+  // boundingRect() still gives the old rectangle until contentChanged().
+  if (paintsBounds() != before) prepareGeometryChange();
+}
+
 QRectF Layer::boundingRect() const {
+  if (still_ && still_->away) return QRectF(-1e6, -1e6, 0, 0);  // empty, far from any view
   if (!boundsKnown_) {
-    paintedBounds_ = bounds_.united(paintedRect());
+    // A stroke or a text in bounds as large as the page reaches only what
+    // it paints: the scene then finds it only where it is.
+    paintedBounds_ = paintsBounds() ? bounds_.united(paintedRect()) : paintedRect();
     boundsKnown_ = true;
   }
   return paintedBounds_;
@@ -393,9 +467,27 @@ QVariant Layer::itemChange(GraphicsItemChange change, const QVariant& value) {
       shown_ = value.toBool();
       noteChange();
       break;
-    case ItemOpacityHasChanged:
     case ItemZValueHasChanged:
+      // A changing one that no longer lies above the picture's: the
+      // picture is made again, with it among the others.
+      if (live_ && superlayer_ && superlayer_->still_ && superlayer_->still_->valid &&
+          depth() <= superlayer_->still_->topPictured) {
+        Layer* owner = superlayer_;
+        owner->landLive();
+        owner->still_->valid = false;
+        owner->muteStillSublayers(false);
+      }
       noteChange();
+      break;
+    case ItemOpacityHasChanged:
+      noteChange();
+      break;
+    case ItemSceneChange:
+      // The stand-in stays in the scene the container leaves.
+      if (still_) {
+        landLive();
+        if (still_->lift && still_->lift->scene()) still_->lift->scene()->removeItem(still_->lift.get());
+      }
       break;
     default:
       break;
@@ -432,6 +524,7 @@ void Layer::noteChange() {
     pic.crowded = true;
     return;
   }
+  owner->landLive();
   top->live_ = true;
   pic.live.push_back(top);
   pic.valid = false;
@@ -447,8 +540,16 @@ void Layer::noteSublayerGone(Layer* sublayer) {
   }
   const bool pictured = sublayer->pictured_;
   sublayer->pictured_ = false;
+  auto& lifted = still_->lifted;
+  const auto at = std::find(lifted.begin(), lifted.end(), sublayer);
+  const bool wasLifted = at != lifted.end();
+  if (wasLifted) {
+    lifted.erase(at);  // its item leaves the stand-in with it
+    if (lifted.empty()) landLive();
+  }
   if (!sublayer->live_) {
     if (pictured) muteSubtree(sublayer, false);
+    if (!wasLifted) landLive();
     still_->valid = false;
     muteStillSublayers(false);
     return;
@@ -490,14 +591,17 @@ void Layer::choosePictured() {
   for (auto& s : sublayers_) order.push_back(s.get());
   std::stable_sort(order.begin(), order.end(), [](Layer* a, Layer* b) { return a->depth() < b->depth(); });
   bool below = true;
+  still_->topPictured = -std::numeric_limits<double>::infinity();
   for (Layer* l : order) {
     below = below && !l->live_;
     l->pictured_ = below;
+    if (below) still_->topPictured = l->depth();
   }
 }
 
 void Layer::dropStillPicture(bool forgetLive) {
   if (!still_) return;
+  landLive();
   muteStillSublayers(false);
   still_->valid = false;
   still_->inUse = false;
@@ -513,7 +617,7 @@ bool Layer::paintStillPicture(QPainter* painter, QWidget* widget) {
   pic.inUse = false;
   pic.crowded = false;
   // Only a view's own painting, of a top layer of its scene.
-  auto* view = widget ? qobject_cast<QGraphicsView*>(widget->parentWidget()) : nullptr;
+  QGraphicsView* view = paintingView(widget);
   if (!view || !scene() || parentItem()) {
     muteStillSublayers(false);  // a render into an image draws every layer
     return false;
@@ -561,5 +665,102 @@ bool Layer::paintStillPicture(QPainter* painter, QWidget* widget) {
   painter->restore();
   pic.inUse = true;
   muteStillSublayers(true);
+  queueLift();
   return true;
+}
+
+// The stand-in ------------------------------------------------------------------
+
+void Layer::setAway(bool away) {
+  // The index and the views learn of it as of any change of the rectangle.
+  prepareGeometryChange();
+  still_->away = away;
+}
+
+void Layer::queueLift() {
+  StillPicture& pic = *still_;
+  if (!pic.lifted.empty() || pic.liftQueued) return;
+  // Not while the scene draws: the items change parents.
+  const std::weak_ptr<Layer> self = weak_from_this();
+  if (self.expired()) return;
+  pic.liftQueued = true;
+  QTimer::singleShot(0, [self] {
+    if (auto l = self.lock(); l && l->still_) l->liftLive();
+  });
+}
+
+void Layer::liftLive() {
+  StillPicture& pic = *still_;
+  pic.liftQueued = false;
+  // A container that clips: what its sublayers draw lies in its bounds.
+  if (!pic.lifted.empty() || !pic.valid || !pic.inUse || !scene() || parentItem() || !isVisible() ||
+      !masksToBounds_)
+    return;
+  // Another item under the container (an edit field) is drawn by the scene.
+  if (size_t(childItems().size()) != sublayers_.size()) return;
+  std::vector<Layer*> order;
+  for (auto& s : sublayers_)
+    if (!s->pictured_) order.push_back(s.get());
+  if (order.empty() || order.size() > kMaxLive) return;
+  std::stable_sort(order.begin(), order.end(), [](Layer* a, Layer* b) { return a->depth() < b->depth(); });
+  if (!pic.lift) pic.lift = std::make_unique<Lift>(this);
+  Lift& lift = *pic.lift;
+  lift.place();
+  if (lift.scene() != scene()) scene()->addItem(&lift);
+  lift.stackBefore(this);  // drawn where the container is
+  lift.setVisible(true);
+  // Added in painting order, so equal depths keep their order.
+  for (Layer* l : order) l->setParentItem(&lift);
+  pic.lifted = std::move(order);
+  setAway(true);
+}
+
+void Layer::landLive() {
+  if (!still_ || !still_->lift) return;
+  StillPicture& pic = *still_;
+  std::vector<Layer*> back = std::move(pic.lifted);
+  pic.lifted.clear();
+  if (back.empty() && !pic.lift->isVisible()) return;
+  for (Layer* l : back) l->setParentItem(this);
+  // A returning item stacks above its siblings: back to its place in the
+  // list among equal depths, the last first.
+  for (size_t i = sublayers_.size(); i-- > 0;) {
+    Layer* l = sublayers_[i].get();
+    if (i + 1 < sublayers_.size() && std::find(back.begin(), back.end(), l) != back.end())
+      l->stackBefore(sublayers_[i + 1].get());
+  }
+  pic.lift->setVisible(false);
+  setAway(false);
+}
+
+void Layer::paintLifted(QPainter* painter, QWidget* widget) {
+  StillPicture& pic = *still_;
+  QGraphicsView* view = paintingView(widget);
+  if (!view) {
+    // A render into an image draws every layer: back under the container,
+    // the lifted ones are drawn with it when the render reaches it through
+    // any of them.
+    landLive();
+    return;
+  }
+  const qreal dpr = widget->devicePixelRatioF();
+  const QSize size(qRound(widget->width() * dpr), qRound(widget->height() * dpr));
+  if (pic.lifted.empty() || !pic.valid || widget != pic.widget || view->viewportTransform() != pic.view ||
+      pic.image.size() != size || !pic.lift->inPlace()) {
+    // Scrolled, zoomed or changed: the container is drawn here once as
+    // without a picture (this painting has passed it over), and on its own
+    // from the next one on.
+    landLive();
+    painter->save();
+    painter->setWorldTransform(pic.lift->sceneTransform().inverted() * painter->worldTransform());
+    SceneDrawing::drawSubtree(scene(), painter, this);
+    painter->restore();
+    return;
+  }
+  paintOwn(painter);
+  painter->save();
+  painter->setWorldTransform(QTransform());
+  painter->setOpacity(1.0);
+  painter->drawImage(QPointF(0, 0), pic.image);
+  painter->restore();
 }

@@ -108,7 +108,9 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   // sublayer counts as changing from its first change until the view moves
   // or zooms; any change of a still one makes the picture again. Only a
   // view's own painting uses the picture (a render into an image draws
-  // every layer).
+  // every layer). While a picture is in use, the changing ones are drawn
+  // above a stand-in of the container, so a frame of a drag costs the same
+  // however many still ones there are.
   void setCachesStillSublayers(bool on);
   bool cachesStillSublayers() const { return bool(still_); }
   // Whether this sublayer of such a container is drawn on its own.
@@ -158,6 +160,10 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
 
  private:
   void applyGeometry();
+  // Whether the layer paints over its bounds (or clips to them), so they
+  // belong to what it covers.
+  bool paintsBounds() const;
+  void paintedBoundsMayHaveChanged(bool before);
   void attach(const std::shared_ptr<Layer>& layer);
   void restack();
   struct StillPicture;
@@ -174,6 +180,12 @@ class Layer : public QGraphicsItem, public std::enable_shared_from_this<Layer> {
   void muteStillSublayers(bool mute);
   void choosePictured();
   void dropStillPicture(bool forgetLive);
+  struct Lift;
+  void queueLift();
+  void liftLive();
+  void landLive();
+  void paintLifted(QPainter* painter, QWidget* widget);
+  void setAway(bool away);
 
   QRectF bounds_;
   QPointF position_;

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -34,19 +36,26 @@ struct Page {
   std::shared_ptr<Layer> root = std::make_shared<Layer>();
   std::vector<std::shared_ptr<CountingShape>> shapes;
 
-  explicit Page(bool picture) {
+  // More than 150: the others are short strokes along the bottom edge.
+  explicit Page(bool picture, int count = 150) {
     root->setAnchorPoint(QPointF(0, 0));
     root->setBounds(QRectF(0, 0, 240, 200));
     root->setPosition(QPointF(0, 0));
     root->setMasksToBounds(true);
     root->setCachesStillSublayers(picture);
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto s = std::make_shared<CountingShape>();
       Path path;
-      const QPointF a((i * 37) % 220 + 5, (i * 53) % 180 + 5);
-      path.moveTo(a);
-      path.lineTo(a + QPointF(18 + i % 7, 9 - i % 11));
-      path.lineTo(a + QPointF(4, 16));
+      if (i < 150) {
+        const QPointF a((i * 37) % 220 + 5, (i * 53) % 180 + 5);
+        path.moveTo(a);
+        path.lineTo(a + QPointF(18 + i % 7, 9 - i % 11));
+        path.lineTo(a + QPointF(4, 16));
+      } else {
+        const QPointF a((i * 7) % 230 + 5, 188 + i % 9);
+        path.moveTo(a);
+        path.lineTo(a + QPointF(3, 1));
+      }
       s->setBounds(QRectF(0, 0, 240, 200));
       s->setAnchorPoint(QPointF(0, 0));
       s->setPosition(QPointF(0, 0));
@@ -83,6 +92,16 @@ struct Page {
   void drag(int index, QPointF by) {
     shapes[size_t(index)]->setPosition(shapes[size_t(index)]->position() + by);
     testsupport::settle(20);
+  }
+  // The main thread's CPU time of one step of a drag, until painted.
+  double frameCpuMs(int index, QPointF by) {
+    const int before = shapes[size_t(index)]->paints;
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    shapes[size_t(index)]->setPosition(shapes[size_t(index)]->position() + by);
+    testsupport::waitFor([&] { return shapes[size_t(index)]->paints > before; }, 2000);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    return (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
   }
   int stillPaints(int except) const {
     int n = 0;
@@ -213,4 +232,114 @@ TEST(LayerPicture, ShowsWhatDrawingEveryLayerShowsThroughDragsAndChanges) {
   painter.end();
   EXPECT_GT(pictured.shapes[90]->paints, before);
   other->detachFromScene();
+}
+
+// A frame of a drag costs what lies under the dragged one, not what the
+// page holds: with the dragged one among thousands of siblings, the scene
+// walked all of them twice a frame, to find what changed and to draw.
+TEST(LayerPicture, ADragFrameCostsTheSameWithThousandsMoreElsewhere) {
+  Page few(true), many(true, 20150);
+  for (Page* p : {&few, &many}) {
+    p->shapes[0]->setDepth(1);
+    p->drag(0, QPointF(2, 1));
+    p->drag(0, QPointF(-2, 1));
+  }
+  // In turns, so a busy spell of the machine falls on both.
+  std::vector<double> a, b;
+  for (int k = 0; k < 21; ++k) {
+    const QPointF by(k % 2 ? -2 : 2, 1);
+    a.push_back(few.frameCpuMs(0, by));
+    b.push_back(many.frameCpuMs(0, by));
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  const double fewMs = a[a.size() / 2], manyMs = b[b.size() / 2];
+  // Walking 20,000 layers costs tens of times a frame of 150.
+  EXPECT_LT(manyMs, 3 * fewMs + 0.3) << fewMs << " ms with 150, " << manyMs << " ms with 20,150";
+}
+
+// Drags of one at the depth of the others, below many of them: what is drawn
+// after the picture keeps its order through the drag, the changes around it,
+// a render, a scroll, and afterwards.
+TEST(LayerPicture, KeepsTheOrderOfEqualDepthsThroughADragBelowOthers) {
+  Page drawn(false), pictured(true);
+  auto both = [&](const std::function<void(Page&)>& step) {
+    step(drawn);
+    step(pictured);
+  };
+  auto same = [&](const char* when) {
+    EXPECT_LE(differ(pictured.shown(), drawn.shown()), kRounding) << when;
+  };
+  struct Step {
+    const char* what;
+    std::function<void(Page&)> act;
+  };
+  const std::vector<Step> steps{
+      {"a drag of one among the last", [](Page& p) { p.drag(125, QPointF(3, 2)); }},
+      {"more of the drag",
+       [](Page& p) {
+         for (int k = 0; k < 4; ++k) p.drag(125, QPointF(k % 2 ? -4 : 5, 1));
+       }},
+      {"one above it changes",
+       [](Page& p) {
+         p.shapes[140]->setLineWidth(7);
+         p.drag(125, QPointF(1, 1));
+       }},
+      {"one below it changes",
+       [](Page& p) {
+         p.shapes[30]->setStrokeColor(Qt::darkRed);
+         p.drag(125, QPointF(1, -2));
+       }},
+      {"one comes in the middle",
+       [](Page& p) {
+         auto s = std::make_shared<CountingShape>();
+         s->setBounds(QRectF(0, 0, 240, 200));
+         s->setAnchorPoint(QPointF(0, 0));
+         Path path;
+         path.moveTo(QPointF(20, 20));
+         path.lineTo(QPointF(200, 170));
+         s->setPath(path);
+         s->setLineWidth(9);
+         s->setStrokeColor(QColor(0, 160, 0, 140));
+         p.root->insertSublayer(s, 126);
+         p.shapes.push_back(s);
+         p.drag(125, QPointF(-2, 1));
+       }},
+      {"one above it goes",
+       [](Page& p) {
+         p.shapes[145]->removeFromSuperlayer();
+         p.drag(125, QPointF(2, 2));
+       }},
+      {"the dragged one goes",
+       [](Page& p) {
+         p.shapes[125]->removeFromSuperlayer();
+         testsupport::settle(20);
+       }},
+      {"another drag",
+       [](Page& p) {
+         for (int k = 0; k < 3; ++k) p.drag(118, QPointF(k % 2 ? -3 : 3, 2));
+       }},
+      {"it goes behind the others during the drag",
+       [](Page& p) {
+         p.drag(118, QPointF(-1, 2));
+         p.shapes[118]->setDepth(-1);
+         p.drag(118, QPointF(1, -2));
+       }},
+      {"the view scrolls during it",
+       [](Page& p) {
+         p.view.setSceneRect(0, 0, 480, 400);
+         p.view.centerOn(150, 110);
+         testsupport::settle(20);
+         p.drag(118, QPointF(1, 1));
+         p.drag(118, QPointF(1, 1));
+       }},
+  };
+  for (const Step& step : steps) {
+    both(step.act);
+    same(step.what);
+    EXPECT_LE(differ(pictured.rendered(), drawn.rendered()), kRounding) << step.what << ", rendered";
+    // Rendered while the picture was in use: the view still shows the same.
+    testsupport::settle(20);
+    same(step.what);
+  }
 }
