@@ -97,7 +97,7 @@ struct Layer::StillPicture {
   std::unique_ptr<Lift> lift;
   std::vector<Layer*> lifted;
   bool liftQueued = false;
-  bool away = false;  // the container covers nothing: the stand-in draws it
+  bool away = false;       // the container covers nothing: the stand-in draws it
   double topPictured = 0;  // the depth of the last one in the picture
 };
 
