@@ -202,6 +202,14 @@ Kind<QVSymbolLayer> symbolKind(QVObjectsContext& objects, const QVariantMap& pag
           }};
 }
 
+// One kind read on its own.
+template <class L>
+std::vector<std::shared_ptr<L>> madeAlone(Kind<L>& kind, QVObjectsContext& objects, const QVariantMap& page,
+                                          QVariantMap& unread) {
+  makeSideBySide({&kind});
+  return kind.take(objects, page, unread);
+}
+
 QVCameraLayerArray takeCameras(Kind<QVCameraLayer>& kind, QVObjectsContext& objects, const QVariantMap& page,
                                QVariantMap& unread) {
   auto cameras = kind.take(objects, page, unread);
@@ -247,8 +255,7 @@ pdfdata::PageScales canvasScales(const QVObjectsContext& objects, const QVariant
 QVShapeLayerArray QVShapeLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                         QVariantMap& unread) {
   auto kind = shapeKind(objects, page);
-  makeSideBySide({&kind});
-  return {kind.take(objects, page, unread)};
+  return {madeAlone(kind, objects, page, unread)};
 }
 
 QVCameraLayerArray QVCameraLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
@@ -261,15 +268,13 @@ QVCameraLayerArray QVCameraLayerArray::initWithDictionary(QVObjectsContext& obje
 QVTextLayerArray QVTextLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                       QVariantMap& unread) {
   auto kind = textKind(objects, page);
-  makeSideBySide({&kind});
-  return {kind.take(objects, page, unread)};
+  return {madeAlone(kind, objects, page, unread)};
 }
 
 QVSymbolLayerArray QVSymbolLayerArray::initWithDictionary(QVObjectsContext& objects, const QVariantMap& page,
                                                           QVariantMap& unread) {
   auto kind = symbolKind(objects, page);
-  makeSideBySide({&kind});
-  return {kind.take(objects, page, unread)};
+  return {madeAlone(kind, objects, page, unread)};
 }
 
 QString QVPlistPdfLayers::getLocalPdfPlistWithFullPath(const QVObjectsContext& objects) {

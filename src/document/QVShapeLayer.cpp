@@ -423,12 +423,10 @@ std::optional<QVShapeLayer::Record> QVShapeLayer::readRecord(const QVObjectsCont
                                                              const QVariantMap& d) {
   const records::Fields<kShapeKeys> f(d, kShapeKeyNames);
   Record r;
-  if (const QVariantList* data = plist::arrayValue(f[kShapeData])) {
-    auto path = getShapePath(objects, *data);
-    if (!path) return std::nullopt;
-    r.path = std::move(*path);
-  } else if (f[kShapeData] && plist::kindOf(*f[kShapeData]) == plist::Kind::Array) {
-    auto path = getShapePath(objects, f[kShapeData]->toList());
+  if (f[kShapeData] && plist::kindOf(*f[kShapeData]) == plist::Kind::Array) {
+    // Read in place when it is a plain list (as every file gives it).
+    const QVariantList* data = plist::arrayValue(f[kShapeData]);
+    auto path = getShapePath(objects, data ? *data : f[kShapeData]->toList());
     if (!path) return std::nullopt;
     r.path = std::move(*path);
   }

@@ -37,11 +37,7 @@ QImage iconOf(const QString& path) {
 
 void QVSymbolLayer::setSymbolIconIsHighlighted(bool, IconsRead* icons) {
   const QString path = symbolInfo ? symbolInfo->symbolPathFile() : QString();
-  if (!icons) {
-    setContents(iconOf(path));
-    return;
-  }
-  setContents(icons->icon(path));
+  setContents(icons ? icons->icon(path) : iconOf(path));
 }
 
 QImage QVSymbolLayer::IconsRead::icon(const QString& path) {
@@ -108,8 +104,7 @@ std::shared_ptr<QVSymbolLayer> QVSymbolLayer::initWithRecord(QVObjectsContext& o
                             icons);
   s->symbolId = r.symbolId;
   s->setIsLocked(r.isLocked);
-  // initWithPosition has loaded the icon already.
-  s->updateSymbolScaleToPdfScale();
+  // initWithPosition has loaded the icon and set the zoom's scale already.
   s->updateSymbolRotation(r.angle);
   return s;
 }

@@ -18,7 +18,6 @@ class QVSymbolLayer : public QVMarkerLayer, public QVAnnotationLayer {
  public:
   // initWithValues
   explicit QVSymbolLayer(QVObjectsContext& objects) : QVAnnotationLayer(objects) {}
-  // A new symbol at a canvas point, compensated for the current zoom.
   // Icons already read, by file, for the symbols made in one go (a page
   // load): a page holds many symbols of a few kinds. Kept no longer, so an
   // icon downloaded later is read then. The symbols of a load are made on
@@ -31,6 +30,7 @@ class QVSymbolLayer : public QVMarkerLayer, public QVAnnotationLayer {
     QMutex lock_;
     QHash<QString, QImage> icons_;
   };
+  // A new symbol at a canvas point, compensated for the current zoom.
   static std::shared_ptr<QVSymbolLayer> initWithPosition(QVObjectsContext& objects, QPointF position,
                                                          const QVSymbolInfo& symbolInfo,
                                                          const QString& symbolText,
@@ -39,9 +39,10 @@ class QVSymbolLayer : public QVMarkerLayer, public QVAnnotationLayer {
   // is of the wrong kind.
   static std::shared_ptr<QVSymbolLayer> initWithDictionary(QVObjectsContext& objects, const QVariant& record,
                                                            IconsRead* icons = nullptr);
-  // initWithDictionary in two steps: the record's values, read without
-  // touching a layer (any thread, once the context singleton exists), and
-  // the layer made from them.
+  // initWithDictionary in two steps: the record's values, and the layer
+  // made from them. Neither touches the canvas or the selection overlay, so
+  // a page's records are made on several threads (once the context
+  // singleton exists).
   struct Record {
     QPointF position;  // as stored: PDF page units
     std::shared_ptr<QVSymbolInfo> info;
